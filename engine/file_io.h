@@ -1,0 +1,35 @@
+// The engine reaches files only through this interface, so tests can make a write fail or drop
+// what was not synced.  PosixFile is the real one; it wraps a descriptor that may have been
+// inherited across exec (the resident file manager keeps its descriptors open).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/status.h"
+
+namespace qb::engine {
+
+class File {
+public:
+    virtual ~File() = default;
+    // Reads up to `length` bytes at `offset`; *got receives how many were read (short at EOF).
+    virtual Status read_at(std::uint64_t offset, void* buffer, std::size_t length,
+                           std::size_t* got) = 0;
+    virtual Status write_at(std::uint64_t offset, const void* buffer, std::size_t length) = 0;
+    virtual Status size(std::uint64_t* bytes) = 0;
+    virtual Status truncate(std::uint64_t bytes) = 0;
+    virtual Status sync() = 0;  // durable on disk when it returns ok
+    virtual int descriptor() const { return -1; }
+};
+
+// Opens (or, with create, creates and truncates) a host file.  The descriptor is inheritable:
+// it must survive exec so the next program finds the file still open.
+Status open_posix_file(const std::string& path, bool writable, bool create,
+                       std::unique_ptr<File>* out);
+// Adopts a descriptor inherited from the previous program.
+std::unique_ptr<File> adopt_posix_file(int descriptor);
+
+}  // namespace qb::engine
