@@ -1,0 +1,138 @@
+// One dBASE III single-key index (.NDX): a B+tree of (key, record number) entries kept in key
+// order, duplicates in ascending record order.  The index stores keys; it never evaluates the key
+// expression and knows nothing of deleted records (their entries stay until the caller removes
+// them).  The byte layout is described in ndx_format.h.
+//
+// The cursor is a position in the ordered sequence of entries: before the first entry, on an
+// entry, or after the last entry.  It is held as the entry's (key, record) pair, not as a page
+// path, so it stays meaningful when the tree changes under it: insert and remove never move it,
+// and a cursor whose entry was removed still steps to the neighbours of where the entry was.
+//
+// Writes go through to the File at the end of every insert and remove, in the order new pages,
+// changed pages, header; no dirty page is held between operations.  A process killed between two
+// operations leaves a consistent index.  A kill in the middle of one operation's write-out (a
+// split or an unlink touches several pages) may leave the index inconsistent; open still works,
+// the checker (index_checker.h) names the damage and a rebuild repairs it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/file_io.h"
+#include "engine/status.h"
+
+namespace qb::engine {
+
+// Key types as the file manager reports them.  Numeric and date keys share one byte format (an
+// 8-byte little-endian IEEE double; a date is its Julian day number, blank date 0).  The file
+// tells them apart only by a hint byte that this engine writes ('D' at offset 9, ndx_format.h);
+// an index from another tool with a type-1 key reads as numeric, and a caller that knows the key
+// expression is of date type may treat it as date: ordering and bytes are identical.
+enum class KeyType : std::uint8_t { character = 'C', numeric = 'N', date = 'D' };
+
+inline constexpr std::uint16_t kMaxKeyLength = 100;
+inline constexpr std::uint16_t kNumericKeyLength = 8;
+inline constexpr std::size_t kMaxExpressionLength = 100;
+
+struct IndexInfo {
+    std::string expression;  // key expression text as stored (NUL ends it)
+    KeyType type = KeyType::character;
+    std::uint16_t key_length = 0;  // K: 1..100 for character keys, 8 otherwise
+    bool unique = false;           // header byte 23: only the first record of each key is kept
+};
+
+// The cursor as the file manager keeps it in the resident area between programs.  Trivially
+// copyable and free of pointers: a program that re-opens the same .NDX (from the inherited
+// descriptor) hands it to restore_cursor and continues stepping where the previous one stopped.
+// Restoring re-seeks the (key, record) pair, so it is right even if the index changed meanwhile.
+struct CursorState {
+    enum Where : std::uint8_t { before_first = 0, on_entry = 1, after_last = 2 };
+    std::uint8_t valid = 0;  // 0: nothing saved; restore_cursor then puts the cursor before_first
+    std::uint8_t where = before_first;
+    std::uint16_t key_length = 0;          // must match the index it is restored into
+    std::uint32_t record = 0;              // on_entry: the entry's record number
+    std::uint8_t key[kMaxKeyLength] = {};  // on_entry: the entry's key, key_length bytes
+};
+static_assert(std::is_trivially_copyable_v<CursorState>);
+static_assert(sizeof(CursorState) <= 256);
+
+// Builds key buffers in the form insert/seek/locate/remove take.
+std::string numeric_key(double value);
+std::string date_key(std::int32_t day_number);  // Julian day number, 0 for a blank date
+double key_number(std::string_view key);  // the value of an 8-byte numeric/date key (0 if short)
+
+class NdxPages;  // page cache and tree structure, ndx_pages.h
+
+class NdxFile {
+  public:
+    // Opens an existing index.  The header is validated (key length 1..100, group length, keys
+    // per page, type, root and page count against the file size); a file that fails gets
+    // Code::not_this_kind or Code::corrupt and a message naming the field.
+    static Status open(std::unique_ptr<File> file, bool writable, std::unique_ptr<NdxFile>* out);
+
+    // Creates an empty index (header, root = empty leaf page 1), truncating the file.
+    // REQUIRES: key_length 1..100 for character keys (8 for numeric and date keys is forced);
+    // expression 1..100 characters.  Anything else gives Code::invalid.
+    static Status create(std::unique_ptr<File> file, const IndexInfo& info,
+                         std::unique_ptr<NdxFile>* out);
+
+    ~NdxFile();
+    NdxFile(const NdxFile&) = delete;
+    NdxFile& operator=(const NdxFile&) = delete;
+
+    const IndexInfo& info() const { return info_; }
+    File& file();
+
+    // Key arguments: character keys longer than the key length are cut, shorter ones padded with
+    // blanks; numeric and date keys must be 8 bytes (numeric_key / date_key), else Code::invalid.
+
+    // Cursor on the first entry whose key is >= key.  ok: the key was found; Code::not_found: the
+    // cursor is on the next greater key; Code::end_of_index: every key is smaller (cursor after
+    // the last entry).  *record receives the record of the cursor entry (0 at the end).
+    Status seek(std::string_view key, std::uint32_t* record);
+    void first();  // cursor before the first entry: next yields the first
+    void last();   // cursor after the last entry: prev yields the last
+    // Step and report the record of the new cursor entry; Code::end_of_index when there is no
+    // further (earlier) entry, and the cursor then stays after the last (before the first).
+    Status next(std::uint32_t* record);
+    Status prev(std::uint32_t* record);
+    // Key (key_length bytes) and record of the cursor entry.  Code::end_of_index when the cursor
+    // is before the first or after the last entry; Code::not_found when its entry was removed.
+    Status current(std::string* key, std::uint32_t* record);
+    // Cursor on the entry (key, record).  Code::not_found when no such entry exists: the cursor
+    // is then where the entry would be, so stepping continues from its neighbours.
+    Status locate(std::string_view key, std::uint32_t record);
+
+    // Adds (key, record).  record 1..4294967295.  An entry already present is Code::invalid (the
+    // index never holds one record twice under one key).  In a unique index a key that is already
+    // present is not added again and the call succeeds (dBASE behaviour).
+    Status insert(std::string_view key, std::uint32_t record);
+    // Removes (key, record); Code::not_found when the index holds no such entry.
+    Status remove(std::string_view key, std::uint32_t record);
+
+    // Writes anything still pending (nothing, after a successful insert or remove; a retry after a
+    // failed write) but does not sync.  commit also syncs the File.
+    Status flush();
+    Status commit();
+
+    CursorState save_cursor() const;
+    Status restore_cursor(const CursorState& state);  // Code::invalid if key_length differs
+
+    // For the checker and tests: the root page and the page count T of the header.
+    std::uint32_t root_page() const;
+    std::uint32_t page_count() const;
+
+  private:
+    NdxFile(IndexInfo info, std::unique_ptr<NdxPages> pages);
+    Status normalise(std::string_view key, std::string* out) const;
+
+    IndexInfo info_;
+    std::unique_ptr<NdxPages> pages_;
+    CursorState cursor_;
+};
+
+}  // namespace qb::engine
