@@ -1,0 +1,19 @@
+// The current record between the record buffer (far memory, filled by the file manager) and the
+// field values every program works with.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "db/record_image.h"
+
+namespace qb {
+
+// The field values of the record in the record buffer (values[0] = "!NULL!").
+std::vector<std::string> read_field_values();
+
+// Packs values[1..n] into the record buffer at offset 0.  A refused date leaves the buffer as it
+// was and names the field (the caller reports it).
+PackResult write_field_values(const std::vector<std::string>& values);
+
+}  // namespace qb
