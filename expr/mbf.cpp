@@ -1,0 +1,63 @@
+#include "expr/mbf.h"
+
+#include <cmath>
+#include <limits>
+
+namespace qb::expr {
+
+namespace {
+
+constexpr int kMantissaBits = 56;  // including the implied leading bit
+constexpr std::uint64_t kMantissaMask = (std::uint64_t{1} << kMantissaBits) - 1;
+constexpr int kMinExponent = -127;  // 0.5 x 2^-127 = 2^-128, the smallest magnitude
+constexpr int kMaxExponent = 127;   // 0.1111...b x 2^127, the largest magnitude
+
+MbfBytes pack(bool negative, int exponent, std::uint64_t mantissa) {
+    MbfBytes bytes{};
+    for (int i = 0; i < 7; ++i) bytes[i] = static_cast<std::uint8_t>(mantissa >> (8 * i));
+    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x7F) | (negative ? 0x80 : 0));
+    bytes[7] = static_cast<std::uint8_t>(exponent + 128);
+    return bytes;
+}
+
+MbfBytes largest(bool negative) {
+    return pack(negative, kMaxExponent, kMantissaMask);
+}
+
+}  // namespace
+
+MbfEncoding encode_mbf(double value) {
+    if (std::isnan(value)) return {MbfBytes{}, MbfStatus::kNotANumber};
+    bool negative = std::signbit(value);
+    if (std::isinf(value)) return {largest(negative), MbfStatus::kOverflow};
+    if (value == 0) return {MbfBytes{}, MbfStatus::kExact};
+    int exponent = 0;
+    double fraction = std::frexp(std::fabs(value), &exponent);  // 0.5 <= fraction < 1
+    if (exponent < kMinExponent) return {MbfBytes{}, MbfStatus::kUnderflow};
+    if (exponent > kMaxExponent) return {largest(negative), MbfStatus::kOverflow};
+    // fraction has at most 53 significant bits, so scaling by 2^56 is exact.
+    auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, kMantissaBits));
+    return {pack(negative, exponent, mantissa), MbfStatus::kExact};
+}
+
+double decode_mbf(const MbfBytes& bytes) {
+    if (bytes[7] == 0) return 0;
+    std::uint64_t mantissa = 0;
+    for (int i = 6; i >= 0; --i) mantissa = (mantissa << 8) | bytes[i];
+    bool negative = (mantissa >> 55) & 1;
+    mantissa |= std::uint64_t{1} << 55;  // the implied leading bit sits where the sign is kept
+    // Round 56 bits to the 53 a double holds, ties to even.
+    std::uint64_t kept = mantissa >> 3;
+    std::uint64_t dropped = mantissa & 7;
+    if (dropped > 4 || (dropped == 4 && (kept & 1))) ++kept;
+    double magnitude = std::ldexp(static_cast<double>(kept), bytes[7] - 128 - 53);
+    return negative ? -magnitude : magnitude;
+}
+
+double decode_mbf(std::string_view bytes) {
+    MbfBytes raw{};
+    for (int i = 0; i < 8; ++i) raw[i] = static_cast<std::uint8_t>(bytes[i]);
+    return decode_mbf(raw);
+}
+
+}  // namespace qb::expr

@@ -1,0 +1,204 @@
+#include "expr/compiler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "expr/formula_errors.h"
+#include "expr/mbf.h"
+
+namespace qb {
+namespace {
+
+std::vector<FieldDef> test_fields() {
+    auto field = [](std::string_view name, char type, int width, int decimals) {
+        FieldDef f;
+        f.name.assign(name);
+        f.type = type;
+        f.width = static_cast<std::uint8_t>(width);
+        f.decimals = static_cast<std::uint8_t>(decimals);
+        return f;
+    };
+    return {field("NAME", 'C', 20, 0), field("AMOUNT", 'N', 8, 2), field("BORN", 'D', 8, 0),
+            field("PAID", 'L', 1, 0),  field("NOTES", 'M', 10, 0), field("ZIP_2", 'C', 5, 0)};
+}
+
+// "N" + decimals + value: the bytes of a numeric constant.
+std::string number(double value, int decimals) {
+    std::string bytes = "\xF3";
+    bytes.push_back(static_cast<char>(decimals));
+    expr::append_mbf(bytes, value);
+    return bytes;
+}
+
+std::string field(char type, int n) {
+    return std::string("\xF5") + type + '\0' + char(n);
+}
+std::string text(std::string_view t) {
+    return "\xF2" + std::string(t) + '\0';
+}
+
+struct CodeCase {
+    std::string formula;
+    std::string code;
+    char type;
+};
+
+TEST(Compiler, EmitsTheExpectedBytes) {
+    const std::vector<CodeCase> cases = {
+        {"name='smith'", field('C', 1) + text("smith") + "\x72", 'L'},
+        {".T. .AND. .N.", "\xF1\xF0\x50", 'L'},
+        {".t..or..y.", "\xF1\xF1\x40", 'L'},
+        {"1.5E-3", number(1.5e-3, 1), 'N'},
+        {"1 000", number(1000, 0), 'N'},
+        {"2^3^2", number(2, 0) + number(3, 0) + "\xC0" + number(2, 0) + "\xC0", 'N'},
+        {"2**3", number(2, 0) + number(3, 0) + "\xC0", 'N'},
+        {"-2^2", number(2, 0) + number(2, 0) + "\xC0\xB0", 'N'},
+        {"1-2-3", number(1, 0) + number(2, 0) + "\x91" + number(3, 0) + "\x91", 'N'},
+        {"1+2*3", number(1, 0) + number(2, 0) + number(3, 0) + "\xA0\x90", 'N'},
+        {"(1+2)*3", number(1, 0) + number(2, 0) + "\x90" + number(3, 0) + "\xA0", 'N'},
+        {"substr(name,2)", field('C', 1) + number(2, 0) + "\xD0\x0A", 'C'},
+        {"SUBSTR(NAME,2,3)", field('C', 1) + number(2, 0) + number(3, 0) + "\xD0\x0B", 'C'},
+        {"STR(1,2,3)", number(1, 0) + number(2, 0) + number(3, 0) + "\xD0\x2E", 'C'},
+        {"STR(1,2)", number(1, 0) + number(2, 0) + "\xD0\x2D", 'C'},
+        {"STR(1)", number(1, 0) + "\xD0\x2C", 'C'},
+        {"DATE()-DATE()", "\xD0\x12\xD0\x12\x91", 'N'},
+        {"DATE()+1", std::string("\xD0\x12") + number(1, 0) + "\x90", 'D'},
+        {"born+1", field('D', 3) + number(1, 0) + "\x90", 'D'},
+        {"ABS(amount)+1", field('N', 2) + "\xD0\x22" + number(1, 0) + "\x90", 'N'},
+        {"[it's]", text("it's"), 'C'},
+        {"'open to the end", text("open to the end"), 'C'},
+        {"\"a;b\";rest ignored", text("a;b"), 'C'},
+        {"\\x y\\+'Z'", text("x y") + text("Z") + "\x90", 'C'},
+        {"notes=notes", field('M', 5) + field('M', 5) + "\x72", 'L'},
+        {"IIF(paid,notes,notes)", field('L', 4) + field('M', 5) + field('M', 5) + "\xD0\x2F", 'M'},
+        {".NOT. paid", field('L', 4) + "\x60", 'L'},
+        {"'A'$name", text("A") + field('C', 1) + "\x76", 'L'},
+        {"zip_2#'1'", field('C', 6) + text("1") + "\x73", 'L'},
+        {"1<>2", number(1, 0) + number(2, 0) + "\x73", 'L'},
+        {"1<=2.50", number(1, 0) + number(2.5, 2) + "\x75", 'L'},
+        {"1>=2", number(1, 0) + number(2, 0) + "\x74", 'L'},
+        {"1>2 .OR. 1<2 .AND. .F.",
+         number(1, 0) + number(2, 0) + "\x70" + number(1, 0) + number(2, 0) + "\x71\xF0\x50\x40",
+         'L'},
+        {"MAX(ABS(1),2)/4",
+         number(1, 0) + "\xD0\x22" + number(2, 0) + "\xD0\x35" + number(4, 0) + "\xA1", 'N'},
+        {"RECNO()", "\xD0\x0F", 'N'},
+        {"INVERT(name)", field('C', 1) + "\xD0\x2B", 'C'},
+        {"STUFF(name,1,2,'x')",
+         field('C', 1) + number(1, 0) + number(2, 0) + text("x") + "\xD0\x3B", 'C'},
+        {".1234567890123456789", number(.1234567890123456789, 16), 'N'},
+        {"1.", number(1, 0), 'N'},
+    };
+    for (const CodeCase& c : cases) {
+        CompiledFormula compiled = compile_formula(c.formula, test_fields());
+        EXPECT_EQ(compiled.error, 0) << c.formula;
+        EXPECT_EQ(compiled.code, c.code) << c.formula;
+        EXPECT_EQ(compiled.type, c.type) << c.formula;
+    }
+}
+
+struct ErrorCase {
+    std::string formula;
+    int error;
+};
+
+TEST(Compiler, RefusesWithTheRightCode) {
+    std::string nineteen = std::string(19, '(') + "1" + std::string(19, ')');
+    std::string twenty = std::string(20, '(') + "1" + std::string(20, ')');
+    std::string deep_functions;
+    for (int i = 0; i < 12; ++i) deep_functions += "ABS(";
+    deep_functions += "1" + std::string(12, ')');
+    std::string many_operands;
+    for (int i = 0; i < 27; ++i) many_operands += "1+(";
+    const std::vector<ErrorCase> cases = {
+        {"", 1},
+        {std::string("\0abc", 4), 1},
+        {"   ", 12},
+        {";1", 12},
+        {"1+", 10},
+        {"1'a'", 12},
+        {"ABS(1,2)", 12},
+        {"*2", 3},
+        {",1", 3},
+        {"1)", 4},
+        {"(1", 4},
+        {"ABS(1", 4},
+        {"+1", 7},
+        {"nosuch", 7},
+        {"name=t", 7},
+        {"@", 7},
+        {".X.", 7},
+        {"1..2", 9},
+        {"1E2E3", 9},
+        {"1E+", 9},
+        {"1E5.2", 9},
+        {"2^-2", 10},
+        {".NOT..NOT.paid", 10},
+        {"paid=.NOT.paid", 10},
+        {"--1", 10},
+        {"1-DATE()", 11},
+        {"name+1", 11},
+        {"'a'$1", 11},
+        {"paid .AND. 1", 11},
+        {"notes+notes", 11},
+        {"INVERT(notes)", 11},
+        {"IIF(paid,1,'a')", 11},
+        {"IIF(1,1,1)", 11},
+        {"name=amount", 11},
+        {"LEFT(name)", 13},
+        {"STUFF(name,1,2)", 13},
+        {"SUBSTR(name)", 13},
+        {"1E999", 8},
+        {"1E39", 8},
+        {twenty, 14},
+        {nineteen, 0},
+        {deep_functions, 2},
+        {many_operands, 2},
+    };
+    for (const ErrorCase& c : cases) {
+        CompiledFormula compiled = compile_formula(c.formula, test_fields());
+        EXPECT_EQ(compiled.error, c.error) << c.formula;
+    }
+}
+
+TEST(Compiler, MessagesOfEveryCode) {
+    using expr::compile_error_message;
+    const std::pair<int, std::string_view> cases[] = {
+        {0, ""},
+        {1, ""},
+        {2, "Operand stack overflow"},
+        {3, "Missing operand"},
+        {4, "Unbalanced parentheses"},
+        {5, "Illegal database letter"},
+        {6, "Field number out of range"},
+        {7, "Illegal/No operand found"},
+        {8, "Number overflow"},
+        {9, "Invalid number"},
+        {10, "Too few operands/arguments"},
+        {11, "Operand type mis-match"},
+        {12, "Extra operands"},
+        {13, "Invalid number of arguments"},
+        {14, "Unknown parser error"},
+        {15, "Unknown parser error"},
+        {-3, "Unknown parser error"},
+    };
+    for (const auto& [code, message] : cases) EXPECT_EQ(compile_error_message(code), message);
+}
+
+TEST(Compiler, PlaceholderNamesCannotBeCalled) {
+    for (std::string formula : {"substr3('a',1,1)", "str2(1,2)", "STR2(1,2)", "str3(1,2,3)"})
+        EXPECT_EQ(compile_formula(formula, test_fields()).error, 7) << formula;
+}
+
+TEST(Compiler, UsesTheSessionTablesWhenGiven) {
+    // An operator stack of one entry cannot hold a function entry and its parenthesis.
+    FormulaTables small = built_in_formula_tables();
+    small.operator_stack_capacity = 1;
+    EXPECT_EQ(compile_formula("ABS(1)", test_fields(), small).error, 2);
+    EXPECT_EQ(compile_formula("1+2", test_fields(), small).error, 0);
+}
+
+}  // namespace
+}  // namespace qb

@@ -1,0 +1,97 @@
+#include "expr/mbf.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+
+namespace qb::expr {
+namespace {
+
+TEST(Mbf, KnownEncodings) {
+    struct Case {
+        double value;
+        MbfBytes bytes;
+    } cases[] = {
+        {0.0, {0, 0, 0, 0, 0, 0, 0, 0}},         {1.0, {0, 0, 0, 0, 0, 0, 0x00, 0x81}},
+        {-1.0, {0, 0, 0, 0, 0, 0, 0x80, 0x81}},  {0.5, {0, 0, 0, 0, 0, 0, 0x00, 0x80}},
+        {10.0, {0, 0, 0, 0, 0, 0, 0x20, 0x84}},  {3.0, {0, 0, 0, 0, 0, 0, 0x40, 0x82}},
+        {-0.75, {0, 0, 0, 0, 0, 0, 0xC0, 0x80}},
+    };
+    for (const Case& c : cases) {
+        MbfEncoding encoded = encode_mbf(c.value);
+        EXPECT_EQ(encoded.bytes, c.bytes) << c.value;
+        EXPECT_EQ(encoded.status, MbfStatus::kExact) << c.value;
+        EXPECT_EQ(decode_mbf(c.bytes), c.value) << c.value;
+    }
+}
+
+TEST(Mbf, EveryValueInRangeRoundTripsExactly) {
+    std::mt19937_64 random(12345);
+    for (int i = 0; i < 100000; ++i) {
+        std::uint64_t bits = random();
+        double value;
+        static_assert(sizeof value == sizeof bits);
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value)) continue;
+        int exponent;
+        std::frexp(value, &exponent);
+        if (value == 0 || exponent < -127 || exponent > 127) continue;
+        MbfEncoding encoded = encode_mbf(value);
+        ASSERT_EQ(encoded.status, MbfStatus::kExact) << value;
+        ASSERT_EQ(decode_mbf(encoded.bytes), value) << value;
+    }
+    for (double edge : {std::ldexp(1.0, -128), std::ldexp(1.0, 127) * (1 - 0x1p-53), 0.1, 1e38,
+                        -1e-38, 2451545.0}) {
+        EXPECT_EQ(decode_mbf(encode_mbf(edge).bytes), edge) << edge;
+        EXPECT_EQ(encode_mbf(edge).status, MbfStatus::kExact) << edge;
+    }
+}
+
+TEST(Mbf, ValuesOutsideTheFormatFollowTheRule) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double largest = decode_mbf(MbfBytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF});
+    struct Case {
+        double value;
+        MbfStatus status;
+        double decoded;
+    } cases[] = {
+        {-0.0, MbfStatus::kExact, 0.0},
+        {std::ldexp(1.0, -129), MbfStatus::kUnderflow, 0.0},
+        {std::numeric_limits<double>::denorm_min(), MbfStatus::kUnderflow, 0.0},
+        {-1e-300, MbfStatus::kUnderflow, 0.0},
+        {std::ldexp(1.0, 127), MbfStatus::kOverflow, largest},
+        {1e300, MbfStatus::kOverflow, largest},
+        {-inf, MbfStatus::kOverflow, -largest},
+        {inf, MbfStatus::kOverflow, largest},
+        {std::nan(""), MbfStatus::kNotANumber, 0.0},
+    };
+    for (const Case& c : cases) {
+        MbfEncoding encoded = encode_mbf(c.value);
+        EXPECT_EQ(encoded.status, c.status) << c.value;
+        double decoded = decode_mbf(encoded.bytes);
+        EXPECT_EQ(decoded, c.decoded) << c.value;
+        EXPECT_FALSE(std::signbit(decoded) && decoded == 0) << c.value;
+    }
+    EXPECT_NEAR(largest, 1.7014118346046923e38, 1e23);
+}
+
+TEST(Mbf, DecodingRoundsTheExtraBitsToNearestEven) {
+    // 1 + 2^-55: three bits below a double's precision at exponent 1 -> rounds down to 1.
+    MbfBytes just_above_one{0x01, 0, 0, 0, 0, 0, 0x00, 0x81};
+    EXPECT_EQ(decode_mbf(just_above_one), 1.0);
+    // Half way (dropped bits 100) with an even kept part stays; with an odd kept part rounds up.
+    MbfBytes half_even{0x04, 0, 0, 0, 0, 0, 0x00, 0x81};
+    EXPECT_EQ(decode_mbf(half_even), 1.0);
+    MbfBytes half_odd{0x0C, 0, 0, 0, 0, 0, 0x00, 0x81};
+    EXPECT_EQ(decode_mbf(half_odd), 1.0 + 0x1p-51);
+    // A zero exponent is zero whatever the mantissa says.
+    EXPECT_EQ(decode_mbf(MbfBytes{1, 2, 3, 4, 5, 6, 0xFF, 0}), 0.0);
+    // All ones rounds up into the next power of two.
+    EXPECT_EQ(decode_mbf(MbfBytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x81}), 2.0);
+}
+
+}  // namespace
+}  // namespace qb::expr
