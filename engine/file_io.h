@@ -13,7 +13,7 @@
 namespace qb::engine {
 
 class File {
-public:
+  public:
     virtual ~File() = default;
     // Reads up to `length` bytes at `offset`; *got receives how many were read (short at EOF).
     virtual Status read_at(std::uint64_t offset, void* buffer, std::size_t length,
@@ -26,10 +26,17 @@ public:
 };
 
 // Opens (or, with create, creates and truncates) a host file.  The descriptor is inheritable:
-// it must survive exec so the next program finds the file still open.
+// it must survive exec so the next program finds the file still open.  The File owns the
+// descriptor and closes it when destroyed.
 Status open_posix_file(const std::string& path, bool writable, bool create,
                        std::unique_ptr<File>* out);
-// Adopts a descriptor inherited from the previous program.
+// Adopts a descriptor inherited from the previous program.  The File does not own it: the
+// descriptor belongs to the file manager's resident table, which closes it explicitly with
+// close_descriptor, so destroying the File at exec or in a test never closes a session's file.
 std::unique_ptr<File> adopt_posix_file(int descriptor);
+
+// The raw forms the resident table uses: open (inheritable, no O_CLOEXEC) and close.
+Status open_posix_descriptor(const std::string& path, bool writable, bool create, int* descriptor);
+void close_descriptor(int descriptor);
 
 }  // namespace qb::engine

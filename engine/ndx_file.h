@@ -65,7 +65,8 @@ std::string numeric_key(double value);
 std::string date_key(std::int32_t day_number);  // Julian day number, 0 for a blank date
 double key_number(std::string_view key);  // the value of an 8-byte numeric/date key (0 if short)
 
-class NdxPages;  // page cache and tree structure, ndx_pages.h
+class NdxPages;  // header and page cache, ndx_pages.h
+struct NdxStep;  // one step of a tree path, ndx_tree.h
 
 class NdxFile {
   public:
@@ -127,12 +128,19 @@ class NdxFile {
     std::uint32_t page_count() const;
 
   private:
-    NdxFile(IndexInfo info, std::unique_ptr<NdxPages> pages);
+    explicit NdxFile(std::unique_ptr<NdxPages> pages);
     Status normalise(std::string_view key, std::string* out) const;
+    Status check_writable(std::uint32_t record) const;
+    void place(std::string_view key, std::uint32_t record);
+    Status finish_change(Status status);
 
     IndexInfo info_;
     std::unique_ptr<NdxPages> pages_;
     CursorState cursor_;
+    // The tree path of the cursor entry, valid while path_fresh_: set by every walk, dropped by
+    // every change to the tree, so stepping is one move and not a fresh search.
+    std::vector<NdxStep> path_;
+    bool path_fresh_ = false;
 };
 
 }  // namespace qb::engine

@@ -1,0 +1,49 @@
+// Little-endian decode and encode helpers over byte spans.  Every read is bounds-checked: a value
+// that does not lie inside the span yields false, never a read past it.  File bytes go through
+// these and nothing else; no struct is ever cast over them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace qb::engine {
+
+using Bytes = std::span<const std::uint8_t>;
+using MutableBytes = std::span<std::uint8_t>;
+
+inline bool get_u8(Bytes bytes, std::size_t offset, std::uint8_t* out) {
+    if (offset >= bytes.size()) return false;
+    *out = bytes[offset];
+    return true;
+}
+
+inline bool get_u16(Bytes bytes, std::size_t offset, std::uint16_t* out) {
+    if (offset > bytes.size() || bytes.size() - offset < 2) return false;
+    *out = static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+    return true;
+}
+
+inline bool get_u32(Bytes bytes, std::size_t offset, std::uint32_t* out) {
+    if (offset > bytes.size() || bytes.size() - offset < 4) return false;
+    *out = static_cast<std::uint32_t>(bytes[offset]) |
+           (static_cast<std::uint32_t>(bytes[offset + 1]) << 8) |
+           (static_cast<std::uint32_t>(bytes[offset + 2]) << 16) |
+           (static_cast<std::uint32_t>(bytes[offset + 3]) << 24);
+    return true;
+}
+
+inline bool put_u16(MutableBytes bytes, std::size_t offset, std::uint16_t value) {
+    if (offset > bytes.size() || bytes.size() - offset < 2) return false;
+    bytes[offset] = static_cast<std::uint8_t>(value);
+    bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+    return true;
+}
+
+inline bool put_u32(MutableBytes bytes, std::size_t offset, std::uint32_t value) {
+    if (offset > bytes.size() || bytes.size() - offset < 4) return false;
+    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    return true;
+}
+
+}  // namespace qb::engine

@@ -1,0 +1,335 @@
+#include "engine/dbf_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include "engine/dbf_format.h"
+#include "engine/detail_codes.h"
+
+namespace qb::engine {
+namespace {
+
+using namespace dbf;
+
+Status not_data(std::uint16_t detail, const std::string& why, std::uint64_t offset = 0) {
+    return Status::error(Code::not_this_kind, detail, "not a data file: " + why, offset);
+}
+
+Status read_exact(File& file, std::uint64_t offset, MutableBytes out, std::size_t* got) {
+    return file.read_at(offset, out.data(), out.size(), got);
+}
+
+bool valid_type(char type) {
+    return type == 'C' || type == 'N' || type == 'D' || type == 'L' || type == 'M';
+}
+
+// Whether a field is within what dBASE III itself writes (we only write such files).
+bool within_dbase3(const DbfField& field) {
+    switch (field.type) {
+        case 'C':
+            return field.width <= 254 && field.decimals == 0;
+        case 'N':
+            return field.width <= 19 && field.decimals <= 15;
+        case 'D':
+            return field.width == 8;
+        case 'L':
+            return field.width == 1;
+        case 'M':
+            return field.width == 10;
+    }
+    return false;
+}
+
+bool valid_name(const std::string& name) {
+    if (name.empty() || name.size() > 10) return false;
+    if (!(name[0] >= 'A' && name[0] <= 'Z')) return false;
+    for (char c : name) {
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool valid_new_field(const DbfField& field) {
+    if (!valid_name(field.name) || !valid_type(field.type) || field.width == 0) return false;
+    if (!within_dbase3(field)) return false;
+    if (field.type == 'N' && field.decimals > 0 && field.decimals + 2 > field.width) return false;
+    return field.type == 'N' || field.decimals == 0;
+}
+
+UpdateDate decode_date(std::uint8_t year, std::uint8_t month, std::uint8_t day) {
+    // Some writers store the year modulo 100: read y < 80 as 20yy.
+    int full = year < 80 ? 2000 + year : 1900 + year;
+    return {full, month, day};
+}
+
+}  // namespace
+
+UpdateDate today_local() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+Status DbfFile::open(std::unique_ptr<File> file, bool writable, std::unique_ptr<DbfFile>* out) {
+    std::unique_ptr<DbfFile> dbf(new DbfFile());
+    dbf->file_ = std::move(file);
+    dbf->writable_ = writable;
+    dbf->today_ = today_local();
+    Status status = dbf->parse_header();
+    if (!status.ok()) return status;
+    *out = std::move(dbf);
+    return status;
+}
+
+Status DbfFile::parse_header() {
+    std::uint64_t file_size = 0;
+    Status status = file_->size(&file_size);
+    if (!status.ok()) return status;
+    std::uint8_t head[kHeaderSize];
+    std::size_t got = 0;
+    status = read_exact(*file_, 0, head, &got);
+    if (!status.ok()) return status;
+    if (got < kHeaderSize) return not_data(kDetailShortHeader, "shorter than its header");
+    Bytes bytes(head, kHeaderSize);
+    version_ = head[kOffVersion];
+    if (version_ == kVersionDbase2) return not_data(kDetailDbase2, "a dBASE II file");
+    if (version_ != kVersionPlain && version_ != kVersionMemo) {
+        return not_data(kDetailBadVersion, "version byte " + std::to_string(version_));
+    }
+    last_update_ = decode_date(head[1], head[2], head[3]);
+    std::uint32_t header_count = 0;
+    get_u32(bytes, kOffCount, &header_count);
+    get_u16(bytes, kOffHeaderLength, &header_length_);
+    get_u16(bytes, kOffRecordLength, &record_length_);
+    if (header_length_ < kHeaderSize + 1) {
+        return not_data(kDetailHeaderTooShort, "header length too small", kOffHeaderLength);
+    }
+    if (header_length_ > file_size) {
+        return not_data(kDetailHeaderPastFile, "header length past the end of the file",
+                        kOffHeaderLength);
+    }
+    std::vector<std::uint8_t> header(header_length_);
+    status = read_exact(*file_, 0, header, &got);
+    if (!status.ok()) return status;
+    if (got < header.size()) return not_data(kDetailHeaderPastFile, "header cut short");
+    status = parse_fields(header);
+    if (!status.ok()) return status;
+
+    status = settle_count(header_count, file_size);
+    if (!status.ok()) return status;
+    for (const DbfField& field : fields_) {
+        if (!within_dbase3(field)) {
+            writable_ = false;
+            warning_ = kDetailOpenedReadOnly;
+        }
+    }
+    scratch_.resize(record_length_);
+    return Status::success();
+}
+
+// Records available = min(header count, whole records in the file).  A record-sized tail past
+// the count is an append whose count update never happened, or another tool's leftovers: only
+// counted records are records (the next append overwrites the tail).
+Status DbfFile::settle_count(std::uint32_t header_count, std::uint64_t file_size) {
+    std::uint64_t fits = (file_size - header_length_) / record_length_;
+    count_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(header_count, fits));
+    std::uint64_t end = header_length_ + std::uint64_t{count_} * record_length_;
+    std::uint8_t marker = 0;
+    std::size_t got = 0;
+    Status status = file_->read_at(end, &marker, 1, &got);
+    if (!status.ok()) return status;
+    bool marked = got == 1 && marker == kFileEnd;
+    if (fits < header_count || (fits > header_count && !marked)) {
+        warning_ = kDetailCountMismatch;
+    } else if (!marked || file_size != end + 1) {
+        warning_ = kDetailLooseEnd;
+    }
+    return Status::success();
+}
+
+Status DbfFile::parse_fields(Bytes header) {
+    std::size_t pos = kHeaderSize;
+    std::uint32_t widths = 0;
+    while (true) {
+        if (pos == header.size()) break;  // no terminator, but the header ends on a boundary
+        std::uint8_t first = header[pos];
+        if (first == kHeaderEnd || first == 0x00) break;
+        if (header.size() - pos < kDescriptorSize) {
+            return not_data(kDetailNoFieldTerminator, "field descriptors not terminated", pos);
+        }
+        if (fields_.size() == kMaxFields) {
+            return not_data(kDetailTooManyFields, "more than 128 fields", pos);
+        }
+        DbfField field;
+        const char* name = reinterpret_cast<const char*>(header.data() + pos);
+        field.name.assign(name, strnlen(name, kFieldNameBytes));
+        field.type = static_cast<char>(header[pos + kOffFieldType]);
+        field.width = header[pos + kOffFieldWidth];
+        field.decimals = header[pos + kOffFieldDecimals];
+        if (!valid_type(field.type)) return not_data(kDetailBadFieldType, "field type", pos);
+        if (field.width == 0) return not_data(kDetailBadFieldWidth, "field width 0", pos);
+        field.offset = static_cast<std::uint16_t>(widths);
+        widths += field.width;
+        fields_.push_back(field);
+        pos += kDescriptorSize;
+    }
+    if (fields_.empty()) return not_data(kDetailEmptyFieldName, "no fields", kHeaderSize);
+    if (record_length_ < 1 + widths) {
+        return not_data(kDetailRecordTooShort, "record length below the field widths",
+                        kOffRecordLength);
+    }
+    image_length_ = static_cast<std::uint16_t>(widths);
+    return Status::success();
+}
+
+Status DbfFile::create(std::unique_ptr<File> file, const std::vector<DbfField>& fields,
+                       std::unique_ptr<DbfFile>* out) {
+    std::uint32_t widths = 0;
+    bool memo = false;
+    for (const DbfField& field : fields) {
+        if (!valid_new_field(field)) {
+            return Status::error(Code::invalid, kDetailBadFieldDefinition,
+                                 "unusable field definition: " + field.name);
+        }
+        widths += field.width;
+        memo = memo || field.type == 'M';
+    }
+    if (fields.empty() || fields.size() > kMaxFields || 1 + widths > kMaxRecordLength) {
+        return Status::error(Code::invalid, kDetailBadFieldDefinition, "unusable field list");
+    }
+    std::size_t header_length = kHeaderSize + kDescriptorSize * fields.size() + 1;
+    std::vector<std::uint8_t> bytes(header_length + 1, 0);
+    UpdateDate today = today_local();
+    bytes[kOffVersion] = memo ? kVersionMemo : kVersionPlain;
+    bytes[1] = static_cast<std::uint8_t>(today.year - 1900);
+    bytes[2] = static_cast<std::uint8_t>(today.month);
+    bytes[3] = static_cast<std::uint8_t>(today.day);
+    put_u16(bytes, kOffHeaderLength, static_cast<std::uint16_t>(header_length));
+    put_u16(bytes, kOffRecordLength, static_cast<std::uint16_t>(1 + widths));
+    bytes[kOffLanguage] = kCodePage437;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        std::uint8_t* d = bytes.data() + kHeaderSize + kDescriptorSize * i;
+        std::memcpy(d, fields[i].name.data(), fields[i].name.size());
+        d[kOffFieldType] = static_cast<std::uint8_t>(fields[i].type);
+        d[kOffFieldWidth] = fields[i].width;
+        d[kOffFieldDecimals] = fields[i].decimals;
+    }
+    bytes[header_length - 1] = kHeaderEnd;
+    bytes[header_length] = kFileEnd;
+    Status status = file->truncate(0);
+    if (status.ok()) status = file->write_at(0, bytes.data(), bytes.size());
+    if (!status.ok()) return status;
+    return open(std::move(file), true, out);
+}
+
+Status DbfFile::check_record(std::uint32_t rec) const {
+    if (rec < 1 || rec > count_) {
+        return Status::error(
+            Code::out_of_range, kDetailRecordOutside,
+            "record " + std::to_string(rec) + " outside 1.." + std::to_string(count_));
+    }
+    return Status::success();
+}
+
+Status DbfFile::check_writable() const {
+    if (writable_) return Status::success();
+    return Status::error(Code::invalid, kDetailReadOnly, "the data file is open read-only");
+}
+
+Status DbfFile::read_record(std::uint32_t rec, MutableBytes image, bool* deleted) {
+    Status status = check_record(rec);
+    if (!status.ok()) return status;
+    std::size_t got = 0;
+    status = file_->read_at(record_offset(rec), scratch_.data(), record_length_, &got);
+    if (!status.ok()) return status;
+    if (got < record_length_) {
+        return Status::error(Code::corrupt, kDetailRecordMissing,
+                             "the file ends inside record " + std::to_string(rec),
+                             record_offset(rec));
+    }
+    std::memcpy(image.data(), scratch_.data() + 1, image_length_);
+    std::uint8_t flag = scratch_[0];
+    *deleted = flag == kDeleted;
+    Status result = Status::success();
+    if (flag != kDeleted && flag != kLive) result.detail = kDetailOddFlag;
+    return result;
+}
+
+Status DbfFile::write_record(std::uint32_t rec, Bytes image) {
+    Status status = check_writable();
+    if (status.ok()) status = check_record(rec);
+    if (!status.ok()) return status;
+    // The flag byte stays as it is: only delete/undelete change it.
+    status = file_->write_at(record_offset(rec) + 1, image.data(), image_length_);
+    if (!status.ok()) return status;
+    return touch_header();
+}
+
+Status DbfFile::append_record(Bytes image, std::uint32_t* rec) {
+    Status status = check_writable();
+    if (!status.ok()) return status;
+    if (count_ == UINT32_MAX) {
+        return Status::error(Code::no_space, kDetailRecordLimit, "record count limit");
+    }
+    std::fill(scratch_.begin(), scratch_.end(), std::uint8_t{' '});
+    std::memcpy(scratch_.data() + 1, image.data(), image_length_);
+    scratch_.push_back(kFileEnd);
+    std::uint32_t next = count_ + 1;
+    status = file_->write_at(record_offset(next), scratch_.data(), scratch_.size());
+    scratch_.pop_back();
+    if (!status.ok()) return status;
+    // Only now may the header count the record.
+    count_ = next;
+    status = write_header_count();
+    if (!status.ok()) {
+        --count_;
+        return status;
+    }
+    *rec = next;
+    return Status::success();
+}
+
+Status DbfFile::set_deleted(std::uint32_t rec, bool deleted) {
+    Status status = check_writable();
+    if (status.ok()) status = check_record(rec);
+    if (!status.ok()) return status;
+    std::uint8_t flag = deleted ? kDeleted : kLive;
+    status = file_->write_at(record_offset(rec), &flag, 1);
+    if (!status.ok()) return status;
+    return touch_header();
+}
+
+Status DbfFile::write_header_count() {
+    // Bytes 1..7: the last-update date and the record count, in one write.
+    std::uint8_t bytes[7];
+    bytes[0] = static_cast<std::uint8_t>(today_.year - 1900);
+    bytes[1] = static_cast<std::uint8_t>(today_.month);
+    bytes[2] = static_cast<std::uint8_t>(today_.day);
+    put_u32(MutableBytes(bytes, 7), 3, count_);
+    Status status = file_->write_at(kOffYear, bytes, sizeof bytes);
+    if (status.ok()) last_update_ = today_;
+    return status;
+}
+
+Status DbfFile::touch_header() {
+    bool same_day = last_update_.year == today_.year && last_update_.month == today_.month &&
+                    last_update_.day == today_.day;
+    return same_day ? Status::success() : write_header_count();
+}
+
+void DbfFile::field_table(MutableBytes out) const {
+    constexpr std::size_t kEntry = 14;
+    for (std::size_t i = 0; i < fields_.size() && (i + 1) * kEntry <= out.size(); ++i) {
+        std::uint8_t* entry = out.data() + i * kEntry;
+        std::memset(entry, 0, kEntry);
+        std::memcpy(entry, fields_[i].name.data(), fields_[i].name.size());
+        entry[11] = static_cast<std::uint8_t>(fields_[i].type);
+        entry[12] = fields_[i].width;
+        entry[13] = fields_[i].decimals;
+    }
+}
+
+}  // namespace qb::engine

@@ -1,0 +1,100 @@
+// DbfFile: one open dBASE III data file (layout in dbf_format.h).
+//
+// Reading is tolerant: the header length and record length are trusted, the field count comes
+// from scanning for the descriptor terminator, and the records available are
+// min(header count, whole records that fit in the file).  A disagreement is reported through
+// warning() (detail codes in detail_codes.h), never by refusing the file.
+//
+// Writing keeps the file readable at every moment a process can die: an appended record and the
+// 0x1A after it are written first, the header's count and date after them, so the count never
+// claims a record that is not in the file.  A killed process therefore loses at most the one
+// record whose header update it did not reach; nothing reaches the disk's platters before sync().
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/byte_order.h"
+#include "engine/file_io.h"
+
+namespace qb::engine {
+
+struct DbfField {
+    std::string name;  // up to the first NUL, at most 11 bytes, as stored
+    char type = 'C';
+    std::uint8_t width = 0;
+    std::uint8_t decimals = 0;
+    std::uint16_t offset = 0;  // inside the record image (the flag byte excluded)
+};
+
+struct UpdateDate {
+    int year = 1980;  // full year
+    int month = 1;
+    int day = 1;
+};
+UpdateDate today_local();
+
+class DbfFile {
+  public:
+    // Opens an existing file.  With writable false, or when the file is beyond dBASE III's
+    // limits (then warning() is kDetailOpenedReadOnly), every write is refused.
+    static Status open(std::unique_ptr<File> file, bool writable, std::unique_ptr<DbfFile>* out);
+    // Writes a new, empty file: version 0x83 exactly when a field is of type M.
+    // REQUIRES: file is empty or may be overwritten.
+    static Status create(std::unique_ptr<File> file, const std::vector<DbfField>& fields,
+                         std::unique_ptr<DbfFile>* out);
+
+    std::uint32_t record_count() const { return count_; }
+    // Bytes of one record image: the fields without the flag byte.
+    std::uint16_t image_length() const { return image_length_; }
+    const std::vector<DbfField>& fields() const { return fields_; }
+    bool has_memo() const { return version_ == 0x83; }
+    bool writable() const { return writable_; }
+    std::uint8_t version() const { return version_; }
+    UpdateDate last_update() const { return last_update_; }
+    // The tolerance applied when the file was opened (0 when it was well formed).
+    std::uint16_t warning() const { return warning_; }
+    File& file() { return *file_; }
+
+    // REQUIRES: image.size() >= image_length().  The status's detail is kDetailOddFlag (with
+    // ok()) when the flag byte was neither a space nor '*'.
+    Status read_record(std::uint32_t rec, MutableBytes image, bool* deleted);
+    Status write_record(std::uint32_t rec, Bytes image);
+    Status append_record(Bytes image, std::uint32_t* rec);
+    Status set_deleted(std::uint32_t rec, bool deleted);
+    // The fields as 14-byte entries: name (11 bytes, NUL padded), type, width, decimals.
+    void field_table(MutableBytes out) const;
+    // Used for the header's last-update date from now on (tests fix it).
+    void set_update_date(UpdateDate date) { today_ = date; }
+    Status sync() { return file_->sync(); }
+
+  private:
+    DbfFile() = default;
+    Status parse_header();
+    Status parse_fields(Bytes header);
+    Status settle_count(std::uint32_t header_count, std::uint64_t file_size);
+    Status check_record(std::uint32_t rec) const;
+    Status check_writable() const;
+    Status write_header_count();
+    Status touch_header();  // the last-update date, when the day changed
+    std::uint64_t record_offset(std::uint32_t rec) const {
+        return header_length_ + std::uint64_t{rec - 1} * record_length_;
+    }
+
+    std::unique_ptr<File> file_;
+    std::vector<DbfField> fields_;
+    std::uint8_t version_ = 0;
+    std::uint32_t count_ = 0;
+    std::uint16_t header_length_ = 0;
+    std::uint16_t record_length_ = 0;
+    std::uint16_t image_length_ = 0;
+    bool writable_ = false;
+    std::uint16_t warning_ = 0;
+    UpdateDate last_update_;
+    UpdateDate today_;
+    std::vector<std::uint8_t> scratch_;
+};
+
+}  // namespace qb::engine

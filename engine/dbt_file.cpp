@@ -1,0 +1,152 @@
+#include "engine/dbt_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/detail_codes.h"
+
+namespace qb::engine {
+namespace {
+
+constexpr std::uint8_t kMemoEnd = 0x1A;
+constexpr std::size_t kOffVersion = 16;
+
+std::uint64_t blocks_for(std::uint64_t bytes) {
+    return (bytes + kMemoBlock - 1) / kMemoBlock;
+}
+
+}  // namespace
+
+bool parse_memo_reference(std::string_view reference, std::uint32_t* block) {
+    std::uint64_t value = 0;
+    bool digits = false;
+    bool ended = false;
+    for (char c : reference) {
+        if (c == ' ' || c == '\0') {
+            ended = digits;
+            continue;
+        }
+        if (c < '0' || c > '9' || ended) return false;
+        digits = true;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > UINT32_MAX) return false;
+    }
+    *block = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+Status DbtFile::open(std::unique_ptr<File> file, bool writable, std::unique_ptr<DbtFile>* out) {
+    std::unique_ptr<DbtFile> dbt(new DbtFile());
+    dbt->file_ = std::move(file);
+    dbt->writable_ = writable;
+    Status status = dbt->load_header();
+    if (!status.ok()) return status;
+    *out = std::move(dbt);
+    return status;
+}
+
+Status DbtFile::load_header() {
+    std::uint64_t size = 0;
+    Status status = file_->size(&size);
+    if (!status.ok()) return status;
+    std::uint8_t head[4];
+    std::size_t got = 0;
+    status = file_->read_at(0, head, sizeof head, &got);
+    if (!status.ok()) return status;
+    if (got < sizeof head) {
+        return Status::error(Code::not_this_kind, kDetailNotMemoFile, "not a memo file");
+    }
+    std::uint32_t header_next = 0;
+    get_u32(Bytes(head, 4), 0, &header_next);
+    std::uint64_t in_file = std::max<std::uint64_t>(1, blocks_for(size));
+    next_free_ = static_cast<std::uint32_t>(std::max<std::uint64_t>(header_next, in_file));
+    return Status::success();
+}
+
+Status DbtFile::create(std::unique_ptr<File> file, std::unique_ptr<DbtFile>* out) {
+    std::vector<std::uint8_t> block(kMemoBlock, 0);
+    put_u32(block, 0, 1);
+    block[kOffVersion] = 0x03;
+    Status status = file->truncate(0);
+    if (status.ok()) status = file->write_at(0, block.data(), block.size());
+    if (!status.ok()) return status;
+    return open(std::move(file), true, out);
+}
+
+Status DbtFile::read(std::string_view reference, MutableBytes buffer, std::size_t* length) {
+    *length = 0;
+    if (buffer.empty()) return Status::error(Code::invalid, kDetailNoMemoBuffer, "no buffer");
+    buffer[0] = 0;
+    std::uint32_t block = 0;
+    if (!parse_memo_reference(reference, &block)) {
+        return Status::error(Code::invalid, kDetailBadMemoReference,
+                             "memo reference '" + std::string(reference) + "'");
+    }
+    if (block == 0) return Status::success();
+    std::uint64_t size = 0;
+    Status status = file_->size(&size);
+    if (!status.ok()) return status;
+    std::uint64_t start = std::uint64_t{block} * kMemoBlock;
+    if (start >= size) {
+        return Status::error(Code::corrupt, kDetailMemoPastFile,
+                             "memo block " + std::to_string(block) + " beyond the memo file",
+                             start);
+    }
+    std::size_t capacity = buffer.size() - 1;
+    std::size_t got = 0;
+    // One byte more than fits tells a memo that fills the buffer from one that is too long.
+    std::vector<std::uint8_t> text(capacity + 1);
+    status = file_->read_at(start, text.data(), text.size(), &got);
+    if (!status.ok()) return status;
+    auto end = std::find(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(got), kMemoEnd);
+    std::size_t n = static_cast<std::size_t>(end - text.begin());
+    Status result = Status::success();
+    if (n > capacity) {
+        n = capacity;
+        result = Status::error(Code::no_space, kDetailMemoTooLong,
+                               "memo longer than the memo buffer; cut", start);
+    }
+    // A NUL inside the text would end it early in the buffer: that is where it ends for us too.
+    n = static_cast<std::size_t>(std::find(text.begin(), text.begin() + n, 0) - text.begin());
+    std::memcpy(buffer.data(), text.data(), n);
+    buffer[n] = 0;
+    *length = n;
+    return result;
+}
+
+Status DbtFile::write(Bytes text, std::string* reference) {
+    if (!writable_) {
+        return Status::error(Code::invalid, kDetailReadOnly, "the memo file is open read-only");
+    }
+    std::size_t n = static_cast<std::size_t>(std::find(text.begin(), text.end(), 0) - text.begin());
+    if (std::find(text.begin(), text.begin() + n, kMemoEnd) != text.begin() + n) {
+        return Status::error(Code::invalid, kDetailMemoTextHasEof,
+                             "memo text contains the end-of-text byte 0x1A");
+    }
+    if (n == 0) {
+        *reference = std::string(kMemoReferenceLength, ' ');
+        return Status::success();
+    }
+    std::uint64_t blocks = blocks_for(n + 2);
+    std::vector<std::uint8_t> bytes(blocks * kMemoBlock, 0);
+    std::memcpy(bytes.data(), text.data(), n);
+    bytes[n] = kMemoEnd;
+    bytes[n + 1] = kMemoEnd;
+    std::uint32_t block = next_free_;
+    if (std::uint64_t{block} + blocks > UINT32_MAX) {
+        return Status::error(Code::no_space, kDetailDiskFull, "memo file full");
+    }
+    Status status = file_->write_at(std::uint64_t{block} * kMemoBlock, bytes.data(), bytes.size());
+    if (!status.ok()) return status;
+    std::uint8_t head[4];
+    put_u32(MutableBytes(head, 4), 0, static_cast<std::uint32_t>(block + blocks));
+    status = file_->write_at(0, head, sizeof head);
+    if (!status.ok()) return status;
+    next_free_ = static_cast<std::uint32_t>(block + blocks);
+    std::string number = std::to_string(block);
+    *reference = std::string(kMemoReferenceLength - number.size(), ' ') + number;
+    return Status::success();
+}
+
+}  // namespace qb::engine

@@ -1,0 +1,223 @@
+#include "engine/ndx_format.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace qb::engine {
+namespace {
+
+using Bytes = std::span<const std::uint8_t>;
+
+// Bounds are checked by the callers once per page (every offset below lies inside 512 bytes
+// because 4 + M*G + 4 <= 512); these only assemble the bytes.
+std::uint16_t u16_at(Bytes b, std::size_t off) {
+    return static_cast<std::uint16_t>(b[off] | (b[off + 1] << 8));
+}
+std::uint32_t u32_at(Bytes b, std::size_t off) {
+    return static_cast<std::uint32_t>(b[off]) | (static_cast<std::uint32_t>(b[off + 1]) << 8) |
+           (static_cast<std::uint32_t>(b[off + 2]) << 16) |
+           (static_cast<std::uint32_t>(b[off + 3]) << 24);
+}
+void put_u16(NdxPageBytes& b, std::size_t off, std::uint16_t v) {
+    b[off] = static_cast<std::uint8_t>(v);
+    b[off + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+void put_u32(NdxPageBytes& b, std::size_t off, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[off + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+Status header_fault(std::uint16_t detail, std::string message, std::uint64_t offset) {
+    return Status::error(Code::corrupt, detail, "index header: " + std::move(message), offset);
+}
+
+Status page_fault(std::uint32_t number, std::string message) {
+    return Status::error(Code::corrupt, ndx_detail::bad_page,
+                         "index page " + std::to_string(number) + ": " + std::move(message),
+                         std::uint64_t{number} * kNdxPageSize);
+}
+
+Status check_layout(Bytes page, NdxHeader* h) {
+    h->key_length = u16_at(page, 12);
+    h->keys_per_page = u16_at(page, 14);
+    std::uint16_t type = u16_at(page, 16);
+    h->group_length = u16_at(page, 18);
+    if (h->key_length == 0 || h->key_length > kMaxKeyLength)
+        return header_fault(ndx_detail::bad_key_length,
+                            "key length " + std::to_string(h->key_length) + " outside 1..100", 12);
+    if (type > 1 || (type == 1 && h->key_length != kNumericKeyLength))
+        return header_fault(ndx_detail::bad_key_type,
+                            "key type " + std::to_string(type) + " with key length " +
+                                std::to_string(h->key_length),
+                            16);
+    if (h->group_length != ndx_group_length(h->key_length))
+        return header_fault(ndx_detail::bad_group_length,
+                            "entry length " + std::to_string(h->group_length) +
+                                " does not fit key length " + std::to_string(h->key_length),
+                            18);
+    if (h->keys_per_page != ndx_keys_per_page(h->key_length))
+        return header_fault(ndx_detail::bad_group_length,
+                            "keys per page " + std::to_string(h->keys_per_page) +
+                                " does not fit key length " + std::to_string(h->key_length),
+                            14);
+    h->info.key_length = h->key_length;
+    h->info.type =
+        type == 0 ? KeyType::character : (page[9] == 'D' ? KeyType::date : KeyType::numeric);
+    return Status::success();
+}
+
+}  // namespace
+
+std::uint16_t ndx_group_length(std::uint16_t key_length) {
+    return static_cast<std::uint16_t>((key_length + 8 + 3) & ~3);
+}
+
+std::uint16_t ndx_keys_per_page(std::uint16_t key_length) {
+    return static_cast<std::uint16_t>((kNdxPageSize - 8) / ndx_group_length(key_length));
+}
+
+Status decode_ndx_header(Bytes page, std::uint64_t file_size, NdxHeader* out) {
+    if (page.size() < kNdxPageSize || file_size < kNdxPageSize)
+        return Status::error(Code::not_this_kind, ndx_detail::short_header,
+                             "index file shorter than its 512-byte header");
+    NdxHeader h;
+    if (Status s = check_layout(page, &h); !s.ok()) return s;
+    h.root = u32_at(page, 0);
+    h.page_count = u32_at(page, 4);
+    std::uint64_t pages_present = file_size / kNdxPageSize;
+    if (h.page_count < 2 || h.page_count > pages_present)
+        return header_fault(ndx_detail::bad_page_count,
+                            "page count " + std::to_string(h.page_count) + " but the file holds " +
+                                std::to_string(pages_present) + " pages",
+                            4);
+    if (h.root == 0 || h.root >= h.page_count)
+        return header_fault(ndx_detail::bad_root,
+                            "root page " + std::to_string(h.root) + " outside 1.." +
+                                std::to_string(h.page_count - 1),
+                            0);
+    const std::uint8_t* text = page.data() + 24;
+    const void* nul = std::memchr(text, 0, kNdxPageSize - 24);
+    if (nul == nullptr)
+        return header_fault(ndx_detail::bad_expression, "key expression is not terminated", 24);
+    h.info.expression.assign(reinterpret_cast<const char*>(text),
+                             static_cast<const std::uint8_t*>(nul) - text);
+    h.info.unique = page[23] != 0;
+    *out = std::move(h);
+    return Status::success();
+}
+
+NdxPageBytes encode_ndx_header(const NdxHeader& h) {
+    NdxPageBytes b{};
+    put_u32(b, 0, h.root);
+    put_u32(b, 4, h.page_count);
+    b[9] = h.info.type == KeyType::character ? 'C' : (h.info.type == KeyType::date ? 'D' : 'F');
+    put_u16(b, 12, h.key_length);
+    put_u16(b, 14, h.keys_per_page);
+    put_u16(b, 16, h.info.type == KeyType::character ? 0 : 1);
+    put_u16(b, 18, h.group_length);
+    b[23] = h.info.unique ? 1 : 0;
+    std::size_t n = std::min(h.info.expression.size(), kNdxPageSize - 25);
+    std::memcpy(b.data() + 24, h.info.expression.data(), n);
+    return b;
+}
+
+Status decode_ndx_page(Bytes bytes, const NdxHeader& h, std::uint32_t number, NdxPage* out) {
+    if (bytes.size() < kNdxPageSize) return page_fault(number, "shorter than 512 bytes");
+    std::uint32_t n = u16_at(bytes, 0);
+    if (n > h.keys_per_page)
+        return page_fault(number, std::to_string(n) + " keys, more than " +
+                                      std::to_string(h.keys_per_page) + " fit");
+    NdxPage page;
+    page.number = number;
+    page.leaf = u32_at(bytes, 4) == 0;
+    page.entries.resize(n);
+    for (std::uint32_t i = 0; i <= n; ++i) {
+        std::size_t off = 4 + std::size_t{i} * h.group_length;
+        std::uint32_t child = u32_at(bytes, off);
+        if (i == n && page.leaf) break;  // a leaf has no rightmost pointer
+        if (page.leaf != (child == 0))
+            return page_fault(number, "entry " + std::to_string(i) +
+                                          (page.leaf ? " has a child in a leaf"
+                                                     : " lacks a child in an interior page"));
+        if (child != 0 && (child >= h.page_count || child == number))
+            return page_fault(
+                number, "entry " + std::to_string(i) + " points to page " + std::to_string(child));
+        if (i == n) {
+            page.right_child = child;
+            break;
+        }
+        NdxEntry& e = page.entries[i];
+        e.child = child;
+        e.record = u32_at(bytes, off + 4);
+        if (page.leaf && e.record == 0)
+            return page_fault(number, "entry " + std::to_string(i) + " has record number 0");
+        e.key.assign(reinterpret_cast<const char*>(bytes.data() + off + 8), h.key_length);
+    }
+    *out = std::move(page);
+    return Status::success();
+}
+
+NdxPageBytes encode_ndx_page(const NdxPage& page, const NdxHeader& h) {
+    NdxPageBytes b{};
+    put_u32(b, 0, static_cast<std::uint32_t>(page.entries.size()));
+    std::size_t off = 4;
+    for (const NdxEntry& e : page.entries) {
+        put_u32(b, off, page.leaf ? 0 : e.child);
+        put_u32(b, off + 4, page.leaf ? e.record : 0);
+        std::memcpy(b.data() + off + 8, e.key.data(),
+                    std::min<std::size_t>(e.key.size(), h.key_length));
+        off += h.group_length;
+    }
+    if (!page.leaf) put_u32(b, off, page.right_child);
+    return b;
+}
+
+Status check_page_order(const NdxPage& page, KeyType type) {
+    for (std::size_t i = 1; i < page.entries.size(); ++i) {
+        const NdxEntry& a = page.entries[i - 1];
+        const NdxEntry& b = page.entries[i];
+        int c = compare_keys(type, a.key, b.key);
+        if (c > 0 || (c == 0 && page.leaf && a.record >= b.record))
+            return Status::error(Code::corrupt, ndx_detail::bad_order,
+                                 "index page " + std::to_string(page.number) + ": entry " +
+                                     std::to_string(i) + " is out of order",
+                                 std::uint64_t{page.number} * kNdxPageSize);
+    }
+    return Status::success();
+}
+
+int compare_keys(KeyType type, std::string_view a, std::string_view b) {
+    if (type == KeyType::character) {
+        std::size_t n = std::min(a.size(), b.size());
+        int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);
+        if (c != 0) return c < 0 ? -1 : 1;
+        return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    }
+    double x = key_number(a);
+    double y = key_number(b);
+    bool xnan = std::isnan(x);
+    bool ynan = std::isnan(y);
+    if (xnan || ynan) return xnan == ynan ? 0 : (xnan ? 1 : -1);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+std::string numeric_key(double value) {
+    std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    std::string key(8, '\0');
+    for (int i = 0; i < 8; ++i) key[i] = static_cast<char>(bits >> (8 * i));
+    return key;
+}
+
+std::string date_key(std::int32_t day_number) {
+    return numeric_key(day_number);
+}
+
+double key_number(std::string_view key) {
+    if (key.size() < 8) return 0.0;
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(key[i])) << (8 * i);
+    return std::bit_cast<double>(bits);
+}
+
+}  // namespace qb::engine

@@ -1,0 +1,119 @@
+// Byte layout of a dBASE III .NDX file and its codec.  All integers little-endian; a page is
+// 512 bytes; page 0 is the header, pages 1..T-1 tree pages in no particular order.
+//
+// Header (page 0)
+//   off size meaning
+//     0    4  root page number (1 <= root < T)
+//     4    4  T: pages in the file, header included = number of the next new page
+//     8    4  reserved; other tools keep counters here.  Never read.  We write 0 except byte 9,
+//             a type letter ('C', 'F' numeric, 'D' date) that one other writer needs and every
+//             reader ignores; on reading, byte 9 = 'D' is only a hint that the keys are dates
+//    12    2  K: key length, 1..100 (8 for numeric and date keys)
+//    14    2  M: keys per page = (512 - 8) / G
+//    16    2  key type: 0 character, 1 numeric or date
+//    18    2  G: entry (group) length = K + 8 rounded up to a multiple of 4
+//    20    3  reserved, written 0, never read (one writer keeps a counter in byte 20)
+//    23    1  unique flag: 1 = only the first record of each key is indexed
+//    24  ...  key expression text, NUL-terminated, rest of the page zero
+//
+// Tree page
+//   off      size meaning
+//     0         4  n: keys in this page (only the low 16 bits are read; 32 bits written)
+//     4 + i*G   4  child page of entry i (0 in a leaf: a page is a leaf when entry 0's child is 0)
+//     8 + i*G   4  record number of entry i (0 in an interior page)
+//    12 + i*G   K  key of entry i, then G - 8 - K zero bytes
+//     4 + n*G   4  interior pages only: the rightmost child, which has no key in this page
+//
+// Interior entry i carries the highest key found under child i; every key under the rightmost
+// child is >= the last key.  All leaves are at one depth; leaves are not linked to each other.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/ndx_file.h"
+#include "engine/status.h"
+
+namespace qb::engine {
+
+inline constexpr std::size_t kNdxPageSize = 512;
+inline constexpr int kNdxMaxDepth = 32;  // deeper than any tree 2^32 entries can need
+using NdxPageBytes = std::array<std::uint8_t, kNdxPageSize>;
+
+// Detail codes of index statuses (Status::detail).
+namespace ndx_detail {
+inline constexpr std::uint16_t short_header = 2101;      // the file is shorter than one page
+inline constexpr std::uint16_t bad_key_length = 2102;    // K is 0 or over 100
+inline constexpr std::uint16_t bad_key_type = 2103;      // type not 0/1, or type 1 with K != 8
+inline constexpr std::uint16_t bad_group_length = 2104;  // G or M disagree with K
+inline constexpr std::uint16_t bad_root = 2105;          // root outside 1..T-1
+inline constexpr std::uint16_t bad_page_count = 2106;    // T disagrees with the file size
+inline constexpr std::uint16_t bad_expression = 2107;    // no NUL inside the header page
+inline constexpr std::uint16_t bad_page = 2110;          // a page's n, pointers or records
+inline constexpr std::uint16_t bad_order = 2111;         // keys out of order inside a page
+inline constexpr std::uint16_t bad_depth = 2112;         // leaves at different depths, cycles
+inline constexpr std::uint16_t page_unreadable = 2113;   // a page lies (partly) past the end
+inline constexpr std::uint16_t bad_key = 2120;           // a caller's key has the wrong size
+inline constexpr std::uint16_t bad_record = 2121;        // record number 0
+inline constexpr std::uint16_t duplicate_entry = 2122;   // (key, record) already indexed
+inline constexpr std::uint16_t no_entry = 2123;          // (key, record) not in the index
+inline constexpr std::uint16_t bad_create = 2124;        // create() arguments unusable
+inline constexpr std::uint16_t read_only = 2125;         // a change to an index opened read-only
+inline constexpr std::uint16_t bad_cursor = 2126;        // restored cursor from another index
+inline constexpr std::uint16_t full = 2127;              // page numbers exhausted
+}  // namespace ndx_detail
+
+struct NdxHeader {
+    std::uint32_t root = 1;
+    std::uint32_t page_count = 2;     // T
+    std::uint16_t key_length = 0;     // K
+    std::uint16_t keys_per_page = 0;  // M
+    std::uint16_t group_length = 0;   // G
+    IndexInfo info;
+};
+
+// G and M for a key length, as every writer computes them.
+std::uint16_t ndx_group_length(std::uint16_t key_length);
+std::uint16_t ndx_keys_per_page(std::uint16_t key_length);
+
+// Decodes and validates page 0.  file_size is the file's length in bytes.
+Status decode_ndx_header(std::span<const std::uint8_t> page, std::uint64_t file_size,
+                         NdxHeader* out);
+NdxPageBytes encode_ndx_header(const NdxHeader& header);
+
+struct NdxEntry {
+    std::uint32_t child = 0;   // interior: page below; leaf: 0
+    std::uint32_t record = 0;  // leaf: DBF record number; interior: 0
+    std::string key;           // K bytes
+};
+
+struct NdxPage {
+    std::uint32_t number = 0;
+    bool leaf = true;
+    std::vector<NdxEntry> entries;
+    std::uint32_t right_child = 0;  // interior only
+
+    std::size_t child_count() const { return leaf ? 0 : entries.size() + 1; }
+    std::uint32_t child(std::size_t i) const {
+        return i < entries.size() ? entries[i].child : right_child;
+    }
+};
+
+// Decodes one tree page and checks what one page can tell: n <= M, leaf and interior entries
+// consistent, child pointers inside 1..T-1 and not the page itself, leaf records non-zero.
+// Key order is not checked here (the checker wants to see out-of-order pages); see
+// check_page_order.
+Status decode_ndx_page(std::span<const std::uint8_t> bytes, const NdxHeader& header,
+                       std::uint32_t number, NdxPage* out);
+NdxPageBytes encode_ndx_page(const NdxPage& page, const NdxHeader& header);
+Status check_page_order(const NdxPage& page, KeyType type);
+
+// Key order: character keys as unsigned bytes, numeric and date keys by value (NaN last).
+int compare_keys(KeyType type, std::string_view a, std::string_view b);
+
+}  // namespace qb::engine

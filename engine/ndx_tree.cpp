@@ -1,0 +1,156 @@
+#include "engine/ndx_tree.h"
+
+#include <algorithm>
+
+namespace qb::engine {
+namespace {
+
+Status depth_fault(std::uint32_t page, std::string message) {
+    return Status::error(Code::corrupt, ndx_detail::bad_depth,
+                         "index page " + std::to_string(page) + ": " + std::move(message),
+                         std::uint64_t{page} * kNdxPageSize);
+}
+
+}  // namespace
+
+Status NdxTree::descend(std::uint32_t number, Descent how, std::string_view key, NdxPath* path) {
+    KeyType type = pages_.key_type();
+    for (;;) {
+        bool seen = std::any_of(path->begin(), path->end(),
+                                [&](const NdxStep& s) { return s.page == number; });
+        if (seen) return depth_fault(number, "page is its own ancestor (a cycle)");
+        if (path->size() >= static_cast<std::size_t>(kNdxMaxDepth))
+            return depth_fault(number, "tree deeper than " + std::to_string(kNdxMaxDepth));
+        NdxPage* page = nullptr;
+        if (Status s = pages_.read(number, &page); !s.ok()) return s;
+        std::uint32_t n = static_cast<std::uint32_t>(page->entries.size());
+        std::uint32_t index = n;
+        if (how == Descent::leftmost) index = 0;
+        if (how == Descent::lower || how == Descent::upper) {
+            auto it =
+                std::find_if(page->entries.begin(), page->entries.end(), [&](const NdxEntry& e) {
+                    int c = compare_keys(type, e.key, key);
+                    return how == Descent::lower ? c >= 0 : c > 0;
+                });
+            index = static_cast<std::uint32_t>(it - page->entries.begin());
+        }
+        path->push_back({number, index});
+        if (page->leaf) break;
+        number = page->child(index);
+    }
+    int levels = static_cast<int>(path->size());
+    if (pages_.depth() == 0) pages_.set_depth(levels);
+    if (pages_.depth() != levels)
+        return depth_fault(path->back().page, "leaves at depths " + std::to_string(levels) +
+                                                  " and " + std::to_string(pages_.depth()));
+    return Status::success();
+}
+
+Status NdxTree::settle(NdxPath* path, bool* at_end) {
+    // Moves a leaf position that sits after its leaf's last entry onto the next entry.
+    NdxPath probe = *path;
+    for (;;) {
+        NdxPage* leaf = nullptr;
+        if (Status s = pages_.read(probe.back().page, &leaf); !s.ok()) return s;
+        if (probe.back().index < leaf->entries.size()) break;
+        probe.pop_back();
+        for (;;) {
+            if (probe.empty()) {
+                *at_end = true;
+                return Status::success();
+            }
+            NdxPage* page = nullptr;
+            if (Status s = pages_.read(probe.back().page, &page); !s.ok()) return s;
+            if (probe.back().index < page->entries.size()) break;
+            probe.pop_back();
+        }
+        NdxPage* page = nullptr;
+        if (Status s = pages_.read(probe.back().page, &page); !s.ok()) return s;
+        std::uint32_t child = page->child(++probe.back().index);
+        if (Status s = descend(child, Descent::leftmost, {}, &probe); !s.ok()) return s;
+    }
+    *at_end = false;
+    *path = std::move(probe);
+    return Status::success();
+}
+
+Status NdxTree::step_forward(NdxPath* path, bool* at_end) {
+    NdxPath probe = *path;
+    ++probe.back().index;
+    if (Status s = settle(&probe, at_end); !s.ok()) return s;
+    if (!*at_end) *path = std::move(probe);
+    return Status::success();
+}
+
+Status NdxTree::step_back(NdxPath* path, bool* at_start) {
+    NdxPath probe = *path;
+    for (;;) {
+        if (probe.back().index > 0) {
+            --probe.back().index;
+            break;
+        }
+        probe.pop_back();
+        while (!probe.empty() && probe.back().index == 0) probe.pop_back();
+        if (probe.empty()) {
+            *at_start = true;
+            return Status::success();
+        }
+        NdxPage* page = nullptr;
+        if (Status s = pages_.read(probe.back().page, &page); !s.ok()) return s;
+        std::uint32_t child = page->child(--probe.back().index);
+        if (Status s = descend(child, Descent::rightmost, {}, &probe); !s.ok()) return s;
+    }
+    *at_start = false;
+    *path = std::move(probe);
+    return Status::success();
+}
+
+Status NdxTree::first_entry(NdxPath* path, bool* at_end) {
+    path->clear();
+    if (Status s = descend(pages_.header().root, Descent::leftmost, {}, path); !s.ok()) return s;
+    return settle(path, at_end);
+}
+
+Status NdxTree::last_entry(NdxPath* path, bool* at_start) {
+    path->clear();
+    if (Status s = descend(pages_.header().root, Descent::rightmost, {}, path); !s.ok()) return s;
+    return step_back(path, at_start);
+}
+
+Status NdxTree::find_key(std::string_view key, bool after, NdxPath* path, bool* at_end) {
+    path->clear();
+    Descent how = after ? Descent::upper : Descent::lower;
+    if (Status s = descend(pages_.header().root, how, key, path); !s.ok()) return s;
+    return settle(path, at_end);
+}
+
+Status NdxTree::find(std::string_view key, std::uint32_t record, bool after, NdxPath* path,
+                     bool* at_end) {
+    // From the first greater key, step back over the equal keys whose records come later.  New
+    // records usually carry the highest number, so an append among duplicates costs one probe.
+    if (Status s = find_key(key, true, path, at_end); !s.ok()) return s;
+    for (;;) {
+        NdxPath probe = *path;
+        bool at_start = false;
+        if (Status s = step_back(&probe, &at_start); !s.ok()) return s;
+        if (at_start) break;
+        const NdxEntry* e = nullptr;
+        if (Status s = entry_at(probe, &e); !s.ok()) return s;
+        bool later = after ? e->record > record : e->record >= record;
+        if (compare_keys(pages_.key_type(), e->key, key) != 0 || !later) break;
+        *path = std::move(probe);
+        *at_end = false;
+    }
+    return Status::success();
+}
+
+Status NdxTree::entry_at(const NdxPath& path, const NdxEntry** out) {
+    NdxPage* leaf = nullptr;
+    if (Status s = pages_.read(path.back().page, &leaf); !s.ok()) return s;
+    if (path.back().index >= leaf->entries.size())
+        return Status::error(Code::end_of_index, 0, "position is past the last entry");
+    *out = &leaf->entries[path.back().index];
+    return Status::success();
+}
+
+}  // namespace qb::engine

@@ -1,0 +1,253 @@
+// The data file: create, append, read, change, delete; what a killed writer leaves; damaged
+// headers.
+#include "engine/dbf_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "engine/dbf_format.h"
+#include "engine/detail_codes.h"
+#include "engine/memory_file.h"
+
+namespace qb::engine {
+namespace {
+
+std::vector<DbfField> people_fields() {
+    return {{"NAME", 'C', 12, 0},
+            {"AMOUNT", 'N', 10, 2},
+            {"BORN", 'D', 8, 0},
+            {"ACTIVE", 'L', 1, 0},
+            {"NOTES", 'M', 10, 0}};
+}
+
+std::string image_of(const std::string& name, const std::string& amount) {
+    std::string image = name;
+    image.resize(12, ' ');
+    image += std::string(10 - amount.size(), ' ') + amount;
+    image += "20240229T";
+    image += std::string(10, ' ');
+    return image;
+}
+
+Bytes as_bytes(const std::string& text) {
+    return Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+struct Fixture {
+    std::shared_ptr<MemoryDisk> disk = std::make_shared<MemoryDisk>();
+    std::unique_ptr<DbfFile> dbf;
+
+    void create(const std::vector<DbfField>& fields) {
+        ASSERT_TRUE(DbfFile::create(std::make_unique<MemoryFile>(disk), fields, &dbf).ok());
+        dbf->set_update_date({2026, 3, 14});
+    }
+    Status reopen() {
+        dbf.reset();
+        return DbfFile::open(std::make_unique<MemoryFile>(disk), true, &dbf);
+    }
+    std::string read(std::uint32_t rec, bool* deleted) {
+        std::string image(dbf->image_length(), '\0');
+        auto* data = reinterpret_cast<std::uint8_t*>(image.data());
+        Status status = dbf->read_record(rec, MutableBytes(data, image.size()), deleted);
+        EXPECT_TRUE(status.ok()) << status.message;
+        return image;
+    }
+};
+
+TEST(DbfFile, NewFileHasTheLayoutOtherToolsExpect) {
+    Fixture f;
+    f.create(people_fields());
+    const auto& b = f.disk->written;
+    ASSERT_EQ(b.size(), 32u + 5 * 32 + 1 + 1);
+    EXPECT_EQ(b[0], 0x83);
+    EXPECT_EQ(b[8] | (b[9] << 8), 193);
+    EXPECT_EQ(b[10] | (b[11] << 8), 42);
+    EXPECT_EQ(b[29], 0x01);
+    EXPECT_EQ(b[192], 0x0D);
+    EXPECT_EQ(b[193], 0x1A);
+    EXPECT_EQ(std::memcmp(&b[32], "NAME\0\0\0\0\0\0\0C", 12), 0);
+}
+
+TEST(DbfFile, PlainFileWithoutMemoIsVersion3) {
+    Fixture f;
+    f.create({{"CODE", 'C', 5, 0}});
+    EXPECT_EQ(f.disk->written[0], 0x03);
+}
+
+TEST(DbfFile, AppendReadChangeDeleteSurviveReopen) {
+    Fixture f;
+    f.create(people_fields());
+    std::uint32_t rec = 0;
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(
+            f.dbf->append_record(as_bytes(image_of("N" + std::to_string(i), "1.50")), &rec).ok());
+        EXPECT_EQ(rec, static_cast<std::uint32_t>(i));
+    }
+    ASSERT_TRUE(f.dbf->write_record(2, as_bytes(image_of("CHANGED", "-3.25"))).ok());
+    ASSERT_TRUE(f.dbf->set_deleted(3, true).ok());
+    ASSERT_TRUE(f.reopen().ok());
+    EXPECT_EQ(f.dbf->warning(), 0);
+    EXPECT_EQ(f.dbf->record_count(), 3u);
+    bool deleted = true;
+    EXPECT_EQ(f.read(1, &deleted), image_of("N1", "1.50"));
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(f.read(2, &deleted), image_of("CHANGED", "-3.25"));
+    f.read(3, &deleted);
+    EXPECT_TRUE(deleted);
+    ASSERT_TRUE(f.dbf->set_deleted(3, false).ok());
+    f.read(3, &deleted);
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(f.disk->written.back(), 0x1A);
+    EXPECT_EQ(f.disk->written.size(), 193u + 3 * 42 + 1);
+}
+
+TEST(DbfFile, RecordNumbersOutsideTheFileAreRefused) {
+    Fixture f;
+    f.create(people_fields());
+    std::uint32_t rec = 0;
+    ASSERT_TRUE(f.dbf->append_record(as_bytes(image_of("A", "1")), &rec).ok());
+    std::vector<std::uint8_t> image(f.dbf->image_length());
+    bool deleted = false;
+    for (std::uint32_t bad : {0u, 2u, 65535u}) {
+        EXPECT_EQ(f.dbf->read_record(bad, image, &deleted).code, Code::out_of_range) << bad;
+        EXPECT_EQ(f.dbf->write_record(bad, image).code, Code::out_of_range) << bad;
+        EXPECT_EQ(f.dbf->set_deleted(bad, true).code, Code::out_of_range) << bad;
+    }
+}
+
+TEST(DbfFile, HeaderDateFollowsTheLastChange) {
+    Fixture f;
+    f.create(people_fields());
+    std::uint32_t rec = 0;
+    ASSERT_TRUE(f.dbf->append_record(as_bytes(image_of("A", "1")), &rec).ok());
+    const auto& b = f.disk->written;
+    EXPECT_EQ(b[1], 126);
+    EXPECT_EQ(b[2], 3);
+    EXPECT_EQ(b[3], 14);
+    f.dbf->set_update_date({2027, 1, 2});
+    ASSERT_TRUE(f.dbf->write_record(1, as_bytes(image_of("B", "2"))).ok());
+    EXPECT_EQ(b[1], 127);
+    EXPECT_EQ(b[3], 2);
+}
+
+// Every prefix of the writes of an append is a state a killed process can leave behind.
+TEST(DbfFile, AKilledAppendNeverLeavesACountAheadOfTheRecords) {
+    for (long allowed = 0; allowed < 4; ++allowed) {
+        Fixture f;
+        f.create(people_fields());
+        std::uint32_t rec = 0;
+        ASSERT_TRUE(f.dbf->append_record(as_bytes(image_of("KEEP", "1")), &rec).ok());
+        f.disk->fail_writes_after(allowed);
+        Status status = f.dbf->append_record(as_bytes(image_of("MAYBE", "2")), &rec);
+        f.disk->heal();
+        ASSERT_TRUE(f.reopen().ok());
+        std::uint32_t count = f.dbf->record_count();
+        EXPECT_EQ(count, status.ok() ? 2u : 1u) << allowed;
+        bool deleted = false;
+        EXPECT_EQ(f.read(1, &deleted), image_of("KEEP", "1"));
+        if (count == 2) {
+            EXPECT_EQ(f.read(2, &deleted), image_of("MAYBE", "2"));
+        }
+        // The next append reuses the space of one that did not complete.
+        ASSERT_TRUE(f.dbf->append_record(as_bytes(image_of("NEXT", "3")), &rec).ok());
+        EXPECT_EQ(rec, count + 1);
+    }
+}
+
+TEST(DbfFile, WriteFailuresAreReportedNotSwallowed) {
+    Fixture f;
+    f.create(people_fields());
+    f.disk->fail_writes_after(0);
+    std::uint32_t rec = 0;
+    Status status = f.dbf->append_record(as_bytes(image_of("A", "1")), &rec);
+    EXPECT_EQ(status.code, Code::io_error);
+    EXPECT_EQ(status.detail, kDetailWriteFailed);
+    EXPECT_EQ(f.dbf->record_count(), 0u);
+    f.disk->fail_syncs();
+    EXPECT_EQ(f.dbf->sync().detail, kDetailSyncFailed);
+}
+
+TEST(DbfFile, CreateRefusesFieldsOtherToolsCouldNotRead) {
+    std::vector<std::vector<DbfField>> bad = {
+        {},
+        {{"lower", 'C', 5, 0}},
+        {{"TOOLONGNAME", 'C', 5, 0}},
+        {{"1ST", 'C', 5, 0}},
+        {{"WIDE", 'C', 255, 0}},
+        {{"NUM", 'N', 20, 0}},
+        {{"NUM", 'N', 5, 4}},
+        {{"DAY", 'D', 6, 0}},
+        {{"TYPE", 'F', 5, 0}},
+    };
+    for (const auto& fields : bad) {
+        std::unique_ptr<DbfFile> dbf;
+        auto disk = std::make_shared<MemoryDisk>();
+        EXPECT_EQ(DbfFile::create(std::make_unique<MemoryFile>(disk), fields, &dbf).code,
+                  Code::invalid);
+    }
+}
+
+// Damaged or foreign headers: a status and a detail code, never a crash.
+TEST(DbfFile, DamagedHeadersAreRefusedWithADetail) {
+    Fixture good;
+    good.create(people_fields());
+    std::uint32_t rec = 0;
+    ASSERT_TRUE(good.dbf->append_record(as_bytes(image_of("A", "1")), &rec).ok());
+    const std::vector<std::uint8_t> base = good.disk->written;
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+        std::uint16_t detail;
+    };
+    std::vector<Case> cases = {
+        {"empty file", [](auto& b) { b.clear(); }, kDetailShortHeader},
+        {"cut inside the header", [](auto& b) { b.resize(20); }, kDetailShortHeader},
+        {"cut inside descriptors", [](auto& b) { b.resize(100); }, kDetailHeaderPastFile},
+        {"dBASE IV version", [](auto& b) { b[0] = 0x8B; }, kDetailBadVersion},
+        {"dBASE II", [](auto& b) { b[0] = 0x02; }, kDetailDbase2},
+        {"header length past the file",
+         [](auto& b) {
+             b[8] = 0xFF;
+             b[9] = 0x7F;
+         },
+         kDetailHeaderPastFile},
+        {"header length zero",
+         [](auto& b) {
+             b[8] = 0;
+             b[9] = 0;
+         },
+         kDetailHeaderTooShort},
+        {"terminator missing", [](auto& b) { b[192] = 'X'; }, kDetailNoFieldTerminator},
+        {"bad type letter", [](auto& b) { b[32 + 11] = 'Q'; }, kDetailBadFieldType},
+        {"zero width", [](auto& b) { b[32 + 16] = 0; }, kDetailBadFieldWidth},
+        {"record length too small", [](auto& b) { b[10] = 10; }, kDetailRecordTooShort},
+    };
+    for (const Case& c : cases) {
+        auto disk = std::make_shared<MemoryDisk>();
+        disk->written = base;
+        c.damage(disk->written);
+        std::unique_ptr<DbfFile> dbf;
+        Status status = DbfFile::open(std::make_unique<MemoryFile>(disk), true, &dbf);
+        EXPECT_EQ(status.code, Code::not_this_kind) << c.what;
+        EXPECT_EQ(status.detail, c.detail) << c.what << ": " << status.message;
+        EXPECT_GE(status.detail, 202) << c.what;
+        EXPECT_LE(status.detail, 310) << c.what;
+    }
+}
+
+TEST(DbfFile, WiderFieldsThanDbase3OpenReadOnly) {
+    Fixture f;
+    f.create({{"WIDE", 'N', 19, 2}});
+    f.disk->written[32 + 16] = 24;  // N(24,15) as GDAL writes real columns
+    f.disk->written[10] = 25;
+    ASSERT_TRUE(f.reopen().ok());
+    EXPECT_EQ(f.dbf->warning(), kDetailOpenedReadOnly);
+    std::uint32_t rec = 0;
+    std::vector<std::uint8_t> image(24, ' ');
+    EXPECT_EQ(f.dbf->append_record(image, &rec).detail, kDetailReadOnly);
+}
+
+}  // namespace
+}  // namespace qb::engine
