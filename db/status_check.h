@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fixed_string.h"
+
 namespace qb {
 
 enum class ProgramKind { main, view, search_print };
@@ -45,6 +47,14 @@ int checked(Call&& call) {
     }
 }
 
+// What the check does with a status and the detail code of the last failure (pure).  `detail`
+// is only looked at by the variants that fetch it (main, search_print).
+enum class StatusVerdict { success, box, not_ours, browse_end, no_key, out_of_range };
+StatusVerdict classify_status(ProgramKind kind, int status, int detail, bool browsing,
+                              bool replacing);
+// True when the variant fetches fm_error_detail before deciding.
+bool needs_detail(ProgramKind kind, int status);
+
 // What the error box shows, from the file manager's error location word, detail code and
 // status (pure, for the box and its tests).
 struct ErrorBoxText {
@@ -52,7 +62,9 @@ struct ErrorBoxText {
     std::string id_line;  // QXMAIN only: row 24, column 45; empty elsewhere
     bool retry_offered = false;
 };
-ErrorBoxText error_box_text(ProgramKind kind, std::uint16_t location, int detail, int status);
+// `classes` is the session's error-class table (entries 1..5).
+ErrorBoxText error_box_text(ProgramKind kind, const FixedString<120> (&classes)[6],
+                            std::uint16_t location, int detail, int status);
 
 // The error box: saves rows 24 and 25, shows the message and "Re-try  " / "Exit to Main Menu",
 // waits for R (when offered), E, Esc or Enter and restores the rows.  Returns true for Re-try;
