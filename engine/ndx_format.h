@@ -47,25 +47,25 @@ using NdxPageBytes = std::array<std::uint8_t, kNdxPageSize>;
 
 // Detail codes of index statuses (Status::detail).
 namespace ndx_detail {
-inline constexpr std::uint16_t short_header = 2101;      // the file is shorter than one page
-inline constexpr std::uint16_t bad_key_length = 2102;    // K is 0 or over 100
-inline constexpr std::uint16_t bad_key_type = 2103;      // type not 0/1, or type 1 with K != 8
-inline constexpr std::uint16_t bad_group_length = 2104;  // G or M disagree with K
-inline constexpr std::uint16_t bad_root = 2105;          // root outside 1..T-1
-inline constexpr std::uint16_t bad_page_count = 2106;    // T disagrees with the file size
-inline constexpr std::uint16_t bad_expression = 2107;    // no NUL inside the header page
-inline constexpr std::uint16_t bad_page = 2110;          // a page's n, pointers or records
-inline constexpr std::uint16_t bad_order = 2111;         // keys out of order inside a page
-inline constexpr std::uint16_t bad_depth = 2112;         // leaves at different depths, cycles
-inline constexpr std::uint16_t page_unreadable = 2113;   // a page lies (partly) past the end
-inline constexpr std::uint16_t bad_key = 2120;           // a caller's key has the wrong size
-inline constexpr std::uint16_t bad_record = 2121;        // record number 0
-inline constexpr std::uint16_t duplicate_entry = 2122;   // (key, record) already indexed
-inline constexpr std::uint16_t no_entry = 2123;          // (key, record) not in the index
-inline constexpr std::uint16_t bad_create = 2124;        // create() arguments unusable
-inline constexpr std::uint16_t read_only = 2125;         // a change to an index opened read-only
-inline constexpr std::uint16_t bad_cursor = 2126;        // restored cursor from another index
-inline constexpr std::uint16_t full = 2127;              // page numbers exhausted
+inline constexpr std::uint16_t short_header = 601;      // the file is shorter than one page
+inline constexpr std::uint16_t bad_key_length = 602;    // K is 0 or over 100
+inline constexpr std::uint16_t bad_key_type = 603;      // type not 0/1, or type 1 with K != 8
+inline constexpr std::uint16_t bad_group_length = 604;  // G or M disagree with K
+inline constexpr std::uint16_t bad_root = 605;          // root outside 1..T-1
+inline constexpr std::uint16_t bad_page_count = 606;    // T disagrees with the file size
+inline constexpr std::uint16_t bad_expression = 607;    // no NUL inside the header page
+inline constexpr std::uint16_t bad_page = 610;          // a page's n, pointers or records
+inline constexpr std::uint16_t bad_order = 611;         // keys out of order inside a page
+inline constexpr std::uint16_t bad_depth = 612;         // leaves at different depths, cycles
+inline constexpr std::uint16_t page_unreadable = 613;   // a page lies (partly) past the end
+inline constexpr std::uint16_t bad_key = 620;           // a caller's key has the wrong size
+inline constexpr std::uint16_t bad_record = 621;        // record number 0
+inline constexpr std::uint16_t duplicate_entry = 622;   // (key, record) already indexed
+inline constexpr std::uint16_t no_entry = 623;          // (key, record) not in the index
+inline constexpr std::uint16_t bad_create = 624;        // create() arguments unusable
+inline constexpr std::uint16_t read_only = 625;         // a change to an index opened read-only
+inline constexpr std::uint16_t bad_cursor = 626;        // restored cursor from another index
+inline constexpr std::uint16_t full = 627;              // page numbers exhausted
 }  // namespace ndx_detail
 
 struct NdxHeader {

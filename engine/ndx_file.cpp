@@ -1,0 +1,300 @@
+#include "engine/ndx_file.h"
+
+#include <cstring>
+
+#include "engine/ndx_pages.h"
+#include "engine/ndx_tree.h"
+
+namespace qb::engine {
+namespace {
+
+Status invalid(std::uint16_t detail, std::string message) {
+    return Status::error(Code::invalid, detail, std::move(message));
+}
+
+Status end_of_index() {
+    return Status::error(Code::end_of_index, 0, "no further index entry");
+}
+
+}  // namespace
+
+NdxFile::NdxFile(std::unique_ptr<NdxPages> pages)
+    : info_(pages->header().info), pages_(std::move(pages)) {
+    cursor_.valid = 1;
+    cursor_.key_length = info_.key_length;
+}
+
+NdxFile::~NdxFile() = default;
+
+File& NdxFile::file() {
+    return pages_->file();
+}
+std::uint32_t NdxFile::root_page() const {
+    return pages_->header().root;
+}
+std::uint32_t NdxFile::page_count() const {
+    return pages_->header().page_count;
+}
+
+Status NdxFile::open(std::unique_ptr<File> file, bool writable, std::unique_ptr<NdxFile>* out) {
+    NdxHeader header;
+    if (Status s = NdxPages::read_header(*file, &header); !s.ok()) return s;
+    auto pages = std::make_unique<NdxPages>(std::move(file), std::move(header), writable);
+    out->reset(new NdxFile(std::move(pages)));
+    return Status::success();
+}
+
+Status NdxFile::create(std::unique_ptr<File> file, const IndexInfo& info,
+                       std::unique_ptr<NdxFile>* out) {
+    NdxHeader header;
+    header.info = info;
+    if (info.type != KeyType::character) header.info.key_length = kNumericKeyLength;
+    header.key_length = header.info.key_length;
+    if (header.key_length == 0 || header.key_length > kMaxKeyLength)
+        return invalid(ndx_detail::bad_create, "key length must be 1..100");
+    if (info.expression.empty() || info.expression.size() > kMaxExpressionLength ||
+        info.expression.find('\0') != std::string::npos)
+        return invalid(ndx_detail::bad_create, "key expression must be 1..100 characters");
+    header.group_length = ndx_group_length(header.key_length);
+    header.keys_per_page = ndx_keys_per_page(header.key_length);
+    header.root = 1;
+    header.page_count = 2;
+    if (Status s = file->truncate(0); !s.ok()) return s;
+    NdxPageBytes empty_leaf{};
+    if (Status s = file->write_at(kNdxPageSize, empty_leaf.data(), empty_leaf.size()); !s.ok())
+        return s;
+    NdxPageBytes head = encode_ndx_header(header);
+    if (Status s = file->write_at(0, head.data(), head.size()); !s.ok()) return s;
+    auto pages = std::make_unique<NdxPages>(std::move(file), std::move(header), true);
+    out->reset(new NdxFile(std::move(pages)));
+    return Status::success();
+}
+
+Status NdxFile::normalise(std::string_view key, std::string* out) const {
+    if (info_.type == KeyType::character) {
+        out->assign(key.substr(0, info_.key_length));
+        out->resize(info_.key_length, ' ');
+        return Status::success();
+    }
+    if (key.size() < kNumericKeyLength)
+        return invalid(ndx_detail::bad_key,
+                       "numeric and date keys are 8 bytes, got " + std::to_string(key.size()));
+    out->assign(key.substr(0, kNumericKeyLength));
+    return Status::success();
+}
+
+void NdxFile::place(std::string_view key, std::uint32_t record) {
+    cursor_.where = CursorState::on_entry;
+    cursor_.record = record;
+    std::memcpy(cursor_.key, key.data(), std::min<std::size_t>(key.size(), kMaxKeyLength));
+}
+
+Status NdxFile::seek(std::string_view key, std::uint32_t* record) {
+    std::string k;
+    if (Status s = normalise(key, &k); !s.ok()) return s;
+    pages_->trim();
+    NdxTree tree(*pages_);
+    bool at_end = false;
+    if (Status s = tree.find_key(k, false, &path_, &at_end); !s.ok()) return s;
+    *record = 0;
+    if (at_end) {
+        cursor_.where = CursorState::after_last;
+        path_fresh_ = false;
+        return Status::error(Code::end_of_index, 0, "every key is smaller");
+    }
+    const NdxEntry* e = nullptr;
+    if (Status s = tree.entry_at(path_, &e); !s.ok()) return s;
+    place(e->key, e->record);
+    path_fresh_ = true;
+    *record = e->record;
+    if (compare_keys(info_.type, e->key, k) == 0) return Status::success();
+    return Status::error(Code::not_found, 0, "no exact match; on the next greater key");
+}
+
+void NdxFile::first() {
+    cursor_.where = CursorState::before_first;
+    path_fresh_ = false;
+}
+
+void NdxFile::last() {
+    cursor_.where = CursorState::after_last;
+    path_fresh_ = false;
+}
+
+Status NdxFile::next(std::uint32_t* record) {
+    if (cursor_.where == CursorState::after_last) return end_of_index();
+    pages_->trim();
+    NdxTree tree(*pages_);
+    bool at_end = false;
+    Status s;
+    if (cursor_.where == CursorState::before_first) {
+        s = tree.first_entry(&path_, &at_end);
+    } else if (path_fresh_) {
+        s = tree.step_forward(&path_, &at_end);
+    } else {
+        std::string_view key(reinterpret_cast<const char*>(cursor_.key), info_.key_length);
+        s = tree.find(key, cursor_.record, true, &path_, &at_end);
+    }
+    path_fresh_ = false;
+    if (!s.ok()) return s;
+    if (at_end) {
+        cursor_.where = CursorState::after_last;
+        return end_of_index();
+    }
+    const NdxEntry* e = nullptr;
+    if (Status es = tree.entry_at(path_, &e); !es.ok()) return es;
+    place(e->key, e->record);
+    path_fresh_ = true;
+    *record = e->record;
+    return Status::success();
+}
+
+Status NdxFile::prev(std::uint32_t* record) {
+    if (cursor_.where == CursorState::before_first) return end_of_index();
+    pages_->trim();
+    NdxTree tree(*pages_);
+    bool at_start = false;
+    Status s;
+    if (cursor_.where == CursorState::after_last) {
+        s = tree.last_entry(&path_, &at_start);
+    } else if (path_fresh_) {
+        s = tree.step_back(&path_, &at_start);
+    } else {
+        std::string_view key(reinterpret_cast<const char*>(cursor_.key), info_.key_length);
+        bool at_end = false;
+        s = tree.find(key, cursor_.record, false, &path_, &at_end);
+        if (s.ok()) s = tree.step_back(&path_, &at_start);
+    }
+    path_fresh_ = false;
+    if (!s.ok()) return s;
+    if (at_start) {
+        cursor_.where = CursorState::before_first;
+        return end_of_index();
+    }
+    const NdxEntry* e = nullptr;
+    if (Status es = tree.entry_at(path_, &e); !es.ok()) return es;
+    place(e->key, e->record);
+    path_fresh_ = true;
+    *record = e->record;
+    return Status::success();
+}
+
+Status NdxFile::current(std::string* key, std::uint32_t* record) {
+    if (cursor_.where != CursorState::on_entry)
+        return Status::error(Code::end_of_index, 0, "the cursor is not on an entry");
+    std::string_view k(reinterpret_cast<const char*>(cursor_.key), info_.key_length);
+    if (!path_fresh_) {
+        if (Status s = locate(k, cursor_.record); !s.ok()) return s;
+    }
+    key->assign(k);
+    *record = cursor_.record;
+    return Status::success();
+}
+
+Status NdxFile::locate(std::string_view key, std::uint32_t record) {
+    std::string k;
+    if (Status s = normalise(key, &k); !s.ok()) return s;
+    pages_->trim();
+    NdxTree tree(*pages_);
+    bool at_end = false;
+    path_fresh_ = false;
+    if (Status s = tree.find(k, record, false, &path_, &at_end); !s.ok()) return s;
+    place(k, record);
+    const NdxEntry* e = nullptr;
+    if (!at_end) {
+        if (Status s = tree.entry_at(path_, &e); !s.ok()) return s;
+        if (e->record == record && compare_keys(info_.type, e->key, k) == 0) {
+            path_fresh_ = true;
+            return Status::success();
+        }
+    }
+    return Status::error(Code::not_found, ndx_detail::no_entry,
+                         "record " + std::to_string(record) + " is not indexed under that key");
+}
+
+Status NdxFile::check_writable(std::uint32_t record) const {
+    if (!pages_->writable())
+        return invalid(ndx_detail::read_only, "the index is open for reading only");
+    if (record == 0) return invalid(ndx_detail::bad_record, "record number 0");
+    return Status::success();
+}
+
+Status NdxFile::finish_change(Status status) {
+    path_fresh_ = false;
+    if (status.ok()) status = pages_->write_out();
+    if (!status.ok()) pages_->discard();
+    return status;
+}
+
+Status NdxFile::insert(std::string_view key, std::uint32_t record) {
+    if (Status s = check_writable(record); !s.ok()) return s;
+    std::string k;
+    if (Status s = normalise(key, &k); !s.ok()) return s;
+    pages_->trim();
+    NdxTree tree(*pages_);
+    NdxPath at;
+    bool at_end = false;
+    const NdxEntry* e = nullptr;
+    if (info_.unique) {
+        if (Status s = tree.find_key(k, false, &at, &at_end); !s.ok()) return s;
+        if (!at_end) {
+            if (Status s = tree.entry_at(at, &e); !s.ok()) return s;
+            if (compare_keys(info_.type, e->key, k) == 0) return Status::success();
+        }
+    }
+    if (Status s = tree.find(k, record, false, &at, &at_end); !s.ok()) return s;
+    if (!at_end) {
+        if (Status s = tree.entry_at(at, &e); !s.ok()) return s;
+        if (e->record == record && compare_keys(info_.type, e->key, k) == 0)
+            return invalid(ndx_detail::duplicate_entry,
+                           "record " + std::to_string(record) + " is already indexed there");
+    }
+    return finish_change(tree.insert(at, k, record));
+}
+
+Status NdxFile::remove(std::string_view key, std::uint32_t record) {
+    if (Status s = check_writable(record); !s.ok()) return s;
+    std::string k;
+    if (Status s = normalise(key, &k); !s.ok()) return s;
+    pages_->trim();
+    NdxTree tree(*pages_);
+    NdxPath at;
+    bool at_end = false;
+    if (Status s = tree.find(k, record, false, &at, &at_end); !s.ok()) return s;
+    const NdxEntry* e = nullptr;
+    bool found = !at_end && tree.entry_at(at, &e).ok() && e->record == record &&
+                 compare_keys(info_.type, e->key, k) == 0;
+    if (!found)
+        return Status::error(Code::not_found, ndx_detail::no_entry,
+                             "record " + std::to_string(record) + " is not indexed under that key");
+    return finish_change(tree.remove(at));
+}
+
+Status NdxFile::flush() {
+    Status s = pages_->write_out();
+    if (!s.ok()) pages_->discard();
+    return s;
+}
+
+Status NdxFile::commit() {
+    if (Status s = flush(); !s.ok()) return s;
+    return pages_->file().sync();
+}
+
+CursorState NdxFile::save_cursor() const {
+    return cursor_;
+}
+
+Status NdxFile::restore_cursor(const CursorState& state) {
+    path_fresh_ = false;
+    if (state.valid == 0) {
+        first();
+        return Status::success();
+    }
+    if (state.key_length != info_.key_length || state.where > CursorState::after_last)
+        return invalid(ndx_detail::bad_cursor, "saved cursor does not belong to this index");
+    cursor_ = state;
+    return Status::success();
+}
+
+}  // namespace qb::engine
