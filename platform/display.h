@@ -8,4 +8,25 @@ namespace qb::platform {
 void display_flush();
 void display_touched();
 
+// The launcher, once, before it starts the first program: when the session has a terminal,
+// records its original mode, switches to raw mode and the alternate screen.  Programs find the
+// terminal prepared and only draw what changed.  REQUIRES: the machine block exists and its
+// PlatformConfig is filled.
+void console_prepare_terminal();
+
+// Every program, after attaching the machine block: picks the backend from PlatformConfig
+// (headless, or terminal) and opens the key script when one is set.  A bad key script or a
+// missing terminal is reported in one line on stderr and ends the program with status 2.
+void console_start();
+
+// Puts the terminal back as it was before the session: colours reset, cursor shown, normal
+// screen, original termios.  The launcher calls it after the chain ends or crashes; harmless
+// when there is nothing to restore.
+void console_restore_terminal();
+
+// Writes the screen to PlatformConfig.screen_dump (when set): 25 lines of 80 characters, UTF-8,
+// code page 437 glyphs.  The last program or the launcher calls it at a normal session end; a key
+// script that runs out writes it by itself.
+void write_screen_dump();
+
 }  // namespace qb::platform

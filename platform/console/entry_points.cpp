@@ -1,0 +1,38 @@
+// The public keyboard, display and speaker calls: each forwards to the installed console piece.
+#include "platform/keyboard.h"
+
+#include "platform/console/console_backends.h"
+#include "platform/display.h"
+#include "platform/speaker.h"
+
+namespace qb::platform {
+
+std::string read_key() {
+    console::Console& c = console::console();
+    c.display->flush();
+    std::optional<std::string> key = c.keys->next_key();
+    if (!key) c.keys->out_of_keys();
+    return *std::move(key);
+}
+
+bool key_waiting() {
+    return console::console().keys->key_waiting();
+}
+
+void discard_pending_keys() {
+    console::console().keys->discard_pending();
+}
+
+void display_flush() {
+    console::console().display->flush();
+}
+
+void display_touched() {
+    console::console().display->touched();
+}
+
+void tone(int frequency, int units) {
+    console::console().sounds->tone(frequency, units);
+}
+
+}  // namespace qb::platform
