@@ -1,0 +1,38 @@
+// The data directory as QXMAIN's whole-database work sees it: find files by a DOS pattern, delete,
+// rename, test and peek.  File names are plain "NAME.EXT" names inside the data location (data
+// drive + data directory); the implementation adds the location.  Tests use an in-memory folder.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qb::qxmain {
+
+// System error numbers these operations give (0 = done).
+inline constexpr int kErrorBadName = 52;
+inline constexpr int kErrorFileNotFound = 53;
+inline constexpr int kErrorFileExists = 58;
+inline constexpr int kErrorDiskFull = 61;
+inline constexpr int kErrorDirectoryFull = 67;
+inline constexpr int kErrorWriteProtected = 70;
+inline constexpr int kErrorPath = 75;
+inline constexpr int kErrorPathNotFound = 76;
+
+class DataFolder {
+  public:
+    virtual ~DataFolder() = default;
+    // Names ("NAME.EXT", upper case) of the files matching `pattern` ("*.DBF", "CUSTOMER.SR?"),
+    // in directory order, at most `limit`.  A disk error ends the list as if no further file
+    // existed.
+    virtual std::vector<std::string> find(std::string_view pattern, std::size_t limit) = 0;
+    virtual int remove(std::string_view file_name) = 0;
+    // Fails with kErrorFileExists when `to` exists; never replaces a file.
+    virtual int rename(std::string_view from, std::string_view to) = 0;
+    virtual bool exists(std::string_view file_name) = 0;
+    // Up to `bytes` bytes from the start of the file.
+    virtual int read_head(std::string_view file_name, std::size_t bytes, std::string* out) = 0;
+};
+
+}  // namespace qb::qxmain

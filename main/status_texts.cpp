@@ -1,0 +1,68 @@
+#include "main/status_texts.h"
+
+#include <cstdio>
+
+namespace qb::qxmain {
+
+std::string_view view_mode_name(int display_mode) {
+    if (display_mode == 2) return "Not Deleted";
+    if (display_mode == 3) return "Deleted";
+    return "All";
+}
+
+std::string_view calc_mode_name(int calc_mode) {
+    return calc_mode != 0 ? "Auto" : "Manual";
+}
+
+std::string_view enabled_name(int mode) {
+    return mode != 0 ? "Enabled" : "Disabled";
+}
+
+std::string record_count_text(std::uint16_t count) {
+    return std::to_string(count);
+}
+
+std::string clock_text(int hour, int minute) {
+    const char* half = hour >= 12 ? " pm" : " am";
+    int shown = hour > 12 ? hour - 12 : hour;
+    if (shown == 0) shown = 12;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d:%02d%s", shown, minute % 60, half);
+    return text;
+}
+
+std::string date_text(const platform::DateTime& when, std::string_view separator) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d%.*s%02d%.*s%04d", when.month % 100,
+                  static_cast<int>(separator.size()), separator.data(), when.day % 100,
+                  static_cast<int>(separator.size()), separator.data(), when.year % 10000);
+    return text;
+}
+
+char index_type_letter(std::uint16_t flags) {
+    switch (flags & 3) {
+        case 1:
+            return 'U';
+        case 3:
+            return 'E';
+        default:
+            return 'A';
+    }
+}
+
+std::string index_row_label(std::string_view name, std::uint16_t flags) {
+    std::string label(name.substr(0, 8));
+    label.resize(8, ' ');
+    label += " {";
+    label += index_type_letter(flags);
+    label += (flags & 4) != 0 ? static_cast<char>(155) : ' ';
+    label += "}: ";
+    return label;
+}
+
+std::string primary_index_name(std::string_view key_expression) {
+    while (!key_expression.empty() && key_expression.back() == ' ') key_expression.remove_suffix(1);
+    return std::string(key_expression.substr(0, kPrimaryIndexNameWidth));
+}
+
+}  // namespace qb::qxmain
