@@ -45,7 +45,7 @@ class DemoDatabase : public ::testing::Test {
 };
 
 TEST_F(DemoDatabase, BundledListOpensWithEveryFieldKindIndexAndMemo) {
-    const fs::path csv = fs::path(std::getenv("QB_SOURCE_DIR")) / "demo" / "customers.csv";
+    const fs::path csv = QB_DEMO_CSV_PATH;
     ASSERT_EQ(write_demo_database(read_text(csv), folder_.string()), "");
 
     std::unique_ptr<engine::DbfFile> dbf;
