@@ -20,10 +20,10 @@ struct FieldDef {
 };
 
 // Index flags.
-inline constexpr std::uint16_t kIndexUnique = 1;         // check uniqueness on save
-inline constexpr std::uint16_t kIndexConfirmDup = 2;     // a duplicate may be accepted after asking
-inline constexpr std::uint16_t kIndexOption = 4;         // handed to fm_set_index_option
-inline constexpr std::uint16_t kIndexDateKey = 8;        // key type is D
+inline constexpr std::uint16_t kIndexUnique = 1;      // check uniqueness on save
+inline constexpr std::uint16_t kIndexConfirmDup = 2;  // a duplicate may be accepted after asking
+inline constexpr std::uint16_t kIndexOption = 4;      // handed to fm_set_index_option
+inline constexpr std::uint16_t kIndexDateKey = 8;     // key type is D
 
 struct IndexDef {
     FixedString<8> name;  // file name without extension; empty ends the list
@@ -35,14 +35,14 @@ struct IndexDef {
 };
 
 struct DatabaseState {
-    FixedString<2> drive;      // "C:"
+    FixedString<2> drive;       // "C:"
     FixedString<64> directory;  // empty or ending in a backslash
     FixedString<8> name;        // empty = no database
     std::uint16_t record_count = 0;
     std::uint16_t field_count = 0;
     std::uint16_t record_length = 0;
-    std::uint16_t current_record = 0;  // 0 = none
-    FieldDef fields[kMaxFields + 1];   // 1-based; entry 0 unused
+    std::uint16_t current_record = 0;   // 0 = none
+    FieldDef fields[kMaxFields + 1];    // 1-based; entry 0 unused
     IndexDef indexes[kMaxIndexes + 1];  // 1-based; entry 0 unused
     std::uint16_t index_count = 0;
     std::uint16_t primary_index = 0;  // 0 = record-number order

@@ -44,7 +44,7 @@ struct KeyTable {
 
 // The read-only tables the launcher fills from one built-in table.
 struct ReadOnlyTables {
-    FixedString<640> function_names;  // "ASC(,AT(,LEN(,...," in function-index order
+    FixedString<640> function_names;   // "ASC(,AT(,LEN(,...," in function-index order
     FixedString<64> function_classes;  // one class letter per function index, index 1 first
     std::int16_t operator_stack_capacity = 0;
     std::int16_t value_stack_capacity = 0;

@@ -27,8 +27,8 @@ std::uint8_t* far_pointer(Segment segment);
 // Copy helpers; each returns false (and copies nothing) when the range leaves the block.
 bool far_copy_to(Segment segment, std::size_t offset, std::string_view bytes);
 bool far_copy_from(Segment segment, std::size_t offset, std::size_t length, std::string* out);
-bool far_copy_padded(Segment segment, std::size_t offset, std::string_view bytes,
-                     std::size_t total, std::uint8_t fill);
+bool far_copy_padded(Segment segment, std::size_t offset, std::string_view bytes, std::size_t total,
+                     std::uint8_t fill);
 bool far_copy_double(Segment segment, std::size_t offset, double value);
 bool far_copy_far(Segment source, std::size_t source_offset, Segment target,
                   std::size_t target_offset, std::size_t length);

@@ -7,7 +7,9 @@
 
 namespace qb::platform::keys {
 
-inline std::string extended(unsigned char scan) { return std::string(1, '\0') + char(scan); }
+inline std::string extended(unsigned char scan) {
+    return std::string(1, '\0') + char(scan);
+}
 
 inline constexpr unsigned char kScanF1 = 0x3B;  // F1..F10 are 0x3B..0x44
 inline constexpr unsigned char kScanHome = 0x47;
@@ -30,7 +32,9 @@ inline constexpr unsigned char kScanCtrlPageDown = 0x76;
 inline constexpr unsigned char kScanCtrlHome = 0x77;
 inline constexpr unsigned char kScanCtrlPageUp = 0x84;
 
-inline std::string f(int n) { return extended(static_cast<unsigned char>(kScanF1 + n - 1)); }
+inline std::string f(int n) {
+    return extended(static_cast<unsigned char>(kScanF1 + n - 1));
+}
 
 inline constexpr char kEnter = 13;
 inline constexpr char kEscape = 27;

@@ -22,16 +22,16 @@ enum class BellMode : std::uint8_t { off = 0, bell = 1, visual = 2 };
 struct PlatformConfig {
     DriveMapping drives[kMaxDrives];
     char current_drive = 'C';
-    std::uint8_t headless = 0;       // no terminal: screen memory is the only output
+    std::uint8_t headless = 0;  // no terminal: screen memory is the only output
     std::uint8_t monochrome = 0;
     BellMode bell = BellMode::bell;
-    FixedString<512> key_script;     // host path of a key script; empty = real keyboard
-    FixedString<512> screen_dump;    // host path written with the last screen at session end
-    FixedString<512> sound_log;      // host path; each tone appended as "frequency units\n"
-    FixedString<512> program_dir;    // host directory of the program files
+    FixedString<512> key_script;   // host path of a key script; empty = real keyboard
+    FixedString<512> screen_dump;  // host path written with the last screen at session end
+    FixedString<512> sound_log;    // host path; each tone appended as "frequency units\n"
+    FixedString<512> program_dir;  // host directory of the program files
     std::uint8_t fixed_time_set = 0;
-    std::int64_t fixed_time = 0;     // seconds since 1970, local wall time, when set
-    FixedString<512> printer_target; // host file, or "|lp" style command name (no shell)
+    std::int64_t fixed_time = 0;      // seconds since 1970, local wall time, when set
+    FixedString<512> printer_target;  // host file, or "|lp" style command name (no shell)
 };
 
 // The configuration in the attached machine block.
