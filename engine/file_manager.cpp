@@ -1,0 +1,209 @@
+// The file manager's table handling, error reporting and the re-attachment of files that a
+// previous program opened.
+#include "engine/file_manager.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "engine/detail_codes.h"
+#include "engine/error_classes.h"
+
+namespace qb::engine {
+
+FileManager::FileManager(MutableBytes resident, FarMemoryAccess& far) : far_(far) {
+    void* place = resident.data();
+    bool fits = resident.size() >= sizeof(ResidentTable) &&
+                reinterpret_cast<std::uintptr_t>(place) % alignof(ResidentTable) == 0;
+    if (!fits) {
+        // A programming error of the caller: fall back to a private table so nothing crashes.
+        static ResidentTable private_table;
+        place = &private_table;
+    }
+    if (std::memcmp(place, kResidentMagic, sizeof kResidentMagic) == 0) {
+        table_ = std::launder(static_cast<ResidentTable*>(place));
+    } else {
+        table_ = new (place) ResidentTable{};
+        std::memcpy(table_->magic, kResidentMagic, sizeof kResidentMagic);
+    }
+}
+
+FileManager::~FileManager() {
+    prepare_handover();
+}
+
+void FileManager::prepare_handover() {
+    for (int slot = 0; slot < kIndexSlots; ++slot) {
+        if (!index_[slot]) continue;
+        index_[slot]->flush();
+        save_cursor(slot);
+    }
+}
+
+void FileManager::shutdown() {
+    prepare_handover();
+    for (int i = 0; i < kDataFiles; ++i) close_data(i);
+    for (int i = 0; i < kMemoFiles; ++i) close_memo(i);
+    for (int i = 0; i < kIndexSlots; ++i) close_index(i);
+    *table_ = ResidentTable{};
+    std::memcpy(table_->magic, kResidentMagic, sizeof kResidentMagic);
+}
+
+std::uint16_t FileManager::begin(FmOp op) {
+    op_ = op;
+    table_->last = ResidentError{};
+    return kFmOk;
+}
+
+std::uint16_t FileManager::fail(const Status& status, std::uint16_t fm_status, int file_kind) {
+    ErrorPlace place = error_place(status.detail);
+    table_->last.status = fm_status;
+    table_->last.detail = status.detail;
+    table_->last.aux = static_cast<std::uint16_t>(op_);
+    table_->last.location =
+        place.error_class == 0 ? 0 : fm_location(place.error_class, place.item, file_kind);
+    return fm_status;
+}
+
+std::uint16_t FileManager::fail_status(const Status& status, int file_kind) {
+    std::uint16_t fm_status = kFmInvalid;
+    switch (status.code) {
+        case Code::ok:
+            return warn(status.detail);
+        case Code::out_of_range:
+            fm_status = kFmOutOfRange;
+            break;
+        case Code::not_this_kind:
+            fm_status = file_kind == kFmDataFile ? kFmNotDataFile : kFmNotOtherFile;
+            break;
+        case Code::corrupt:
+            fm_status = kFmReadFailed;
+            break;
+        case Code::io_error:
+            if (status.detail == kDetailFileNotFound || status.detail == kDetailOpenRefused) {
+                fm_status = kFmCannotOpen;
+            } else {
+                fm_status = status.detail == kDetailReadFailed ? kFmReadFailed : kFmWriteFailed;
+            }
+            break;
+        case Code::invalid:
+            fm_status = kFmInvalid;
+            break;
+        case Code::no_space:
+            fm_status = kFmLimit;
+            break;
+        case Code::not_found:
+            fm_status = kFmNoEntry;
+            break;
+        case Code::end_of_index:
+            fm_status = kFmAtEnd;
+            break;
+    }
+    return fail(status, fm_status, file_kind);
+}
+
+std::uint16_t FileManager::warn(std::uint16_t detail) {
+    table_->last.detail = detail;
+    if (detail != 0) table_->last.aux = static_cast<std::uint16_t>(op_);
+    return kFmOk;
+}
+
+std::uint16_t FileManager::usage(std::uint16_t detail, int file_kind) {
+    return fail(Status::error(Code::invalid, detail, "unusable request"), kFmInvalid, file_kind);
+}
+
+Status FileManager::open_descriptor(std::string_view path, ResidentFile* slot, bool* read_only) {
+    std::string host(path);
+    int fd = -1;
+    *read_only = false;
+    Status status = open_posix_descriptor(host, true, false, &fd);
+    if (!status.ok() && status.detail == kDetailOpenRefused) {
+        // A write-protected file is still readable: open it for reading and say so.
+        status = open_posix_descriptor(host, false, false, &fd);
+        *read_only = status.ok();
+    }
+    if (!status.ok()) return status;
+    *slot = ResidentFile{};
+    slot->open = 1;
+    slot->writable = *read_only ? 0 : 1;
+    slot->descriptor = fd;
+    std::size_t n = std::min(host.size(), kResidentPathBytes - 1);
+    std::memcpy(slot->path, host.data(), n);
+    return Status::success();
+}
+
+void FileManager::close_slot(ResidentFile* slot) {
+    if (slot->open) close_descriptor(slot->descriptor);
+    *slot = ResidentFile{};
+}
+
+Status FileManager::attach_data(int file, DbfFile** out) {
+    if (file < 0 || file >= kDataFiles) {
+        return Status::error(Code::invalid, kDetailBadFileNumber, "no such data file number");
+    }
+    if (!data_[file]) {
+        const ResidentFile& slot = table_->data[file];
+        if (!slot.open) {
+            return Status::error(Code::invalid, kDetailFileNotOpen, "data file not open");
+        }
+        Status status =
+            DbfFile::open(adopt_posix_file(slot.descriptor), slot.writable != 0, &data_[file]);
+        if (!status.ok()) return status;
+    }
+    *out = data_[file].get();
+    return Status::success();
+}
+
+Status FileManager::attach_memo(int memo, DbtFile** out) {
+    if (memo < 0 || memo >= kMemoFiles) {
+        return Status::error(Code::invalid, kDetailBadFileNumber, "no such memo file number");
+    }
+    if (!memo_[memo]) {
+        const ResidentFile& slot = table_->memo[memo];
+        if (!slot.open) {
+            return Status::error(Code::invalid, kDetailMemoNotOpen, "memo file not open");
+        }
+        Status status =
+            DbtFile::open(adopt_posix_file(slot.descriptor), slot.writable != 0, &memo_[memo]);
+        if (!status.ok()) return status;
+    }
+    *out = memo_[memo].get();
+    return Status::success();
+}
+
+Status FileManager::attach_index(int slot, NdxFile** out) {
+    if (slot < 0 || slot >= kIndexSlots) {
+        return Status::error(Code::invalid, kDetailBadSlot, "no such index slot");
+    }
+    if (!index_[slot]) {
+        ResidentIndex& resident = table_->index[slot];
+        if (!resident.file.open) {
+            return Status::error(Code::invalid, kDetailIndexNotOpen, "index not open");
+        }
+        Status status = NdxFile::open(adopt_posix_file(resident.file.descriptor),
+                                      resident.file.writable != 0, &index_[slot]);
+        if (!status.ok()) return status;
+        // The previous program's position; a cursor that no longer fits starts before the first.
+        if (!index_[slot]->restore_cursor(resident.cursor).ok()) index_[slot]->first();
+    }
+    *out = index_[slot].get();
+    return Status::success();
+}
+
+void FileManager::save_cursor(int slot) {
+    if (slot >= 0 && slot < kIndexSlots && index_[slot]) {
+        table_->index[slot].cursor = index_[slot]->save_cursor();
+    }
+}
+
+DbfFile* FileManager::data_file(int file) {
+    DbfFile* dbf = nullptr;
+    return attach_data(file, &dbf).ok() ? dbf : nullptr;
+}
+
+NdxFile* FileManager::index_file(int slot) {
+    NdxFile* ndx = nullptr;
+    return attach_index(slot, &ndx).ok() ? ndx : nullptr;
+}
+
+}  // namespace qb::engine

@@ -1,0 +1,159 @@
+// The file manager: the resident service that owns the database files.  Data files (.DBF),
+// memo files (.DBT) and indexes (.NDX) are opened under small numbers and stay open across
+// program changes: the open-file table lives in the resident area handed to the constructor
+// (see resident_table.h) and its descriptors survive exec.  Each operation returns the numeric
+// status of fm_status.h and records the detail code, error location and operation number of a
+// failure (or the detail of a warning) for the error operations.
+//
+// Durability.  Every operation writes through to the operating system before it returns; there
+// is no write cache in this process, so a program that dies (even by SIGKILL) loses nothing it
+// was told succeeded, and the files open afterwards.  Data file writes are ordered so the
+// header's record count never covers a record that is not in the file.  commit_data and
+// commit_index sync to the disk: after a power failure, what was committed is there; changes
+// since the last commit may be lost, but the record count still never claims missing records
+// unless the disk itself reorders writes (ext4 ordered mode does not for data written to the
+// same file before the count).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/byte_order.h"
+#include "engine/dbf_file.h"
+#include "engine/dbt_file.h"
+#include "engine/far_memory_access.h"
+#include "engine/fm_status.h"
+#include "engine/ndx_file.h"
+#include "engine/resident_table.h"
+
+namespace qb::engine {
+
+// Operation numbers (gaps unused).
+enum class FmOp : std::uint16_t {
+    shutdown = 0,
+    set_record_buffer = 1,
+    open_data = 2,
+    error_detail = 3,
+    close_data = 4,
+    record_count = 5,
+    read_field_table = 6,
+    read_record = 7,
+    set_key_buffer = 8,
+    delete_record = 9,
+    undelete_record = 10,
+    open_index = 11,
+    close_index = 12,
+    index_first = 13,
+    index_last = 14,
+    index_info = 15,
+    index_next = 16,
+    index_prev = 17,
+    index_seek = 18,
+    read_next_by_index = 19,
+    read_prev_by_index = 20,
+    index_current = 22,
+    set_index_option = 23,
+    append_record = 24,
+    write_record = 26,
+    index_insert = 27,
+    index_remove = 28,
+    commit_data = 32,
+    commit_index = 33,
+    error_aux = 34,
+    error_location = 35,
+    index_locate = 36,
+    open_memo = 37,
+    close_memo = 38,
+    read_memo = 39,
+    write_memo = 40,
+    set_memo_buffer = 42,
+};
+
+class FileManager {
+  public:
+    // resident: the resident area (at least sizeof(ResidentTable) bytes, 8-byte aligned).  A
+    // zero-filled area starts an empty table; a table left by the previous program is taken
+    // over with every file it holds open.
+    FileManager(MutableBytes resident, FarMemoryAccess& far);
+    // Writes anything pending and keeps every file open for the next program.
+    ~FileManager();
+    FileManager(const FileManager&) = delete;
+    FileManager& operator=(const FileManager&) = delete;
+
+    void shutdown();  // closes every file and clears the table
+    // Writes every pending change (the index cursors into the table); called before exec.
+    void prepare_handover();
+
+    std::uint16_t set_record_buffer(int file, std::uint16_t segment);
+    std::uint16_t open_data(int file, std::string_view path);
+    std::uint16_t error_detail() const { return table_->last.detail; }
+    std::uint16_t close_data(int file);
+    std::uint16_t record_count(int file, std::uint16_t* count);
+    std::uint16_t read_field_table(int file, std::uint16_t segment, std::uint16_t* record_length,
+                                   std::uint16_t* field_count);
+    std::uint16_t read_record(int file, std::uint16_t rec, std::uint16_t* deleted);
+    std::uint16_t set_key_buffer(int slot, std::uint16_t segment);
+    std::uint16_t delete_record(int file, std::uint16_t rec);
+    std::uint16_t undelete_record(int file, std::uint16_t rec);
+    std::uint16_t open_index(int slot, std::string_view path);
+    std::uint16_t close_index(int slot);
+    std::uint16_t index_first(int slot);
+    std::uint16_t index_last(int slot);
+    std::uint16_t index_info(int slot, std::uint16_t segment, char* key_type,
+                             std::uint16_t* key_length);
+    std::uint16_t index_next(int slot, std::uint16_t* rec);
+    std::uint16_t index_prev(int slot, std::uint16_t* rec);
+    std::uint16_t index_seek(int slot, std::uint16_t* rec);
+    std::uint16_t read_next_by_index(int file, int slot, std::uint16_t* deleted);
+    std::uint16_t read_prev_by_index(int file, int slot, std::uint16_t* deleted);
+    std::uint16_t index_current(int slot, std::uint16_t* rec);
+    void set_index_option(int slot, std::uint16_t flag);
+    std::uint16_t append_record(int file, std::uint16_t* rec);
+    std::uint16_t write_record(int file, std::uint16_t rec);
+    std::uint16_t index_insert(int slot, std::uint16_t rec);
+    std::uint16_t index_remove(int slot, std::uint16_t rec);
+    std::uint16_t commit_data(int file);
+    std::uint16_t commit_index(int slot);
+    std::uint16_t error_aux() const { return table_->last.aux; }
+    std::uint16_t error_location() const { return table_->last.location; }
+    std::uint16_t index_locate(int slot, std::uint16_t rec);
+    std::uint16_t open_memo(int memo, std::string_view path);
+    std::uint16_t close_memo(int memo);
+    // reference: the 10-character memo field value.
+    std::uint16_t read_memo(int memo, std::string_view reference);
+    std::uint16_t write_memo(int memo, std::string* reference);
+    std::uint16_t set_memo_buffer(int memo, std::uint16_t segment);
+
+    // For tools and tests: the open objects (nullptr when the number is not open).
+    DbfFile* data_file(int file);
+    NdxFile* index_file(int slot);
+
+  private:
+    std::uint16_t begin(FmOp op);
+    std::uint16_t fail(const Status& status, std::uint16_t fm_status, int file_kind);
+    std::uint16_t fail_status(const Status& status, int file_kind);
+    std::uint16_t warn(std::uint16_t detail);
+    std::uint16_t usage(std::uint16_t detail, int file_kind);
+
+    Status attach_data(int file, DbfFile** out);
+    Status attach_memo(int memo, DbtFile** out);
+    Status attach_index(int slot, NdxFile** out);
+    Status record_buffer(int file, DbfFile* dbf, MutableBytes* out);
+    Status key_buffer(int slot, NdxFile* ndx, std::string* key);
+    std::uint16_t step_index(int slot, bool forward, std::uint16_t* rec);
+    std::uint16_t read_by_index(int file, int slot, bool forward, std::uint16_t* deleted);
+    Status open_descriptor(std::string_view path, ResidentFile* slot, bool* read_only);
+    void close_slot(ResidentFile* slot);
+    void save_cursor(int slot);
+
+    ResidentTable* table_;
+    FarMemoryAccess& far_;
+    FmOp op_ = FmOp::shutdown;
+    std::unique_ptr<DbfFile> data_[kDataFiles];
+    std::unique_ptr<DbtFile> memo_[kMemoFiles];
+    std::unique_ptr<NdxFile> index_[kIndexSlots];
+};
+
+}  // namespace qb::engine

@@ -1,0 +1,229 @@
+// File manager operations on index slots.
+#include <algorithm>
+#include <cstring>
+
+#include "engine/detail_codes.h"
+#include "engine/file_manager.h"
+
+namespace qb::engine {
+
+std::uint16_t FileManager::open_index(int slot, std::string_view path) {
+    begin(FmOp::open_index);
+    if (slot < 0 || slot >= kIndexSlots) return usage(kDetailBadSlot, kFmIndexFile);
+    close_index(slot);
+    begin(FmOp::open_index);
+    ResidentIndex& resident = table_->index[slot];
+    bool read_only = false;
+    Status status = open_descriptor(path, &resident.file, &read_only);
+    if (status.ok()) {
+        status =
+            NdxFile::open(adopt_posix_file(resident.file.descriptor), !read_only, &index_[slot]);
+    }
+    if (!status.ok()) {
+        close_slot(&resident.file);
+        return fail_status(status, kFmIndexFile);
+    }
+    index_[slot]->first();
+    save_cursor(slot);
+    return warn(read_only ? kDetailOpenedReadOnly : 0);
+}
+
+std::uint16_t FileManager::close_index(int slot) {
+    begin(FmOp::close_index);
+    if (slot < 0 || slot >= kIndexSlots) return usage(kDetailBadSlot, kFmIndexFile);
+    Status status = index_[slot] ? index_[slot]->flush() : Status::success();
+    index_[slot].reset();
+    close_slot(&table_->index[slot].file);
+    table_->index[slot] = ResidentIndex{};
+    return status.ok() ? kFmOk : fail_status(status, kFmIndexFile);
+}
+
+std::uint16_t FileManager::set_key_buffer(int slot, std::uint16_t segment) {
+    begin(FmOp::set_key_buffer);
+    if (slot < 0 || slot >= kIndexSlots) return usage(kDetailBadSlot, kFmIndexFile);
+    if (far_.block(segment).empty()) return usage(kDetailNoKeyBuffer, kFmIndexFile);
+    table_->index[slot].file.segment = segment;
+    return kFmOk;
+}
+
+void FileManager::set_index_option(int slot, std::uint16_t flag) {
+    if (slot >= 0 && slot < kIndexSlots) table_->index[slot].option = flag ? 1 : 0;
+}
+
+Status FileManager::key_buffer(int slot, NdxFile* ndx, std::string* key) {
+    MutableBytes block = far_.block(table_->index[slot].file.segment);
+    std::size_t length = ndx->info().key_length;
+    if (block.size() < length) {
+        return Status::error(Code::invalid, kDetailNoKeyBuffer,
+                             "no key buffer of the key length is bound");
+    }
+    key->assign(reinterpret_cast<const char*>(block.data()), length);
+    return Status::success();
+}
+
+std::uint16_t FileManager::index_first(int slot) {
+    begin(FmOp::index_first);
+    NdxFile* ndx = nullptr;
+    Status status = attach_index(slot, &ndx);
+    if (!status.ok()) return fail_status(status, kFmIndexFile);
+    ndx->first();
+    save_cursor(slot);
+    return kFmOk;
+}
+
+std::uint16_t FileManager::index_last(int slot) {
+    begin(FmOp::index_last);
+    NdxFile* ndx = nullptr;
+    Status status = attach_index(slot, &ndx);
+    if (!status.ok()) return fail_status(status, kFmIndexFile);
+    ndx->last();
+    save_cursor(slot);
+    return kFmOk;
+}
+
+std::uint16_t FileManager::index_info(int slot, std::uint16_t segment, char* key_type,
+                                      std::uint16_t* key_length) {
+    begin(FmOp::index_info);
+    NdxFile* ndx = nullptr;
+    Status status = attach_index(slot, &ndx);
+    if (!status.ok()) return fail_status(status, kFmIndexFile);
+    MutableBytes text = far_.block(segment);
+    if (text.empty()) return usage(kDetailNoRecordBuffer, kFmIndexFile);
+    text = text.first(std::min<std::size_t>(text.size(), 256));
+    std::fill(text.begin(), text.end(), std::uint8_t{' '});
+    const std::string& expression = ndx->info().expression;
+    std::memcpy(text.data(), expression.data(), std::min(expression.size(), text.size()));
+    *key_type = static_cast<char>(ndx->info().type);
+    *key_length = ndx->info().key_length;
+    return kFmOk;
+}
+
+std::uint16_t FileManager::step_index(int slot, bool forward, std::uint16_t* rec) {
+    NdxFile* ndx = nullptr;
+    Status status = attach_index(slot, &ndx);
+    if (!status.ok()) return fail_status(status, kFmIndexFile);
+    std::uint32_t record = 0;
+    status = forward ? ndx->next(&record) : ndx->prev(&record);
+    save_cursor(slot);
+    if (status.code == Code::end_of_index) {
+        return fail(status, forward ? kFmAtEnd : kFmAtStart, kFmIndexFile);
+    }
+    if (!status.ok()) return fail_status(status, kFmIndexFile);
+    *rec = static_cast<std::uint16_t>(std::min<std::uint32_t>(record, 65535));
+    return kFmOk;
+}
+
+std::uint16_t FileManager::index_next(int slot, std::uint16_t* rec) {
+    begin(FmOp::index_next);
+    return step_index(slot, true, rec);
+}
+
+std::uint16_t FileManager::index_prev(int slot, std::uint16_t* rec) {
+    begin(FmOp::index_prev);
+    return step_index(slot, false, rec);
+}
+
+std::uint16_t FileManager::index_seek(int slot, std::uint16_t* rec) {
+    begin(FmOp::index_seek);
+    NdxFile* ndx = nullptr;
+    std::string key;
+    Status status = attach_index(slot, &ndx);
+    if (status.ok()) status = key_buffer(slot, ndx, &key);
+    if (!status.ok()) return fail_status(status, kFmIndexFile);
+    std::uint32_t record = 0;
+    status = ndx->seek(key, &record);
+    save_cursor(slot);
+    *rec = static_cast<std::uint16_t>(std::min<std::uint32_t>(record, 65535));
+    if (status.ok()) return kFmOk;
+    if (status.code == Code::not_found) return kFmNextGreater;
+    if (status.code == Code::end_of_index) return fail(status, kFmAtEnd, kFmIndexFile);
+    return fail_status(status, kFmIndexFile);
+}
+
+std::uint16_t FileManager::read_by_index(int file, int slot, bool forward, std::uint16_t* deleted) {
+    DbfFile* dbf = nullptr;
+    Status status = attach_data(file, &dbf);
+    if (!status.ok()) return fail_status(status, kFmDataFile);
+    std::uint16_t rec = 0;
+    std::uint16_t stepped = step_index(slot, forward, &rec);
+    if (stepped != kFmOk) return stepped;
+    MutableBytes image;
+    status = record_buffer(file, dbf, &image);
+    bool is_deleted = false;
+    if (status.ok()) status = dbf->read_record(rec, image, &is_deleted);
+    if (!status.ok()) return fail_status(status, kFmDataFile);
+    *deleted = is_deleted ? 1 : 0;
+    return warn(status.detail);
+}
+
+std::uint16_t FileManager::read_next_by_index(int file, int slot, std::uint16_t* deleted) {
+    begin(FmOp::read_next_by_index);
+    return read_by_index(file, slot, true, deleted);
+}
+
+std::uint16_t FileManager::read_prev_by_index(int file, int slot, std::uint16_t* deleted) {
+    begin(FmOp::read_prev_by_index);
+    return read_by_index(file, slot, false, deleted);
+}
+
+std::uint16_t FileManager::index_current(int slot, std::uint16_t* rec) {
+    begin(FmOp::index_current);
+    NdxFile* ndx = nullptr;
+    Status status = attach_index(slot, &ndx);
+    if (!status.ok()) return fail_status(status, kFmIndexFile);
+    MutableBytes block = far_.block(table_->index[slot].file.segment);
+    if (block.size() < ndx->info().key_length) return usage(kDetailNoKeyBuffer, kFmIndexFile);
+    std::string key;
+    std::uint32_t record = 0;
+    status = ndx->current(&key, &record);
+    if (status.code == Code::end_of_index || status.code == Code::not_found) {
+        return fail(status, kFmNoEntry, kFmIndexFile);
+    }
+    if (!status.ok()) return fail_status(status, kFmIndexFile);
+    std::memcpy(block.data(), key.data(), std::min(key.size(), block.size()));
+    *rec = static_cast<std::uint16_t>(std::min<std::uint32_t>(record, 65535));
+    return kFmOk;
+}
+
+std::uint16_t FileManager::index_locate(int slot, std::uint16_t rec) {
+    begin(FmOp::index_locate);
+    NdxFile* ndx = nullptr;
+    std::string key;
+    Status status = attach_index(slot, &ndx);
+    if (status.ok()) status = key_buffer(slot, ndx, &key);
+    if (status.ok()) status = ndx->locate(key, rec);
+    save_cursor(slot);
+    return status.ok() ? kFmOk : fail_status(status, kFmIndexFile);
+}
+
+std::uint16_t FileManager::index_insert(int slot, std::uint16_t rec) {
+    begin(FmOp::index_insert);
+    NdxFile* ndx = nullptr;
+    std::string key;
+    Status status = attach_index(slot, &ndx);
+    if (status.ok()) status = key_buffer(slot, ndx, &key);
+    if (status.ok()) status = ndx->insert(key, rec);
+    save_cursor(slot);
+    return status.ok() ? kFmOk : fail_status(status, kFmIndexFile);
+}
+
+std::uint16_t FileManager::index_remove(int slot, std::uint16_t rec) {
+    begin(FmOp::index_remove);
+    NdxFile* ndx = nullptr;
+    std::string key;
+    Status status = attach_index(slot, &ndx);
+    if (status.ok()) status = key_buffer(slot, ndx, &key);
+    if (status.ok()) status = ndx->remove(key, rec);
+    save_cursor(slot);
+    return status.ok() ? kFmOk : fail_status(status, kFmIndexFile);
+}
+
+std::uint16_t FileManager::commit_index(int slot) {
+    begin(FmOp::commit_index);
+    NdxFile* ndx = nullptr;
+    Status status = attach_index(slot, &ndx);
+    if (status.ok()) status = ndx->commit();
+    return status.ok() ? kFmOk : fail_status(status, kFmIndexFile);
+}
+
+}  // namespace qb::engine

@@ -1,0 +1,69 @@
+// File manager operations on memo files.
+#include <algorithm>
+
+#include "engine/detail_codes.h"
+#include "engine/file_manager.h"
+
+namespace qb::engine {
+
+std::uint16_t FileManager::open_memo(int memo, std::string_view path) {
+    begin(FmOp::open_memo);
+    if (memo < 0 || memo >= kMemoFiles) return usage(kDetailBadFileNumber, kFmDataFile);
+    close_memo(memo);
+    begin(FmOp::open_memo);
+    ResidentFile& slot = table_->memo[memo];
+    bool read_only = false;
+    Status status = open_descriptor(path, &slot, &read_only);
+    if (status.ok()) {
+        status = DbtFile::open(adopt_posix_file(slot.descriptor), !read_only, &memo_[memo]);
+    }
+    if (!status.ok()) {
+        close_slot(&slot);
+        return fail_status(status, kFmDataFile);
+    }
+    return warn(read_only ? kDetailOpenedReadOnly : 0);
+}
+
+std::uint16_t FileManager::close_memo(int memo) {
+    begin(FmOp::close_memo);
+    if (memo < 0 || memo >= kMemoFiles) return usage(kDetailBadFileNumber, kFmDataFile);
+    memo_[memo].reset();
+    // Bindings go with the file: a buffer freed later must never be written through a stale one.
+    close_slot(&table_->memo[memo]);
+    return kFmOk;
+}
+
+std::uint16_t FileManager::set_memo_buffer(int memo, std::uint16_t segment) {
+    begin(FmOp::set_memo_buffer);
+    if (memo < 0 || memo >= kMemoFiles) return usage(kDetailBadFileNumber, kFmDataFile);
+    if (far_.block(segment).empty()) return usage(kDetailNoMemoBuffer, kFmDataFile);
+    table_->memo[memo].segment = segment;
+    return kFmOk;
+}
+
+std::uint16_t FileManager::read_memo(int memo, std::string_view reference) {
+    begin(FmOp::read_memo);
+    DbtFile* dbt = nullptr;
+    Status status = attach_memo(memo, &dbt);
+    if (!status.ok()) return fail_status(status, kFmDataFile);
+    MutableBytes buffer = far_.block(table_->memo[memo].segment);
+    if (buffer.empty()) return usage(kDetailNoMemoBuffer, kFmDataFile);
+    buffer = buffer.first(std::min(buffer.size(), kMemoBufferBytes));
+    std::size_t length = 0;
+    status = dbt->read(reference.substr(0, kMemoReferenceLength), buffer, &length);
+    return status.ok() ? kFmOk : fail_status(status, kFmDataFile);
+}
+
+std::uint16_t FileManager::write_memo(int memo, std::string* reference) {
+    begin(FmOp::write_memo);
+    DbtFile* dbt = nullptr;
+    Status status = attach_memo(memo, &dbt);
+    if (!status.ok()) return fail_status(status, kFmDataFile);
+    MutableBytes buffer = far_.block(table_->memo[memo].segment);
+    if (buffer.empty()) return usage(kDetailNoMemoBuffer, kFmDataFile);
+    buffer = buffer.first(std::min(buffer.size(), kMemoBufferBytes));
+    status = dbt->write(buffer, reference);
+    return status.ok() ? kFmOk : fail_status(status, kFmDataFile);
+}
+
+}  // namespace qb::engine

@@ -1,0 +1,351 @@
+// The file manager's operations and the statuses its callers rely on.
+#include "engine/file_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/detail_codes.h"
+#include "engine/error_classes.h"
+#include "engine/tests/fm_test_support.h"
+
+namespace qb::engine {
+namespace {
+
+using testing::MapFarMemory;
+using testing::ResidentArea;
+using testing::TempDir;
+
+struct Session {
+    TempDir dir;
+    MapFarMemory far;
+    ResidentArea resident;
+    std::unique_ptr<FileManager> fm = std::make_unique<FileManager>(resident.span(), far);
+    std::uint16_t record = 0;
+    std::uint16_t key = 0;
+
+    // PEOPLE.DBF: NAME C(20), AGE N(3,0), NOTES M; open as data file 0 with a record buffer.
+    void open_people() {
+        ASSERT_TRUE(
+            testing::create_dbf(dir.file("PEOPLE.DBF"),
+                                {{"NAME", 'C', 20, 0}, {"AGE", 'N', 3, 0}, {"NOTES", 'M', 10, 0}}));
+        ASSERT_EQ(fm->open_data(0, dir.file("PEOPLE.DBF")), kFmOk);
+        record = far.allocate(33);
+        ASSERT_EQ(fm->set_record_buffer(0, record), kFmOk);
+    }
+    std::uint16_t append(const std::string& name, int age) {
+        std::string image = name;
+        image.resize(20, ' ');
+        std::string number = std::to_string(age);
+        image += std::string(3 - number.size(), ' ') + number + std::string(10, ' ');
+        far.put(record, image);
+        std::uint16_t rec = 0;
+        EXPECT_EQ(fm->append_record(0, &rec), kFmOk);
+        return rec;
+    }
+    void open_name_index() {
+        ASSERT_TRUE(testing::create_ndx(dir.file("NAME.NDX"), KeyType::character, 20, "NAME"));
+        ASSERT_EQ(fm->open_index(0, dir.file("NAME.NDX")), kFmOk);
+        key = far.allocate(20);
+        ASSERT_EQ(fm->set_key_buffer(0, key), kFmOk);
+    }
+    void load_key(const std::string& name) {
+        std::string padded = name;
+        padded.resize(20, ' ');
+        far.put(key, padded);
+    }
+    std::uint16_t insert(const std::string& name, std::uint16_t rec) {
+        load_key(name);
+        return fm->index_insert(0, rec);
+    }
+    void exec_next_program() {
+        fm->prepare_handover();
+        fm = std::make_unique<FileManager>(resident.span(), far);
+    }
+};
+
+TEST(FileManager, RecordNumbersOutsideOneToCountAreStatus3) {
+    Session s;
+    s.open_people();
+    s.append("ADA", 36);
+    s.append("BOB", 41);
+    std::uint16_t deleted = 9;
+    EXPECT_EQ(s.fm->read_record(0, 2, &deleted), kFmOk);
+    EXPECT_EQ(deleted, 0);
+    for (std::uint16_t rec : {0, 3, 65535}) {
+        EXPECT_EQ(s.fm->read_record(0, rec, &deleted), kFmOutOfRange) << rec;
+        EXPECT_EQ(s.fm->write_record(0, rec), kFmOutOfRange) << rec;
+        EXPECT_EQ(s.fm->delete_record(0, rec), kFmOutOfRange) << rec;
+        EXPECT_EQ(s.fm->undelete_record(0, rec), kFmOutOfRange) << rec;
+    }
+    EXPECT_EQ(s.fm->error_location() >> 8, kFmDataFile);
+}
+
+TEST(FileManager, ReadWriteDeleteThroughTheRecordBuffer) {
+    Session s;
+    s.open_people();
+    EXPECT_EQ(s.append("ADA", 36), 1);
+    EXPECT_EQ(s.append("BOB", 41), 2);
+    std::uint16_t deleted = 0;
+    ASSERT_EQ(s.fm->delete_record(0, 1), kFmOk);
+    ASSERT_EQ(s.fm->read_record(0, 1, &deleted), kFmOk);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(s.far.text(s.record, 23), "ADA                  36");
+    s.far.put(s.record, "CHANGED");
+    ASSERT_EQ(s.fm->write_record(0, 2), kFmOk);
+    ASSERT_EQ(s.fm->undelete_record(0, 1), kFmOk);
+    ASSERT_EQ(s.fm->read_record(0, 2, &deleted), kFmOk);
+    EXPECT_EQ(s.far.text(s.record, 23), "CHANGED              36");
+    ASSERT_EQ(s.fm->read_record(0, 1, &deleted), kFmOk);
+    EXPECT_EQ(deleted, 0);
+    std::uint16_t count = 0;
+    EXPECT_EQ(s.fm->record_count(0, &count), kFmOk);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(s.fm->commit_data(0), kFmOk);
+}
+
+TEST(FileManager, FieldTableAndRecordLength) {
+    Session s;
+    s.open_people();
+    std::uint16_t table = s.far.allocate(1792), length = 0, fields = 0;
+    ASSERT_EQ(s.fm->read_field_table(0, table, &length, &fields), kFmOk);
+    EXPECT_EQ(length, 33);
+    EXPECT_EQ(fields, 3);
+    EXPECT_EQ(s.far.text(table, 14), std::string("NAME\0\0\0\0\0\0\0C\x14\0", 14));
+    EXPECT_EQ(s.far.text(table, 42).substr(28, 14), std::string("NOTES\0\0\0\0\0\0M\x0A\0", 14));
+}
+
+TEST(FileManager, NotADataFileIsStatus2WithADetailInItsRange) {
+    Session s;
+    std::ofstream(s.dir.file("TEXT.DBF")) << "this is a letter, not a table";
+    EXPECT_EQ(s.fm->open_data(0, s.dir.file("TEXT.DBF")), kFmNotDataFile);
+    EXPECT_GE(s.fm->error_detail(), 202);
+    EXPECT_LE(s.fm->error_detail(), 310);
+    EXPECT_EQ(s.fm->error_location(), fm_location(2, 1, kFmDataFile));
+    EXPECT_EQ(s.fm->error_aux(), static_cast<std::uint16_t>(FmOp::open_data));
+    std::uint16_t count = 0;
+    EXPECT_EQ(s.fm->record_count(0, &count), kFmInvalid);
+    EXPECT_EQ(s.fm->error_detail(), kDetailFileNotOpen);
+}
+
+TEST(FileManager, AMissingFileIsADiskErrorThatMayBeRetried) {
+    Session s;
+    EXPECT_EQ(s.fm->open_data(0, s.dir.file("NONE.DBF")), kFmCannotOpen);
+    EXPECT_EQ(s.fm->error_detail(), kDetailFileNotFound);
+    EXPECT_EQ(s.fm->error_location(), fm_location(1, 5, kFmDataFile));
+    EXPECT_EQ(s.fm->open_index(0, s.dir.file("NONE.NDX")), kFmCannotOpen);
+    EXPECT_EQ(s.fm->error_location(), fm_location(1, 5, kFmIndexFile));
+}
+
+TEST(FileManager, ToleratedOddities) {
+    Session s;
+    const std::string base = QB_FIXTURE_DIR;
+    EXPECT_EQ(s.fm->open_data(0, base + "/variants/var_cnt_hi.DBF"), kFmOk);
+    EXPECT_EQ(s.fm->error_detail(), kDetailCountMismatch);
+    std::uint16_t count = 0;
+    s.fm->record_count(0, &count);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(s.fm->open_data(0, base + "/variants/var_starflag.DBF"), kFmOk);
+    EXPECT_EQ(s.fm->error_detail(), 0);
+    std::uint16_t buffer = s.far.allocate(22), deleted = 0;
+    s.fm->set_record_buffer(0, buffer);
+    EXPECT_EQ(s.fm->read_record(0, 2, &deleted), kFmOk);
+    EXPECT_EQ(s.fm->error_detail(), kDetailOddFlag);
+    EXPECT_EQ(deleted, 0);
+}
+
+TEST(FileManager, UnboundOrTooSmallBuffersAreRefused) {
+    Session s;
+    s.open_people();
+    std::uint16_t small = s.far.allocate(10), rec = 0, deleted = 0;
+    EXPECT_EQ(s.fm->set_record_buffer(0, 0x7777), kFmInvalid);
+    ASSERT_EQ(s.fm->set_record_buffer(0, small), kFmOk);
+    EXPECT_EQ(s.fm->append_record(0, &rec), kFmInvalid);
+    EXPECT_EQ(s.fm->error_detail(), kDetailNoRecordBuffer);
+    EXPECT_EQ(s.fm->read_record(0, 1, &deleted), kFmInvalid);
+    EXPECT_EQ(s.fm->set_record_buffer(2, s.record), kFmInvalid);
+    EXPECT_EQ(s.fm->error_detail(), kDetailBadFileNumber);
+}
+
+TEST(FileManager, RecordNumbersReach65535AndStopThere) {
+    Session s;
+    s.open_people();
+    s.far.put(s.record, std::string(33, ' '));
+    std::uint16_t rec = 0;
+    for (int i = 1; i <= 65535; ++i) {
+        ASSERT_EQ(s.fm->append_record(0, &rec), kFmOk) << i;
+    }
+    EXPECT_EQ(rec, 65535);
+    EXPECT_EQ(s.fm->append_record(0, &rec), kFmLimit);
+    EXPECT_EQ(s.fm->error_detail(), kDetailRecordLimit);
+    s.far.put(s.record, "LAST");
+    ASSERT_EQ(s.fm->write_record(0, 65535), kFmOk);
+    std::uint16_t deleted = 0, count = 0;
+    s.far.put(s.record, "XXXX");
+    ASSERT_EQ(s.fm->read_record(0, 65535, &deleted), kFmOk);
+    EXPECT_EQ(s.far.text(s.record, 4), "LAST");
+    s.fm->record_count(0, &count);
+    EXPECT_EQ(count, 65535);
+}
+
+TEST(FileManager, SeekAndStepStatuses) {
+    Session s;
+    s.open_people();
+    s.open_name_index();
+    const char* names[] = {"DORA", "ADA", "CARL", "ADA"};
+    for (std::uint16_t rec = 1; rec <= 4; ++rec) ASSERT_EQ(s.insert(names[rec - 1], rec), kFmOk);
+    std::uint16_t rec = 0;
+    struct Seek {
+        const char* key;
+        std::uint16_t status;
+        std::uint16_t rec;
+    } seeks[] = {{"ADA", kFmOk, 2},
+                 {"B", kFmNextGreater, 3},
+                 {"CARL", kFmOk, 3},
+                 {"ZED", kFmAtEnd, 0},
+                 {"", kFmNextGreater, 2}};
+    for (const Seek& seek : seeks) {
+        s.load_key(seek.key);
+        EXPECT_EQ(s.fm->index_seek(0, &rec), seek.status) << seek.key;
+        if (seek.status != kFmAtEnd) {
+            EXPECT_EQ(rec, seek.rec) << seek.key;
+        }
+    }
+    ASSERT_EQ(s.fm->index_first(0), kFmOk);
+    std::vector<std::uint16_t> order;
+    while (s.fm->index_next(0, &rec) == kFmOk) order.push_back(rec);
+    EXPECT_EQ(order, (std::vector<std::uint16_t>{2, 4, 3, 1}));
+    EXPECT_EQ(s.fm->index_next(0, &rec), kFmAtEnd);
+    ASSERT_EQ(s.fm->index_last(0), kFmOk);
+    ASSERT_EQ(s.fm->index_prev(0, &rec), kFmOk);
+    EXPECT_EQ(rec, 1);
+    ASSERT_EQ(s.fm->index_first(0), kFmOk);
+    EXPECT_EQ(s.fm->index_prev(0, &rec), kFmAtStart);
+    EXPECT_EQ(s.fm->index_current(0, &rec), kFmNoEntry);
+}
+
+TEST(FileManager, LocateCurrentRemove) {
+    Session s;
+    s.open_people();
+    s.open_name_index();
+    for (std::uint16_t rec = 1; rec <= 3; ++rec) {
+        s.append("SAME", rec);
+        ASSERT_EQ(s.insert("SAME", rec), kFmOk);
+    }
+    std::uint16_t rec = 0;
+    s.load_key("SAME");
+    ASSERT_EQ(s.fm->index_locate(0, 2), kFmOk);
+    s.load_key("");
+    ASSERT_EQ(s.fm->index_current(0, &rec), kFmOk);
+    EXPECT_EQ(rec, 2);
+    EXPECT_EQ(s.far.text(s.key, 4), "SAME");
+    ASSERT_EQ(s.fm->index_next(0, &rec), kFmOk);
+    EXPECT_EQ(rec, 3);
+    s.load_key("SAME");
+    EXPECT_EQ(s.fm->index_locate(0, 9), kFmNoEntry);
+    EXPECT_EQ(s.fm->index_remove(0, 9), kFmNoEntry);
+    EXPECT_EQ(s.fm->error_location() >> 8, kFmIndexFile);
+    ASSERT_EQ(s.fm->index_remove(0, 2), kFmOk);
+    ASSERT_EQ(s.fm->commit_index(0), kFmOk);
+    ASSERT_EQ(s.fm->index_first(0), kFmOk);
+    std::vector<std::uint16_t> order;
+    while (s.fm->read_next_by_index(0, 0, &rec) == kFmOk) {
+        std::uint16_t at = 0;
+        s.fm->index_current(0, &at);
+        order.push_back(at);
+    }
+    EXPECT_EQ(order, (std::vector<std::uint16_t>{1, 3}));
+}
+
+TEST(FileManager, IndexInfoFillsTheScratchBuffer) {
+    Session s;
+    s.open_people();
+    s.open_name_index();
+    std::uint16_t scratch = s.far.allocate(256), length = 0;
+    s.far.put(scratch, std::string(256, 'x'));
+    char type = 0;
+    ASSERT_EQ(s.fm->index_info(0, scratch, &type, &length), kFmOk);
+    EXPECT_EQ(type, 'C');
+    EXPECT_EQ(length, 20);
+    EXPECT_EQ(s.far.text(scratch, 256), "NAME" + std::string(252, ' '));
+}
+
+// A program change: the next program finds every file open under the same numbers and the index
+// cursor where it was left.
+TEST(FileManager, FilesAndCursorsSurviveAProgramChange) {
+    Session s;
+    s.open_people();
+    s.open_name_index();
+    for (const char* name : {"ANNA", "BERT", "CLIO"}) {
+        std::uint16_t rec = s.append(name, 20);
+        ASSERT_EQ(s.insert(name, rec), kFmOk);
+    }
+    std::uint16_t rec = 0;
+    ASSERT_EQ(s.fm->index_first(0), kFmOk);
+    ASSERT_EQ(s.fm->index_next(0, &rec), kFmOk);
+    s.exec_next_program();
+    std::uint16_t count = 0, deleted = 0;
+    ASSERT_EQ(s.fm->record_count(0, &count), kFmOk);
+    EXPECT_EQ(count, 3);
+    ASSERT_EQ(s.fm->read_next_by_index(0, 0, &deleted), kFmOk);
+    EXPECT_EQ(s.far.text(s.record, 4), "BERT");
+    s.append("DINA", 30);
+    s.exec_next_program();
+    ASSERT_EQ(s.fm->record_count(0, &count), kFmOk);
+    EXPECT_EQ(count, 4);
+    s.fm->shutdown();
+    EXPECT_EQ(s.fm->record_count(0, &count), kFmInvalid);
+}
+
+TEST(FileManager, MemoRoundTripAndDamagedReferences) {
+    Session s;
+    ASSERT_TRUE(testing::create_dbf(s.dir.file("M.DBF"), {{"NOTES", 'M', 10, 0}}));
+    std::unique_ptr<File> file;
+    std::unique_ptr<DbtFile> dbt;
+    ASSERT_TRUE(open_posix_file(s.dir.file("M.DBT"), true, true, &file).ok());
+    ASSERT_TRUE(DbtFile::create(std::move(file), &dbt).ok());
+    ASSERT_EQ(s.fm->open_memo(0, s.dir.file("M.DBT")), kFmOk);
+    std::uint16_t memo = s.far.allocate(kMemoBufferBytes);
+    ASSERT_EQ(s.fm->set_memo_buffer(0, memo), kFmOk);
+    std::string text(1100, 'y');
+    text += "\r\nend \x82";
+    s.far.put(memo, text + '\0');
+    std::string reference;
+    ASSERT_EQ(s.fm->write_memo(0, &reference), kFmOk);
+    EXPECT_EQ(reference, "         1");
+    s.far.put(memo, std::string(kMemoBufferBytes, 'z'));
+    ASSERT_EQ(s.fm->read_memo(0, reference), kFmOk);
+    EXPECT_EQ(s.far.text(memo, text.size() + 1), text + '\0');
+    EXPECT_EQ(s.fm->read_memo(0, "        99"), kFmReadFailed);
+    EXPECT_EQ(s.fm->error_detail(), kDetailMemoPastFile);
+    EXPECT_EQ(s.fm->read_memo(0, "  nonsense"), kFmInvalid);
+    s.far.put(memo, std::string("ends \x1a early") + '\0');
+    EXPECT_EQ(s.fm->write_memo(0, &reference), kFmInvalid);
+    EXPECT_EQ(s.fm->error_detail(), kDetailMemoTextHasEof);
+}
+
+// The error box decodes the class strings: title, item count, (start, length) pairs.
+TEST(ErrorClasses, TableDecodesAsTheErrorBoxReadsIt) {
+    auto table = error_class_table();
+    auto item_text = [&](int error_class, int item) {
+        const std::string& entry = table[error_class - 1];
+        int count = entry[10];
+        if (item < 1 || item > count) return std::string();
+        int start = entry[2 * item + 10];
+        int length = entry[2 * item + 11];
+        return entry.substr(start - 1, length);
+    };
+    for (const std::string& entry : table) EXPECT_LT(entry.size(), 120u);
+    EXPECT_EQ(table[0].substr(0, 10), "Disk      ");
+    EXPECT_EQ(item_text(1, 2), " write");
+    EXPECT_EQ(item_text(1, 5), " open");
+    EXPECT_EQ(item_text(2, 1), " header");
+    EXPECT_EQ(item_text(4, 2), " record number");
+    EXPECT_EQ(item_text(5, 3), " in index");
+    ErrorPlace place = error_place(kDetailRecordLimit);
+    EXPECT_EQ(item_text(place.error_class, place.item), " records");
+    EXPECT_EQ(error_place(kDetailCountMismatch).error_class, 0);
+}
+
+}  // namespace
+}  // namespace qb::engine
