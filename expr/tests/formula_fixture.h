@@ -61,6 +61,13 @@ class FormulaFixture : public ::testing::Test {
         return result;
     }
 
+    // Compiles and evaluates once (for results that change between runs).
+    EvalResult run_once(const std::string& formula) {
+        CompiledFormula compiled = compile_formula(formula, fields_);
+        EXPECT_EQ(compiled.error, 0) << formula;
+        return evaluate_formula(compiled.code, env_, options_);
+    }
+
     std::vector<FieldDef> fields_;
     std::vector<std::string> values_;
     TableEnvironment env_;
