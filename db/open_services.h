@@ -1,0 +1,67 @@
+// What the open sequence needs from outside: the file manager (each call already followed by
+// the program's status check, so a status that reaches the caller is final), plain DOS files,
+// far memory and the few screen messages of the open.  The program binds the real services; the
+// tests bind a fake, so the sequence can be followed step by step without a machine block.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "framework/settings_files.h"
+
+namespace qb {
+
+class OpenServices {
+  public:
+    virtual ~OpenServices() = default;
+
+    // File manager, data file 0, memo file 0, index slots 0..4.  Statuses as the file manager
+    // gives them after the status check (0 and 8 = success).
+    virtual void close_data() = 0;
+    virtual void close_memo() = 0;
+    virtual int open_data(const std::string& path) = 0;
+    virtual int open_memo(const std::string& path) = 0;
+    virtual int set_memo_buffer(std::uint16_t segment) = 0;
+    virtual int record_count(std::uint16_t* count) = 0;
+    virtual int read_field_table(std::uint16_t segment, std::uint16_t* record_length,
+                                 std::uint16_t* field_count) = 0;
+    virtual int set_record_buffer(std::uint16_t segment) = 0;
+    virtual void close_index(int slot) = 0;
+    // Opened without the error box: a failure drops the index.
+    virtual int open_index(int slot, const std::string& path) = 0;
+    virtual int index_info(int slot, std::uint16_t segment, char* key_type,
+                           std::uint16_t* key_length) = 0;
+    virtual int set_key_buffer(int slot, std::uint16_t segment) = 0;
+    virtual void set_index_option(int slot, int flag) = 0;
+
+    // Far memory (never fails: an allocation failure does not return).
+    virtual std::uint16_t allocate(std::size_t bytes) = 0;
+    virtual void release(std::uint16_t* segment) = 0;
+    virtual void resize(std::uint16_t segment, std::size_t bytes) = 0;
+    virtual bool copy_from(std::uint16_t segment, std::size_t offset, std::size_t length,
+                           std::string* out) = 0;
+    virtual void fill(std::uint16_t segment, std::size_t offset, std::size_t length,
+                      std::uint8_t byte) = 0;
+
+    // Plain files, named by DOS path.  read_head fills up to `limit` bytes; false when the file
+    // cannot be opened.
+    virtual bool read_head(const std::string& path, std::size_t limit, std::string* bytes) = 0;
+    virtual bool write_settings(const std::string& path, const SettingsRecord& bytes) = 0;
+    virtual bool read_first_line(const std::string& path, std::string* line) = 0;
+    virtual bool exists(const std::string& path) = 0;
+
+    // Screen: the memo failure waits for the user, the index message pauses a few seconds.
+    virtual void memo_open_failed() = 0;
+    virtual void index_dropped(const std::string& path) = 0;
+    virtual void not_a_data_file() = 0;
+    virtual void screen_colours_changed() = 0;
+    virtual platform::DateTime today() = 0;
+};
+
+// The open sequence and the settings load over the given services; open_database() and
+// load_database_settings() bind the program's real ones.
+bool open_database_with(OpenServices& services, SessionRecord* session);
+void load_database_settings_with(OpenServices& services, SessionRecord* session);
+void close_database_with(OpenServices& services, SessionRecord* session);
+
+}  // namespace qb
