@@ -1,0 +1,32 @@
+#include "platform/console/screen_text.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "platform/console/cp437.h"
+
+namespace qb::platform::console {
+
+std::string screen_text(const ScreenMemory& screen) {
+    std::string text;
+    text.reserve(kScreenCells * 3 + kScreenRows);
+    for (int row = 0; row < kScreenRows; ++row) {
+        for (int column = 0; column < kScreenColumns; ++column)
+            text += cp437_utf8(screen.cells[row * kScreenColumns + column].character);
+        text += '\n';
+    }
+    return text;
+}
+
+bool write_screen_text(const ScreenMemory& screen, const std::string& path, std::string* error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    const std::string text = screen_text(screen);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (out) return true;
+    *error = "cannot write the screen to " + path + ": " + std::strerror(errno);
+    return false;
+}
+
+}  // namespace qb::platform::console

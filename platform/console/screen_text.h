@@ -1,0 +1,16 @@
+// The screen as text: 25 lines of 80 characters, each cell's code page 437 glyph as UTF-8 and a
+// line feed after every line (code 0 is a blank, code 255 the no-break space U+00A0).  This is
+// the form of key-script snapshots and of the session's --screen file.
+#pragma once
+
+#include <string>
+
+#include "platform/screen_memory.h"
+
+namespace qb::platform::console {
+
+std::string screen_text(const ScreenMemory& screen);
+// Writes the text to a host file (replacing it); false with a one-line reason on failure.
+bool write_screen_text(const ScreenMemory& screen, const std::string& path, std::string* error);
+
+}  // namespace qb::platform::console

@@ -1,0 +1,119 @@
+#include "platform/console/key_script.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/console/script_keys.h"
+#include "platform/key_codes.h"
+
+namespace qb::platform::console {
+namespace {
+
+using keys::extended;
+
+std::vector<std::string> keys_of(const ScriptParse& parse) {
+    std::vector<std::string> out;
+    for (const ScriptStep& step : parse.steps) {
+        if (step.kind == ScriptStep::Kind::key) out.push_back(step.text);
+        if (step.kind == ScriptStep::Kind::snap) out.push_back("snap:" + step.text);
+        if (step.kind == ScriptStep::Kind::ahead) out.push_back("ahead");
+    }
+    return out;
+}
+
+TEST(KeyScript, TextAndNamesBecomeKeys) {
+    struct Case {
+        std::string script;
+        std::vector<std::string> keys;
+    };
+    const std::vector<Case> cases = {
+        {"ab C", {"a", "b", " ", "C"}},
+        {"a\nb\r\nc", {"a", "b", "c"}},
+        {"<Enter><esc><TAB><S-Tab><BS><Space><Lt>",
+         {"\r", "\x1b", "\t", extended(keys::kScanShiftTab), "\b", " ", "<"}},
+        {"<Up><Down><Left><Right><PgUp><PgDn><Home><End><Ins><Del>",
+         {extended(0x48), extended(0x50), extended(0x4B), extended(0x4D), extended(0x49),
+          extended(0x51), extended(0x47), extended(0x4F), extended(0x52), extended(0x53)}},
+        {"<F1><F9><F10><A-F10>", {keys::f(1), keys::f(9), keys::f(10), extended(0x71)}},
+        {"<C-Left><C-Right><C-Home><C-End><C-PgUp><C-PgDn>",
+         {extended(0x73), extended(0x74), extended(0x77), extended(0x75), extended(0x84),
+          extended(0x76)}},
+        {"<S-F1><C-F10><A-F1><A-E><C-A><C-BS>",
+         {extended(0x54), extended(0x67), extended(0x68), extended(0x12), "\x01", "\x7f"}},
+        {"é═>", {"\x82", "\xcd", ">"}},
+        {"<snap /tmp/x.txt><snap  rel.txt ><Ahead>q",
+         {"snap:/tmp/x.txt", "snap:/keys/rel.txt", "ahead", "q"}},
+    };
+    for (const Case& c : cases) {
+        const ScriptParse parse = parse_key_script(c.script, "/keys");
+        EXPECT_EQ(parse.error, "") << c.script;
+        EXPECT_EQ(keys_of(parse), c.keys) << c.script;
+    }
+}
+
+TEST(KeyScript, BadScriptsFailWithTheLine) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"ab\n<Enter>\nx<Foo>", "line 3: unknown key name <Foo>"},
+        {"<F11>", "line 1: unknown key name <F11>"},
+        {"a\n<Enter", "line 2: \"<\" without \">\" (write <Lt> for a literal \"<\")"},
+        {"<Enter\n>", "line 1: \"<\" without \">\" (write <Lt> for a literal \"<\")"},
+        {"\n\n€", "line 3: character U+20AC has no code page 437 code"},
+        {"a\xff", "line 1: the text is not UTF-8"},
+        {"<snap  >", "line 1: <snap> needs a file name"},
+    };
+    for (const auto& [script, error] : cases) {
+        const ScriptParse parse = parse_key_script(script, "/k");
+        EXPECT_EQ(parse.error, error) << script;
+        EXPECT_TRUE(parse.steps.empty()) << script;
+    }
+}
+
+TEST(KeyScript, LoadNamesTheFileAndResolvesSnapshotsBesideIt) {
+    const auto dir = std::filesystem::temp_directory_path() / "qb_key_script_test";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "session.keys").string();
+    std::ofstream(path) << "x<snap one.txt>\n<Bogus>";
+    ScriptParse parse = load_key_script(path);
+    EXPECT_EQ(parse.error, "key script " + path + " line 2: unknown key name <Bogus>");
+    std::ofstream(path) << "x<snap one.txt>";
+    parse = load_key_script(path);
+    EXPECT_EQ(keys_of(parse),
+              (std::vector<std::string>{"x", "snap:" + (dir / "one.txt").string()}));
+    EXPECT_NE(load_key_script((dir / "missing").string()).error, "");
+    std::filesystem::remove_all(dir);
+}
+
+struct ScriptRun {
+    std::uint32_t position = 0;
+    std::vector<std::string> snapshots;
+    bool ended = false;
+};
+
+TEST(ScriptKeys, StepsRunInOrderAndThePositionIsKept) {
+    ScriptRun run;
+    const ScriptParse parse = parse_key_script("a<snap s1><Ahead>b<Ahead>c d", "/k");
+    ScriptKeys script(
+        parse.steps, run.position, [&](const std::string& p) { run.snapshots.push_back(p); },
+        [&] { throw std::runtime_error("end"); });
+    EXPECT_FALSE(script.key_waiting());
+    EXPECT_EQ(script.next_key(), "a");
+    EXPECT_FALSE(script.key_waiting());  // the snapshot comes first, then a key typed ahead
+    EXPECT_EQ(script.next_key(), "b");
+    EXPECT_EQ(run.snapshots, std::vector<std::string>{"/k/s1"});
+    EXPECT_TRUE(script.key_waiting());
+    script.discard_pending();
+    EXPECT_FALSE(script.key_waiting());
+
+    // The next program builds its own script reader over the same position.
+    ScriptKeys next_program(
+        parse.steps, run.position, [](const std::string&) {}, [] {});
+    EXPECT_EQ(next_program.next_key(), " ");
+    EXPECT_EQ(next_program.next_key(), "d");
+    EXPECT_EQ(next_program.next_key(), std::nullopt);
+    EXPECT_THROW(script.out_of_keys(), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace qb::platform::console
