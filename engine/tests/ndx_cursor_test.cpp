@@ -230,3 +230,20 @@ TEST(NdxWrites, FailedWriteLeavesTheFileAsBeforeInMemoryAndReportsIt) {
 
 }  // namespace
 }  // namespace qb::engine
+
+namespace qb::engine {
+namespace {
+
+TEST(NdxRecords, NumbersBeyondSixteenBitsRoundTrip) {
+    auto disk = std::make_shared<MemoryDisk>();
+    auto index = testing::create_index(disk, KeyType::character, 2, "C");
+    const std::uint32_t records[] = {65535, 65536, 4294967295u, 1};
+    for (std::uint32_t r : records) ASSERT_TRUE(index->insert("AA", r).ok());
+    auto all = testing::walk_forward(*testing::reopen(disk));
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[0].second, 1u);
+    EXPECT_EQ(all[3].second, 4294967295u);
+}
+
+}  // namespace
+}  // namespace qb::engine
