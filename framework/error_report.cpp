@@ -1,0 +1,71 @@
+#include "framework/error_report.h"
+
+#include <string_view>
+
+#include "framework/handover.h"
+#include "framework/main_menu_return.h"
+#include "framework/session_record.h"
+#include "ui/colours.h"
+#include "ui/draw.h"
+#include "ui/prompts.h"
+#include "ui/screen.h"
+
+namespace qb {
+namespace {
+
+struct ErrorText {
+    int code;
+    std::string_view message;
+};
+
+constexpr ErrorText kErrorTable[] = {
+    {kErrorOutOfMemory, "Memory Full"},
+    {kErrorOutOfStringSpace, "Memory Full"},
+    {kErrorDeviceTimeout, "Disk/Printer Error"},
+    {kErrorDeviceFault, "Disk/Printer Error"},
+    {kErrorDeviceIo, "Disk/Printer Error"},
+    {kErrorDiskNotReady, "Disk/Printer Error"},
+    {kErrorOutOfPaper, "Out of Paper"},
+    {kErrorDiskFull, "Disk Full"},
+    {kErrorPastEnd, "Incompatible File"},
+    {kErrorTooManyFiles, "Disk Directory Full"},
+    {kErrorWriteProtected, "Disk write-protected"},
+    {kErrorMedia, "Disk media error"},
+    {kErrorPathAccess, "Path error "},
+    {kErrorPathNotFound, "Path error "},
+    {kErrorNumericOverflow, "Number too big"},
+};
+
+// A number as the system prints it: a blank in the sign position of a non-negative value.
+std::string signed_number(int value) {
+    return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+}
+
+bool is_path_error(int code) {
+    return code == kErrorPathAccess || code == kErrorPathNotFound;
+}
+
+}  // namespace
+
+std::string error_message(int code, int line) {
+    for (const ErrorText& entry : kErrorTable) {
+        if (entry.code == code) return std::string(entry.message);
+    }
+    return "Internal Error: " + signed_number(code) + "   [in line: " + signed_number(line) + " ]";
+}
+
+void report_error(int code, int line) {
+    close_program_files();
+    ColourPair remembered = current_colour();
+    ColourPair colour = message_highlight();
+    set_colour(colour);
+    if (is_path_error(code)) session().data_dir.clear();
+    scr_fill(screen_fields(), 24, 1, colour.foreground, colour.background, 160);
+    print_at(24, 1, error_message(code, line));
+    set_colour(remembered);
+    locate(25, 1);
+    press_enter();  // Enter and Esc both go on; the main-menu key goes straight on too
+    restart_main_menu();
+}
+
+}  // namespace qb

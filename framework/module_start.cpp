@@ -1,0 +1,100 @@
+#include "framework/module_start.h"
+
+#include <string>
+
+#include "framework/error_report.h"
+#include "framework/handover.h"
+#include "framework/session_record.h"
+#include "platform/key_codes.h"
+#include "ui/colours.h"
+#include "ui/cursor.h"
+#include "ui/draw.h"
+#include "ui/keys.h"
+
+namespace qb {
+namespace {
+
+namespace keys = platform::keys;
+
+constexpr std::string_view kProgramDisks[] = {
+    "PROGRAM DISK #1", "PROGRAM DISK #2", "the DESIGN DISK", " the START DISK", "the UTILITY DISK",
+};
+
+void show_loading_screen() {
+    set_colour(screen_normal());
+    clear_screen();
+    title_bar(" L o a d i n g");
+    rule_line();
+    hide_cursor();
+    set_colour(screen_highlight());
+    print_at(6, 1, "Please Wait");
+    set_colour(screen_normal());
+}
+
+bool database_open() {
+    return !session().database.name.empty();
+}
+
+void show_missing_module_notice(std::string_view name, int disk) {
+    set_colour(screen_normal());
+    clear_screen();
+    title_bar("N o t i c e");
+    rule_line();
+    set_colour(message_highlight());
+    print_at(6, 1, "Module " + std::string(name) + " is NOT on current program disk.");
+    set_colour(screen_normal());
+    print_at(8, 1,
+             "Place " + std::string(program_disk_name(disk)) + " in drive " +
+                 session().program_drive.str() + " and press ENTER");
+    print_at(9, 1, database_open() ? "To return to Main Menu press " : "To return to DOS press ");
+    key_legend("Esc", "");
+}
+
+// Enter retries, Esc gives up; other keys are ignored.
+bool user_retries() {
+    for (;;) {
+        std::string key = read_key();
+        if (key == std::string(1, keys::kEnter)) return true;
+        if (key == std::string(1, keys::kEscape)) return false;
+    }
+}
+
+// One attempt: the RAM drive's copy first, then the program directory.  Returns the error of the
+// program directory's attempt.
+int try_start(std::string_view name) {
+    const SessionRecord& record = session();
+    if (!record.ram_drive.empty()) {
+        start_program_file(record.ram_drive.str() + ":" + std::string(name));
+    }
+    // A program directory that cannot be made current (a disk taken out) shows up as a missing
+    // module below, which is what the disk prompt is for.
+    make_program_directory_current();
+    return start_program_file(name);
+}
+
+bool is_missing_file(int error) {
+    return error == kErrorFileNotFound || error == kErrorBadFileName;
+}
+
+}  // namespace
+
+std::string_view program_disk_name(int disk) {
+    if (disk < 1 || disk > static_cast<int>(std::size(kProgramDisks))) return {};
+    return kProgramDisks[disk - 1];
+}
+
+ModuleStart start_module(std::string_view name, int disk, LeaveSystem leave_system) {
+    for (;;) {
+        close_program_files();
+        show_loading_screen();
+        int error = try_start(name);
+        if (!is_missing_file(error)) report_error(error, __LINE__);
+        show_missing_module_notice(name, disk);
+        if (user_retries()) continue;
+        if (database_open()) return ModuleStart::back_to_main_menu;
+        if (leave_system != nullptr) leave_system();
+        return ModuleStart::leave_system;
+    }
+}
+
+}  // namespace qb

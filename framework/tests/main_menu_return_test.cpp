@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "framework/main_menu_return.h"
+#include "framework/session_record.h"
+#include "framework/tests/framework_fixture.h"
+#include "platform/console/key_queue.h"
+#include "platform/key_codes.h"
+#include "ui/draw.h"
+#include "ui/field_entry.h"
+#include "ui/menu.h"
+#include "ui/prompts.h"
+
+namespace qb::testing {
+namespace {
+
+using MainMenuReturnTest = FrameworkTest;
+
+TEST_F(MainMenuReturnTest, LoadingScreenTitleDependsOnTheProgram) {
+    struct Case {
+        LoadingTitle title;
+        const char* text;
+    } cases[] = {
+        {LoadingTitle::module, "L o a d i n g   M a i n   M e n u"},
+        {LoadingTitle::main_program, "L o a d i n g    M a i n   M e n u"},
+    };
+    for (const Case& c : cases) {
+        disk().present = {"QXMAIN"};
+        EXPECT_THROW(return_to_main_menu(c.title), ProgramStarted);
+        std::string title = c.text;
+        EXPECT_EQ(
+            row_text(1).substr(static_cast<std::size_t>(title_column(title) - 1), title.size()),
+            title);
+        EXPECT_EQ(text_at(6, 1, 11), "Please Wait");
+        EXPECT_EQ(row_text(23), std::string(80, static_cast<char>(205)));
+    }
+    EXPECT_GT(session().low_far_paragraphs, 0);
+}
+
+TEST_F(MainMenuReturnTest, RamDriveWithoutQxmainFallsBackSilently) {
+    session().ram_drive = "R";
+    disk().present = {"QXMAIN"};
+    EXPECT_THROW(restart_main_menu(), ProgramStarted);
+    EXPECT_EQ(disk().started, (std::vector<std::string>{"R:QXMAIN", "QXMAIN"}));
+    EXPECT_TRUE(sounds().empty());
+    EXPECT_EQ(row_text(1), std::string(80, ' '));
+    EXPECT_GE(disk().file_manager_commits, 2);
+}
+
+TEST_F(MainMenuReturnTest, MissingQxmainAsksForTheDiskAndRetriesWithoutTheRamDrive) {
+    session().ram_drive = "R";
+    session().program_drive = "A:";
+    press({"x", enter()});
+    try {
+        restart_main_menu();
+    } catch (const platform::KeysExhausted&) {
+    }
+    EXPECT_EQ(disk().started, (std::vector<std::string>{"R:QXMAIN", "QXMAIN", "QXMAIN"}));
+    EXPECT_EQ(text_at(6, 1, 38), "Please put PROGRAM DISK #1 in drive A:");
+    EXPECT_EQ(attr_at(6, 1), attr_of(kMessageHighlight));
+    EXPECT_EQ(text_at(8, 1, 23), "Press Enter to Continue");
+    EXPECT_EQ(sounds(), (std::vector<std::string>{"1000 30", "1000 30"}));
+}
+
+TEST_F(MainMenuReturnTest, MainMenuKeyLeavesEveryPrompt) {
+    disk().present = {"QXMAIN"};
+    press({main_menu_key()});
+    EXPECT_THROW(press_enter(), ProgramStarted);
+    MenuSpec spec;
+    spec.item_count = 3;
+    press({main_menu_key()});
+    EXPECT_THROW(run_menu(spec), ProgramStarted);
+    spec.flags = kMenuLetters;
+    spec.letters = "ABC";
+    press({main_menu_key()});
+    EXPECT_THROW(run_menu(spec), ProgramStarted);
+    press({"a", main_menu_key()});
+    EXPECT_THROW(enter_field(5, ""), ProgramStarted);
+    EXPECT_EQ(disk().started.size(), 4u);
+}
+
+}  // namespace
+}  // namespace qb::testing

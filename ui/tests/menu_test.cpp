@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include "platform/key_codes.h"
+#include "ui/colours.h"
+#include "ui/menu.h"
+#include "ui/screen.h"
+#include "ui/tests/toolkit_fixture.h"
+
+namespace qb::testing {
+namespace {
+
+namespace keys = platform::keys;
+
+class MenuTest : public ToolkitTest {
+  protected:
+    // Three letter items at rows 8-10, column 10, as the caller draws them.
+    MenuSpec letter_menu() {
+        MenuSpec spec;
+        spec.first_row = 8;
+        spec.first_column = 10;
+        spec.items_per_column = 3;
+        spec.item_count = 3;
+        spec.letters = "VBQ";
+        spec.bar_width = 6;
+        spec.flags = kMenuLetters | kMenuBarWidth;
+        spec.help_lines = {"View records", "Browse records", "Leave"};
+        const char* labels[] = {"View", "Browse", "Quit"};
+        for (int k = 0; k < 3; ++k) {
+            scr_write_initial(screen_fields(), 8 + k, 10, 7, 0, 15, 0, labels[k]);
+        }
+        return spec;
+    }
+
+    // Five numbered items in two columns of three: rows 5-7 at columns 10 and 40.
+    static MenuSpec numbered_menu(std::uint16_t flags) {
+        MenuSpec spec;
+        spec.first_row = 5;
+        spec.first_column = 10;
+        spec.column_step = 30;
+        spec.items_per_column = 3;
+        spec.item_count = 5;
+        spec.flags = flags;
+        return spec;
+    }
+
+    std::uint8_t bar() { return attr_of(ColourPair{0, kBarColour}); }
+};
+
+TEST_F(MenuTest, LetterMenuChoosesByLetterInEitherCase) {
+    for (const char* key : {"b", "B"}) {
+        MenuSpec spec = letter_menu();
+        press({"x", key});  // x is no selection letter: ignored
+        MenuResult result = run_menu(spec);
+        EXPECT_EQ(result.choice, "B") << key;
+        EXPECT_EQ(result.choice_number, 2);
+        EXPECT_EQ(result.selection, 1);
+        EXPECT_EQ(spec.selection, 1);
+        EXPECT_EQ(result.key, key);
+    }
+}
+
+TEST_F(MenuTest, LetterMenuMovesTheBarAndShowsTheHelpLine) {
+    MenuSpec spec = letter_menu();
+    press({ext(keys::kScanDown), escape()});
+    MenuResult result = run_menu(spec);
+    EXPECT_TRUE(result.choice.empty());
+    EXPECT_EQ(result.selection, 1);
+    EXPECT_EQ(attr_at(9, 10), bar());
+    EXPECT_EQ(attr_at(9, 15), bar());
+    EXPECT_EQ(attr_at(8, 10), attr_of(kScreenHighlight));  // "V" again its highlighted initial
+    EXPECT_EQ(attr_at(8, 11), attr_of(kScreenNormal));
+    EXPECT_EQ(row_text(24).substr(0, 14), "Browse records");
+    EXPECT_EQ(attr_at(24, 1), attr_of(ColourPair{kValueColour, kScreenNormal.background}));
+}
+
+TEST_F(MenuTest, EnterAndF10DoNotChooseInALetterMenu) {
+    MenuSpec spec = letter_menu();
+    spec.flags |= kMenuFunctionKeysEnd;
+    press({enter(), keys::f(10), "q"});
+    MenuResult result = run_menu(spec);
+    EXPECT_EQ(result.choice, "Q");
+    EXPECT_EQ(result.choice_number, 3);
+}
+
+TEST_F(MenuTest, DigitsAreNoInputWithoutTheLetterFlag) {
+    MenuSpec spec = numbered_menu(0);
+    press({"2", "b", enter()});
+    MenuResult result = run_menu(spec);
+    EXPECT_EQ(result.choice, " 1");
+    EXPECT_EQ(result.choice_number, 1);
+}
+
+TEST_F(MenuTest, NavigationWrapsAndStepsByFive) {
+    struct Case {
+        int start;
+        std::vector<std::string> moves;
+        int selection;
+    } cases[] = {
+        {0, {ext(keys::kScanUp)}, 4},
+        {4, {ext(keys::kScanDown)}, 0},
+        {4, {" "}, 0},
+        {1, {ext(keys::kScanCtrlPageDown)}, 4},
+        {4, {ext(keys::kScanCtrlPageDown)}, 0},
+        {3, {ext(keys::kScanCtrlPageUp)}, 0},
+        {0, {ext(keys::kScanCtrlPageUp)}, 4},
+        {2, {ext(keys::kScanEnd), ext(keys::kScanHome)}, 0},
+        {1, {ext(keys::kScanRight)}, 1},  // no column movement without flag 2
+    };
+    for (const Case& c : cases) {
+        MenuSpec spec = numbered_menu(kMenuKeepSelection);
+        spec.selection = c.start;
+        std::vector<std::string> keys_pressed = c.moves;
+        keys_pressed.push_back(enter());
+        press(keys_pressed);
+        MenuResult result = run_menu(spec);
+        EXPECT_EQ(result.selection, c.selection) << "from " << c.start;
+        EXPECT_EQ(result.choice, " " + std::to_string(c.selection + 1));
+    }
+}
+
+TEST_F(MenuTest, TwoColumnsMoveBySameRowOnlyWhereAnItemIs) {
+    struct Case {
+        int start;
+        std::string key;
+        int selection;
+    } cases[] = {
+        {1, ext(keys::kScanRight), 4},
+        {2, ext(keys::kScanRight), 2},  // column 2 has no third row
+        {4, ext(keys::kScanRight), 4},
+        {4, ext(keys::kScanLeft), 1},
+        {0, ext(keys::kScanLeft), 0},
+        {4, ext(keys::kScanCtrlLeft), 1},   // jump to the first column
+        {0, ext(keys::kScanCtrlRight), 3},  // jump to the last column with that row
+        {2, ext(keys::kScanCtrlRight), 2},
+    };
+    for (const Case& c : cases) {
+        MenuSpec spec = numbered_menu(kMenuColumns | kMenuKeepSelection);
+        spec.selection = c.start;
+        press({c.key, escape()});
+        EXPECT_EQ(run_menu(spec).selection, c.selection) << "from " << c.start;
+    }
+}
+
+TEST_F(MenuTest, RowListColumnsMoveToTheFirstItemNotAboveTheRow) {
+    struct Case {
+        int start;
+        std::string key;
+        int selection;
+    } cases[] = {
+        {1, ext(keys::kScanRight), 4},  // row 9 -> first row not above it: 10
+        {2, ext(keys::kScanRight), 4},  // row 12 -> none below: the column's last item
+        {0, ext(keys::kScanRight), 3},    {4, ext(keys::kScanLeft), 2},  // row 10 -> row 12
+        {3, ext(keys::kScanCtrlLeft), 0},  // jump keys act as Left/Right
+    };
+    for (const Case& c : cases) {
+        MenuSpec spec = numbered_menu(kMenuColumns | kMenuRowList | kMenuKeepSelection);
+        spec.row_list = "\x08\x09\x0C\x08\x0A";
+        spec.selection = c.start;
+        press({c.key, escape()});
+        MenuResult result = run_menu(spec);
+        EXPECT_EQ(result.selection, c.selection) << "from " << c.start;
+    }
+    MenuSpec spec = numbered_menu(kMenuColumns | kMenuRowList | kMenuKeepSelection);
+    spec.row_list = "\x08\x09\x0C\x08\x0A";
+    spec.selection = 2;
+    press({escape()});
+    run_menu(spec);
+    EXPECT_EQ(attr_at(12, 10), bar());
+}
+
+TEST_F(MenuTest, FreeAnswerReturnsTheTypedLetter) {
+    MenuSpec spec = numbered_menu(kMenuFreeAnswer | kMenuInputPosition | kMenuKeepPrompt);
+    spec.input_row = 20;
+    spec.input_column = 5;
+    spec.prompt = "Choice: ";
+    press({"c"});
+    press({enter()});
+    MenuResult result = run_menu(spec);
+    EXPECT_EQ(result.choice, "C");
+    EXPECT_EQ(result.choice_number, 0);
+    EXPECT_EQ(text_at(20, 5, 10),
+              "Choice: \xDD"
+              "C");
+    EXPECT_EQ(attr_at(20, 13), bar());
+}
+
+TEST_F(MenuTest, FreeAnswerEnterWithoutTypingChoosesTheItemAndEscapeClearsNothing) {
+    MenuSpec spec = numbered_menu(kMenuFreeAnswer);
+    press({ext(keys::kScanDown), enter()});
+    MenuResult result = run_menu(spec);
+    EXPECT_EQ(result.choice, " 2");
+    EXPECT_EQ(result.choice_number, 2);
+    spec = numbered_menu(kMenuFreeAnswer);
+    press({"x", escape()});
+    result = run_menu(spec);
+    EXPECT_TRUE(result.choice.empty());
+    EXPECT_EQ(result.choice_number, 0);
+}
+
+TEST_F(MenuTest, FunctionAndPageKeysEndWithFlagOne) {
+    for (std::string key :
+         {keys::f(1), keys::f(5), keys::f(10), ext(keys::kScanPageUp), ext(keys::kScanPageDown)}) {
+        MenuSpec spec = numbered_menu(kMenuFunctionKeysEnd | kMenuKeepSelection);
+        spec.selection = 2;
+        press({key});
+        MenuResult result = run_menu(spec);
+        EXPECT_TRUE(result.choice.empty());
+        EXPECT_EQ(result.choice_number, 0);
+        EXPECT_EQ(result.key, key);
+        EXPECT_EQ(result.selection, 2);
+    }
+    MenuSpec spec = numbered_menu(0);  // without flag 1 they are ignored
+    press({keys::f(5), ext(keys::kScanPageDown), enter()});
+    EXPECT_EQ(run_menu(spec).choice_number, 1);
+}
+
+TEST_F(MenuTest, FlagOneTwentyEightEndsOnAnyLetter) {
+    MenuSpec spec = numbered_menu(kMenuLetterEnds);
+    press({"5", "m"});
+    MenuResult result = run_menu(spec);
+    EXPECT_TRUE(result.choice.empty());
+    EXPECT_EQ(result.choice_number, 0);
+    EXPECT_EQ(result.key, "m");
+}
+
+TEST_F(MenuTest, HelpLineFollowsHelpModeAndFlagSixtyFour) {
+    MenuSpec spec = numbered_menu(kMenuLetterEnds);
+    spec.help_lines = {"first", "second", "third", "fourth", "fifth"};
+    scr_write(screen_fields(), 25, 1, 7, 0, "legend");
+    press({escape()});
+    run_menu(spec);
+    EXPECT_EQ(text_at(24, 1, 5), "first");
+    EXPECT_EQ(text_at(25, 1, 6), "      ");  // flag 128 clears row 25 too
+    scr_fill(screen_fields(), 24, 1, 7, 0, 80);
+    spec = numbered_menu(kMenuNoHelpLine);
+    spec.help_lines = {"first"};
+    press({escape()});
+    run_menu(spec);
+    EXPECT_EQ(text_at(24, 1, 5), "     ");
+}
+
+TEST_F(MenuTest, WithoutAnExplicitWidthTheBarGrowsWithTenItems) {
+    MenuSpec spec;
+    spec.first_row = 3;
+    spec.first_column = 1;
+    spec.item_count = 10;
+    press({escape()});
+    run_menu(spec);
+    EXPECT_EQ(attr_at(3, 4), bar());
+    EXPECT_NE(attr_at(3, 5), bar());
+}
+
+}  // namespace
+}  // namespace qb::testing

@@ -1,0 +1,111 @@
+#include "ui/tests/toolkit_fixture.h"
+
+#include <algorithm>
+
+#include "platform/console/key_queue.h"
+#include "platform/key_codes.h"
+#include "platform/keyboard.h"
+#include "platform/machine_block.h"
+#include "ui/colours.h"
+#include "ui/screen.h"
+
+namespace qb::testing {
+namespace {
+
+namespace keys = platform::keys;
+
+void fill_key_table(KeyTable& table) {
+    for (int n = 1; n <= 10; ++n) table.f[n] = keys::f(n);
+    table.up = ext(keys::kScanUp);
+    table.down = ext(keys::kScanDown);
+    table.left = ext(keys::kScanLeft);
+    table.right = ext(keys::kScanRight);
+    table.page_up = ext(keys::kScanPageUp);
+    table.page_down = ext(keys::kScanPageDown);
+    table.first_item = ext(keys::kScanHome);
+    table.last_item = ext(keys::kScanEnd);
+    table.column_jump_left = ext(keys::kScanCtrlLeft);
+    table.column_jump_right = ext(keys::kScanCtrlRight);
+    table.five_forward = ext(keys::kScanCtrlPageDown);
+    table.five_back = ext(keys::kScanCtrlPageUp);
+    table.first_column = ext(keys::kScanCtrlHome);
+    table.last_column = ext(keys::kScanCtrlEnd);
+    table.main_menu = ext(keys::kScanAltF10);
+}
+
+void fill_colours(ColourTable& colours) {
+    colours.screen = {kScreenNormal, kScreenHighlight, {0, 7}, {23, 0}};
+    colours.message = {kMessageNormal, kMessageHighlight, {1, 14}, {30, 1}};
+    colours.alternate = colours.screen;
+    colours.value = kValueColour;
+    colours.key = kKeyColour;
+    colours.bar = kBarColour;
+}
+
+}  // namespace
+
+std::string enter() {
+    return std::string(1, keys::kEnter);
+}
+std::string escape() {
+    return std::string(1, keys::kEscape);
+}
+std::string ext(unsigned char scan) {
+    return keys::extended(scan);
+}
+std::string main_menu_key() {
+    return ext(keys::kScanAltF10);
+}
+
+void ToolkitTest::SetUp() {
+    static const bool created = [] {
+        std::string error;
+        return platform::create_machine_block(&error);
+    }();
+    ASSERT_TRUE(created);
+    auto bytes = platform::session_bytes();
+    std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
+    SessionRecord& record = session();
+    fill_key_table(record.keys);
+    fill_colours(record.colours);
+    record.rule_char = 205;
+    record.beep_mode = 1;
+    record.help_mode = 1;
+    record.program_drive = "C:";
+    platform::ScreenMemory& screen = platform::screen_memory();
+    std::fill(std::begin(screen.cells), std::end(screen.cells), platform::ScreenCell{' ', 7});
+    press({});
+    platform::discard_pending_keys();
+    platform::take_sounds();
+    set_colour(kScreenNormal);
+}
+
+void ToolkitTest::TearDown() {
+    EXPECT_EQ(platform::queued_test_keys(), 0u) << "keys left unread";
+}
+
+void ToolkitTest::press(std::vector<std::string> keys) {
+    platform::queue_test_keys(std::move(keys));
+}
+
+std::vector<std::string> ToolkitTest::sounds() {
+    return platform::take_sounds();
+}
+
+std::string ToolkitTest::text_at(int row, int column, int length) {
+    std::string text(static_cast<std::size_t>(length), '\0');
+    scr_read_chars(screen_fields(), row, column, text);
+    return text;
+}
+
+std::uint8_t ToolkitTest::attr_at(int row, int column) {
+    std::string attribute(1, '\0');
+    scr_read_attrs(screen_fields(), row, column, attribute);
+    return static_cast<std::uint8_t>(attribute[0]);
+}
+
+std::uint8_t ToolkitTest::attr_of(ColourPair colour) {
+    return attribute_of(colour.foreground, colour.background);
+}
+
+}  // namespace qb::testing
