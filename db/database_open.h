@@ -10,9 +10,17 @@
 //   close_database(): open -> closed (leaving the system, selecting another database).
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "framework/session_record.h"
 
 namespace qb {
+
+// Maps the DOS paths of the plain side files the open reads and writes (.DBF first byte, .DRF,
+// .IF/.SR descriptions, .SLT) to host paths; pass the resolver given to fm_set_name_resolver.
+// Without one, names are used as host paths.
+void set_side_file_resolver(std::string (*resolver)(std::string_view dos_name));
 
 // Opens session().database.name in data drive + data directory: the data file, the memo file
 // when the first byte of the .DBF says 0x83, record count, field table, record buffer, the

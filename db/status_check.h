@@ -20,6 +20,15 @@ namespace qb {
 
 enum class ProgramKind { main, view, search_print };
 
+// Where the check fetches the details of the last failure: fm_error_detail, fm_error_aux and
+// fm_error_location.  Unbound, the resident file manager's own are used (tests bind others).
+struct ErrorSource {
+    int (*detail)() = nullptr;
+    int (*aux)() = nullptr;
+    std::uint16_t (*location)() = nullptr;
+};
+void set_error_source(ErrorSource source);
+
 // REQUIRES: called once in main() before the first file-manager call (default: main).
 void set_program_kind(ProgramKind kind);
 ProgramKind program_kind();
@@ -70,5 +79,7 @@ ErrorBoxText error_box_text(ProgramKind kind, const FixedString<120> (&classes)[
 // waits for R (when offered), E, Esc or Enter and restores the rows.  Returns true for Re-try;
 // any other answer leaves for the main menu (QXVIEW first marks the session changed).
 bool error_box(int status);
+// The same with the detail code already fetched.
+bool error_box(int status, int detail);
 
 }  // namespace qb

@@ -1,0 +1,172 @@
+// The open sequence bound to the resident file manager, far memory, side files and the screen.
+#include <fstream>
+
+#include "db/database_open.h"
+#include "db/far_buffers.h"
+#include "db/file_manager.h"
+#include "db/open_services.h"
+#include "db/status_check.h"
+#include "platform/clock.h"
+#include "platform/far_memory.h"
+#include "platform/machine_block.h"
+#include "ui/colours.h"
+#include "ui/draw.h"
+#include "ui/prompts.h"
+#include "ui/sound.h"
+
+namespace qb {
+namespace {
+
+std::string (*g_resolver)(std::string_view) = nullptr;
+
+std::string host_path(const std::string& dos_path) {
+    return g_resolver ? g_resolver(dos_path) : dos_path;
+}
+
+class RealServices final : public OpenServices {
+  public:
+    void close_data() override {
+        int status = 0;
+        fm_close_data(status, 0);
+    }
+    void close_memo() override {
+        int status = 0;
+        fm_close_memo(status, 0);
+    }
+    int open_data(const std::string& path) override {
+        int status = 0;
+        const int result = checked([&] { return fm_open_data(status, 0, path); });
+        // QXMAIN's check has shown " is not a QUILLBASE data file! " for status 2 already.
+        return result;
+    }
+    int open_memo(const std::string& path) override {
+        int status = 0;
+        return fm_open_memo(status, 0, path);  // its failure has its own message
+    }
+    int set_memo_buffer(std::uint16_t segment) override {
+        int status = 0;
+        return checked([&] { return fm_set_memo_buffer(status, 0, segment); });
+    }
+    int record_count(std::uint16_t* count) override {
+        int status = 0;
+        return checked([&] { return fm_record_count(status, 0, *count); });
+    }
+    int read_field_table(std::uint16_t segment, std::uint16_t* record_length,
+                         std::uint16_t* field_count) override {
+        int status = 0;
+        return checked(
+            [&] { return fm_read_field_table(status, 0, segment, *record_length, *field_count); });
+    }
+    int set_record_buffer(std::uint16_t segment) override {
+        int status = 0;
+        return checked([&] { return fm_set_record_buffer(status, 0, segment); });
+    }
+    void close_index(int slot) override {
+        int status = 0;
+        fm_close_index(status, slot);
+    }
+    int open_index(int slot, const std::string& path) override {
+        int status = 0;
+        return fm_open_index(status, slot, path);
+    }
+    int index_info(int slot, std::uint16_t segment, char* key_type,
+                   std::uint16_t* key_length) override {
+        int status = 0;
+        return fm_index_info(status, slot, segment, *key_type, *key_length);
+    }
+    int set_key_buffer(int slot, std::uint16_t segment) override {
+        int status = 0;
+        return checked([&] { return fm_set_key_buffer(status, slot, segment); });
+    }
+    void set_index_option(int slot, int flag) override { fm_set_index_option(slot, flag); }
+
+    std::uint16_t allocate(std::size_t bytes) override { return allocate_far_buffer(bytes); }
+    void release(std::uint16_t* segment) override { free_far_buffer(segment); }
+    void resize(std::uint16_t segment, std::size_t bytes) override {
+        resize_far_buffer(segment, bytes);
+    }
+    bool copy_from(std::uint16_t segment, std::size_t offset, std::size_t length,
+                   std::string* out) override {
+        return platform::far_copy_from(segment, offset, length, out);
+    }
+    void fill(std::uint16_t segment, std::size_t offset, std::size_t length,
+              std::uint8_t byte) override {
+        platform::far_copy_padded(segment, offset, "", length, byte);
+    }
+
+    bool read_head(const std::string& path, std::size_t limit, std::string* bytes) override {
+        std::ifstream in(host_path(path), std::ios::binary);
+        if (!in) return false;
+        bytes->assign(limit, '\0');
+        in.read(bytes->data(), static_cast<std::streamsize>(limit));
+        bytes->resize(static_cast<std::size_t>(in.gcount()));
+        return true;
+    }
+    bool write_settings(const std::string& path, const SettingsRecord& bytes) override {
+        std::fstream out(host_path(path), std::ios::binary | std::ios::in | std::ios::out);
+        if (!out) out.open(host_path(path), std::ios::binary | std::ios::out);
+        if (!out) return false;
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        return static_cast<bool>(out);
+    }
+    bool read_first_line(const std::string& path, std::string* line) override {
+        std::ifstream in(host_path(path), std::ios::binary);
+        if (!in || !std::getline(in, *line)) return false;
+        if (!line->empty() && line->back() == '\r') line->pop_back();
+        return true;
+    }
+    bool exists(const std::string& path) override {
+        return static_cast<bool>(std::ifstream(host_path(path)));
+    }
+
+    void memo_open_failed() override {
+        beep();
+        message_line("Unable to open Memo file", MessageKind::error);
+        locate(25, 1);
+        set_colour(screen_highlight());
+        press_enter();
+    }
+    void index_dropped(const std::string& path) override {
+        beep();
+        set_colour(message_highlight());
+        clear_line(25);
+        print_at(25, 1, "Cannot open index file " + path);
+        timed_wait(3);
+        set_colour(screen_normal());
+        clear_line(25);
+    }
+    void not_a_data_file() override {
+        beep();
+        message_line(session().database.name.str() + " is not a QUILLBASE data file! ",
+                     MessageKind::error);
+        locate(25, 1);
+        set_colour(screen_highlight());
+        press_enter();
+    }
+    // The screen background follows the base background, the border the border colour.
+    void screen_colours_changed() override {
+        set_colour(screen_normal());
+        platform::screen_memory().border_colour = session().colours.border;
+    }
+    platform::DateTime today() override { return platform::now(); }
+};
+
+}  // namespace
+
+void set_side_file_resolver(std::string (*resolver)(std::string_view dos_name)) {
+    g_resolver = resolver;
+}
+
+bool open_database() {
+    RealServices services;
+    return open_database_with(services, &session());
+}
+
+void close_database() {
+    RealServices services;
+    close_database_with(services, &session());
+}
+
+}  // namespace qb
