@@ -1,10 +1,13 @@
 // QXVIEW: views and edits the records of the open database.
+#include "db/file_manager.h"
+#include "framework/handover.h"
 #include "framework/main_menu_return.h"
 #include "framework/session_record.h"
 #include "platform/program_start.h"
 
 int main() {
     qb::platform::start_program("QXVIEW");
+    qb::set_file_manager_step(qb::fm_prepare_handover);
     // Nothing was saved, so QXMAIN goes straight to its menu without re-opening the database.
     qb::session().handover_code = 1;
     qb::return_to_main_menu();
