@@ -30,8 +30,9 @@ struct PlatformConfig {
     FixedString<512> sound_log;    // host path; each tone appended as "frequency units\n"
     FixedString<512> program_dir;  // host directory of the program files
     std::uint8_t fixed_time_set = 0;
-    std::int64_t fixed_time = 0;      // seconds since 1970, local wall time, when set
-    FixedString<512> printer_target;  // host file, or "|lp" style command name (no shell)
+    std::int64_t fixed_time = 0;         // wall time as seconds since 1970 read as UTC
+    std::int64_t fixed_time_origin = 0;  // host seconds at session start; 0 = frozen
+    FixedString<512> printer_target;     // host file, or "|lp" style command name (no shell)
 };
 
 // The configuration in the attached machine block.
