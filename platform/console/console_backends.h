@@ -44,4 +44,7 @@ struct Console {
 
 Console& console();
 
+// Shows nothing: the headless display, where screen memory is the output.
+std::unique_ptr<DisplayBackend> make_no_display();
+
 }  // namespace qb::platform::console

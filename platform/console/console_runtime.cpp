@@ -25,12 +25,16 @@ class NoDisplay final : public DisplayBackend {
 Console make_default_console() {
     Console c;
     c.keys = std::make_unique<NoKeys>();
-    c.display = std::make_unique<NoDisplay>();
+    c.display = make_no_display();
     c.sounds = make_sound_recorder();
     return c;
 }
 
 }  // namespace
+
+std::unique_ptr<DisplayBackend> make_no_display() {
+    return std::make_unique<NoDisplay>();
+}
 
 Console& console() {
     static Console instance = make_default_console();
