@@ -37,6 +37,9 @@ namespace {
 constexpr int kMaxOperatorStack = 64;
 constexpr std::uint16_t kOpenMarker = 1;
 constexpr int kMaxDecimals = 16;
+// The evaluator holds kValueStackCapacity values, and at every point of a run it holds exactly
+// the operands that are pending here, so more pending operands could never be evaluated.
+constexpr int kPendingOperandLimit = std::min(kTypeStackCapacity, kValueStackCapacity);
 constexpr std::size_t kMaxFunctionText = 10;  // a name of up to 9 characters and "("
 
 // An operator-stack entry: an operator byte, the open-parenthesis marker, or a function entry
@@ -306,7 +309,7 @@ class Compiler {
     }
 
     void push_type(char type) {
-        if (type_count_ >= kTypeStackCapacity) return fail(compile_error::kOperatorStackFull);
+        if (type_count_ >= kPendingOperandLimit) return fail(compile_error::kOperatorStackFull);
         types_[type_count_++] = type;
     }
 

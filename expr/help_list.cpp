@@ -79,6 +79,8 @@ const std::array<std::string_view, kHelpLineCount> kHelpLines = {
 };
 // clang-format on
 
-std::string_view help_insertion(std::string_view line) { return line.substr(0, line.find(' ')); }
+std::string_view help_insertion(std::string_view line) {
+    return line.substr(0, line.find(' '));
+}
 
 }  // namespace qb::expr

@@ -22,7 +22,7 @@ struct Value {
     // Longer texts are cut to kMaxText.
     void set_text(std::string_view t) {
         length = static_cast<std::uint8_t>(std::min(t.size(), kMaxText));
-        std::memmove(text, t.data(), length);
+        if (length > 0) std::memmove(text, t.data(), length);
         type = 'C';
         decimals = 0;
     }

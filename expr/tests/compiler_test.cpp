@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "expr/evaluator.h"
 #include "expr/formula_errors.h"
 #include "expr/mbf.h"
 
@@ -110,8 +111,6 @@ TEST(Compiler, RefusesWithTheRightCode) {
     std::string deep_functions;
     for (int i = 0; i < 12; ++i) deep_functions += "ABS(";
     deep_functions += "1" + std::string(12, ')');
-    std::string many_operands;
-    for (int i = 0; i < 27; ++i) many_operands += "1+(";
     const std::vector<ErrorCase> cases = {
         {"", 1},
         {std::string("\0abc", 4), 1},
@@ -155,12 +154,24 @@ TEST(Compiler, RefusesWithTheRightCode) {
         {twenty, 14},
         {nineteen, 0},
         {deep_functions, 2},
-        {many_operands, 2},
     };
     for (const ErrorCase& c : cases) {
         CompiledFormula compiled = compile_formula(c.formula, test_fields());
         EXPECT_EQ(compiled.error, c.error) << c.formula;
     }
+}
+
+// The evaluator holds 20 values; the compiler refuses a formula that would need more.
+TEST(Compiler, PendingOperandsStayWithinTheValueStack) {
+    std::string stuffed = "'a'";  // six nested calls: 19 operands pending at the innermost 'a'
+    for (int i = 0; i < 6; ++i) stuffed = "STUFF('a',1,1," + stuffed + ")";
+    CompiledFormula twenty = compile_formula("'b'+" + stuffed, test_fields());
+    ASSERT_EQ(twenty.error, 0);
+    TableEnvironment env;
+    EvalResult result = evaluate_formula(twenty.code, env);
+    EXPECT_EQ(result.error, 0);
+    EXPECT_EQ(result.text, "ba");
+    EXPECT_EQ(compile_formula("'b'+('c'+" + stuffed + ")", test_fields()).error, 2);
 }
 
 TEST(Compiler, MessagesOfEveryCode) {

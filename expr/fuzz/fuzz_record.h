@@ -1,0 +1,38 @@
+// The small record every formula fuzz target evaluates against: one field of each type.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "expr/environment.h"
+
+namespace qb::expr::fuzzing {
+
+inline FieldDef fuzz_field(std::string_view name, char type, int width, int decimals) {
+    FieldDef f;
+    f.name.assign(name);
+    f.type = type;
+    f.width = static_cast<std::uint8_t>(width);
+    f.decimals = static_cast<std::uint8_t>(decimals);
+    return f;
+}
+
+struct FuzzRecord {
+    std::vector<FieldDef> fields = {fuzz_field("NAME", 'C', 12, 0), fuzz_field("AMOUNT", 'N', 9, 2),
+                                    fuzz_field("BORN", 'D', 8, 0), fuzz_field("PAID", 'L', 1, 0),
+                                    fuzz_field("NOTES", 'M', 10, 0)};
+    std::vector<std::string> values = {"Smith", " 1234.50", "19991231", "T", "0000000007"};
+    TableEnvironment env;
+
+    FuzzRecord() {
+        env.fields = fields;
+        env.values = values;
+        env.current_record = 3;
+        env.records = 10;
+        env.size = 41;
+        env.name = "FUZZ";
+        env.clock = {2000, 2, 29, 23, 59, 59};
+    }
+};
+
+}  // namespace qb::expr::fuzzing
