@@ -43,9 +43,9 @@ class MapFarMemory final : public FarMemoryAccess {
 
 struct TempDir {
     std::filesystem::path path;
-    TempDir() {
-        char pattern[] = "/tmp/qb_engine_XXXXXX";
-        path = mkdtemp(pattern);
+    explicit TempDir(const std::string& base = "/tmp") {
+        std::string pattern = base + "/qb_engine_XXXXXX";
+        path = mkdtemp(pattern.data());
     }
     ~TempDir() { std::filesystem::remove_all(path); }
     std::string file(const std::string& name) const { return (path / name).string(); }

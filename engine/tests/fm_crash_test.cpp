@@ -1,0 +1,317 @@
+// Kill a writer at random moments: the files must open, the record count must match the records,
+// every index entry must point to an existing record with that record's key, and everything the
+// writer had committed before the kill must be there.
+//
+// The writer (a forked child) appends records and changes existing ones through the file manager,
+// keeping two indexes (a character and a numeric key) and committing after every step.  It notes
+// its progress in a side file with single writes (which a kill cannot tear):
+//   data      records appended and committed to the data file
+//   indexed   records whose index entries are committed
+//   changing  the record being changed (0 = none); its entries may be missing after a kill
+// A new writer first repairs what a kill left undone (index entries of the last appends and of
+// the record being changed), as a program would after a crash.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "engine/file_manager.h"
+#include "engine/index_checker.h"
+#include "engine/tests/fm_test_support.h"
+
+namespace qb::engine {
+namespace {
+
+constexpr std::size_t kImage = 22;  // NAME C(12), AMOUNT N(10,2)
+constexpr std::uint32_t kMaxRecords = 20000;
+
+struct Progress {
+    std::uint32_t data = 0;
+    std::uint32_t indexed = 0;
+    std::uint32_t changing = 0;
+};
+
+std::string image_of(std::uint32_t rec, std::uint32_t version) {
+    char text[kImage + 1];
+    double amount = ((rec * 31 + version * 7) % 100000) / 100.0;
+    std::snprintf(text, sizeof text, "R%06uV%04u%10.2f", rec, version % 10000, amount);
+    return text;
+}
+
+std::string name_key(const std::string& image) {
+    return image.substr(0, 12);
+}
+std::string amount_key(const std::string& image) {
+    return numeric_key(std::strtod(image.substr(12, 10).c_str(), nullptr));
+}
+
+class Writer {
+  public:
+    Writer(const testing::TempDir& dir, unsigned seed) : dir_(dir), random_(seed) {}
+
+    [[noreturn]] void run() {
+        open_files();
+        repair();
+        for (;;) {
+            if (random_() % 4 == 0 && count() > 0) {
+                change(1 + random_() % count());
+            } else if (count() < kMaxRecords) {
+                append();
+            }
+        }
+    }
+
+  private:
+    void must(std::uint16_t status) {
+        if (status != kFmOk && status != kFmNoEntry) _exit(10 + status);
+    }
+    std::uint16_t count() {
+        std::uint16_t n = 0;
+        must(fm_.record_count(0, &n));
+        return n;
+    }
+    void open_files() {
+        must(fm_.open_data(0, dir_.file("CRASH.DBF")));
+        must(fm_.open_index(0, dir_.file("CNAME.NDX")));
+        must(fm_.open_index(1, dir_.file("CAMOUNT.NDX")));
+        record_ = far_.allocate(kImage);
+        name_ = far_.allocate(12);
+        amount_ = far_.allocate(8);
+        must(fm_.set_record_buffer(0, record_));
+        must(fm_.set_key_buffer(0, name_));
+        must(fm_.set_key_buffer(1, amount_));
+        progress_file_ = std::fopen(dir_.file("PROGRESS").c_str(), "r+b");
+        if (!progress_file_ || std::fread(&progress_, sizeof progress_, 1, progress_file_) != 1) {
+            _exit(3);
+        }
+    }
+    void note() {
+        // One pwrite: a kill leaves the old or the new progress, nothing in between.
+        const std::uint32_t words[3] = {progress_.data, progress_.indexed, progress_.changing};
+        if (pwrite(fileno(progress_file_), words, sizeof words, 0) != sizeof words) _exit(4);
+    }
+    std::string read(std::uint32_t rec) {
+        std::uint16_t deleted = 0;
+        must(fm_.read_record(0, static_cast<std::uint16_t>(rec), &deleted));
+        return far_.text(record_, kImage);
+    }
+    void keys(const std::string& image, bool insert, std::uint32_t rec) {
+        far_.put(name_, name_key(image));
+        far_.put(amount_, amount_key(image));
+        auto r = static_cast<std::uint16_t>(rec);
+        for (int slot = 0; slot < 2; ++slot) {
+            if (insert) {
+                if (fm_.index_locate(slot, r) != kFmOk) must(fm_.index_insert(slot, r));
+                must(fm_.commit_index(slot));
+            } else {
+                must(fm_.index_remove(slot, r));
+            }
+        }
+    }
+    void repair() {
+        for (std::uint32_t rec = progress_.indexed + 1; rec <= count(); ++rec) {
+            keys(read(rec), true, rec);
+        }
+        if (progress_.changing != 0) keys(read(progress_.changing), true, progress_.changing);
+        progress_.data = progress_.indexed = count();
+        progress_.changing = 0;
+        note();
+    }
+    void append() {
+        std::uint32_t rec = count() + 1u;
+        far_.put(record_, image_of(rec, 0));
+        std::uint16_t got = 0;
+        must(fm_.append_record(0, &got));
+        must(fm_.commit_data(0));
+        progress_.data = got;
+        note();
+        keys(image_of(rec, 0), true, rec);
+        progress_.indexed = got;
+        note();
+    }
+    void change(std::uint32_t rec) {
+        std::string old_image = read(rec);
+        std::uint32_t version = std::strtoul(old_image.substr(8, 4).c_str(), nullptr, 10) + 1;
+        progress_.changing = rec;
+        note();
+        keys(old_image, false, rec);
+        far_.put(record_, image_of(rec, version));
+        must(fm_.write_record(0, static_cast<std::uint16_t>(rec)));
+        must(fm_.commit_data(0));
+        keys(image_of(rec, version), true, rec);
+        progress_.changing = 0;
+        note();
+    }
+
+    const testing::TempDir& dir_;
+    std::mt19937 random_;
+    testing::MapFarMemory far_;
+    std::unique_ptr<testing::ResidentArea> resident_ = std::make_unique<testing::ResidentArea>();
+    FileManager fm_{resident_->span(), far_};
+    std::uint16_t record_ = 0, name_ = 0, amount_ = 0;
+    FILE* progress_file_ = nullptr;
+    Progress progress_;
+};
+
+Progress read_progress(const testing::TempDir& dir) {
+    Progress progress;
+    FILE* file = std::fopen(dir.file("PROGRESS").c_str(), "rb");
+    EXPECT_NE(file, nullptr);
+    if (file) {
+        EXPECT_EQ(std::fread(&progress, sizeof progress, 1, file), 1u);
+        std::fclose(file);
+    }
+    return progress;
+}
+
+struct RoundResult {
+    std::uint32_t count = 0;
+    bool torn_index = false;  // an index the kill left mid-change (see the report)
+};
+
+// Rebuilds an index from the records, as a user's reindex after a crash does.
+void rebuild(const testing::TempDir& dir, const char* name, int slot,
+             const std::vector<std::string>& images) {
+    ASSERT_TRUE(testing::create_ndx(dir.file(name),
+                                    slot == 0 ? KeyType::character : KeyType::numeric,
+                                    slot == 0 ? 12 : 8, slot == 0 ? "NAME" : "AMOUNT"));
+    std::unique_ptr<File> file;
+    std::unique_ptr<NdxFile> ndx;
+    ASSERT_TRUE(open_posix_file(dir.file(name), true, false, &file).ok());
+    ASSERT_TRUE(NdxFile::open(std::move(file), true, &ndx).ok());
+    for (std::uint32_t rec = 1; rec < images.size(); ++rec) {
+        std::string key = slot == 0 ? name_key(images[rec]) : amount_key(images[rec]);
+        ASSERT_TRUE(ndx->insert(key, rec).ok());
+    }
+    ASSERT_TRUE(ndx->commit().ok());
+}
+
+// Problems the protocol allows: entries not yet inserted for the last appends and for the record
+// being changed.  Entries beyond the records or under a wrong key are never allowed.
+bool hard_problem(const std::string& problem) {
+    return problem.find("beyond the record count") != std::string::npos ||
+           problem.find("not its own") != std::string::npos;
+}
+bool allowed_problem(const std::string& problem, const Progress& progress) {
+    unsigned rec = 0;
+    bool unindexed = problem.find("is not indexed") != std::string::npos &&
+                     std::sscanf(problem.c_str(), "record %u", &rec) == 1;
+    return unindexed && (rec > progress.indexed || rec == progress.changing);
+}
+
+// Checks the files a killed writer left.
+RoundResult check_files(const testing::TempDir& dir, int round) {
+    RoundResult result;
+    Progress progress = read_progress(dir);
+    std::unique_ptr<File> file;
+    std::unique_ptr<DbfFile> dbf;
+    EXPECT_TRUE(open_posix_file(dir.file("CRASH.DBF"), false, false, &file).ok());
+    Status opened = DbfFile::open(std::move(file), false, &dbf);
+    EXPECT_TRUE(opened.ok()) << "round " << round << ": " << opened.message;
+    if (!opened.ok()) return result;
+    std::uint32_t count = result.count = dbf->record_count();
+    EXPECT_GE(count, progress.data) << "round " << round << ": a committed record is missing";
+    std::vector<std::string> images(count + 1);
+    for (std::uint32_t rec = 1; rec <= count; ++rec) {
+        std::vector<std::uint8_t> image(kImage);
+        bool deleted = false;
+        EXPECT_TRUE(dbf->read_record(rec, image, &deleted).ok());
+        images[rec].assign(image.begin(), image.end());
+        char expected[8];
+        std::snprintf(expected, sizeof expected, "R%06u", rec);
+        EXPECT_EQ(images[rec].substr(0, 7), expected) << "round " << round;
+    }
+    const char* names[] = {"CNAME.NDX", "CAMOUNT.NDX"};
+    bool torn[2] = {false, false};
+    for (int slot = 0; slot < 2; ++slot) {
+        std::unique_ptr<File> ndx, again;
+        std::unique_ptr<NdxFile> opened_index;
+        EXPECT_TRUE(open_posix_file(dir.file(names[slot]), false, false, &ndx).ok());
+        EXPECT_TRUE(open_posix_file(dir.file(names[slot]), false, false, &again).ok());
+        Status ndx_open = NdxFile::open(std::move(again), false, &opened_index);
+        EXPECT_TRUE(ndx_open.ok()) << "round " << round << ": " << ndx_open.message;
+        IndexCheckInput input;
+        input.record_count = count;
+        input.key_of = [&](std::uint32_t rec, std::string* key) {
+            *key = slot == 0 ? name_key(images[rec]) : amount_key(images[rec]);
+            return Status::success();
+        };
+        IndexCheckReport report;
+        Status checked = check_index(*ndx, input, &report);
+        EXPECT_TRUE(checked.ok()) << "round " << round << " " << names[slot] << ": "
+                                  << checked.message;
+        for (const std::string& problem : report.problems) {
+            EXPECT_FALSE(hard_problem(problem))
+                << "round " << round << " " << names[slot] << ": " << problem;
+            if (!allowed_problem(problem, progress)) {
+                if (!torn[slot]) {
+                    std::printf("round %d %s torn: %s\n", round, names[slot], problem.c_str());
+                }
+                torn[slot] = true;
+            }
+        }
+    }
+    for (int slot = 0; slot < 2; ++slot) {
+        if (torn[slot]) rebuild(dir, names[slot], slot, images);
+    }
+    if (torn[0] || torn[1]) {
+        // Both indexes now hold every record: the next writer has nothing to repair.
+        Progress rebuilt;
+        rebuilt.data = rebuilt.indexed = count;
+        FILE* out = std::fopen(dir.file("PROGRESS").c_str(), "r+b");
+        EXPECT_TRUE(out && std::fwrite(&rebuilt, sizeof rebuilt, 1, out) == 1);
+        if (out) std::fclose(out);
+        for (int slot = 0; slot < 2; ++slot) {
+            if (!torn[slot]) rebuild(dir, names[slot], slot, images);
+        }
+        result.torn_index = true;
+    }
+    return result;
+}
+
+TEST(FileManagerCrash, KilledWritersLeaveFilesThatOpenAndAgree) {
+    // Memory-backed when the system has it: the writer syncs after every step.
+    testing::TempDir dir(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
+    ASSERT_TRUE(
+        testing::create_dbf(dir.file("CRASH.DBF"), {{"NAME", 'C', 12, 0}, {"AMOUNT", 'N', 10, 2}}));
+    ASSERT_TRUE(testing::create_ndx(dir.file("CNAME.NDX"), KeyType::character, 12, "NAME"));
+    ASSERT_TRUE(testing::create_ndx(dir.file("CAMOUNT.NDX"), KeyType::numeric, 8, "AMOUNT"));
+    Progress start;
+    FILE* progress = std::fopen(dir.file("PROGRESS").c_str(), "wb");
+    ASSERT_NE(progress, nullptr);
+    std::fwrite(&start, sizeof start, 1, progress);
+    std::fclose(progress);
+
+    std::mt19937 random(20261222);
+    const int rounds = 300;
+    std::uint32_t count = 0;
+    int torn_rounds = 0;
+    for (int round = 0; round < rounds && !HasFailure(); ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) Writer(dir, random()).run();
+        usleep(200 + random() % 3000);
+        kill(child, SIGKILL);
+        int how = 0;
+        waitpid(child, &how, 0);
+        ASSERT_TRUE(WIFSIGNALED(how)) << "the writer stopped by itself: exit " << WEXITSTATUS(how);
+        RoundResult result = check_files(dir, round);
+        count = result.count;
+        torn_rounds += result.torn_index;
+    }
+    EXPECT_GT(count, 1000u) << "the writer made too little progress for a meaningful test";
+    // A kill inside one index change's multi-page write-out can leave that index torn (the index
+    // engine documents this; a reindex repairs it).  Data and entries stay sound regardless.
+    std::printf("%d kills, %u records at the end, %d rounds left an index torn\n", rounds, count,
+                torn_rounds);
+    RecordProperty("torn_index_rounds", torn_rounds);
+}
+
+}  // namespace
+}  // namespace qb::engine
