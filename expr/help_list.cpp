@@ -1,5 +1,7 @@
 #include "expr/help_list.h"
 
+#include <algorithm>
+
 namespace qb::expr {
 
 // clang-format off
@@ -81,6 +83,17 @@ const std::array<std::string_view, kHelpLineCount> kHelpLines = {
 
 std::string_view help_insertion(std::string_view line) {
     return line.substr(0, line.find(' '));
+}
+
+FormulaEdit insert_help_choice(std::string_view formula, std::size_t cursor,
+                               std::string_view line) {
+    cursor = std::min(cursor, formula.size());
+    std::string_view inserted = help_insertion(line);
+    std::string text(formula.substr(0, cursor));
+    text += inserted;
+    text += formula.substr(cursor);
+    if (text.size() > kMaxFormulaText) text.resize(kMaxFormulaText);
+    return {text, std::min(cursor + inserted.size(), text.size())};
 }
 
 }  // namespace qb::expr

@@ -273,5 +273,26 @@ TEST(HelpList, LinesAndInsertions) {
     }
 }
 
+TEST(HelpList, ChoiceGoesInAtTheCursor) {
+    struct Case {
+        std::string formula;
+        std::size_t cursor;
+        int line;
+        std::string text;
+        std::size_t new_cursor;
+    } cases[] = {
+        {"", 0, 15, "ABS(", 4},
+        {"name=x", 5, 18, "name=BOF()x", 10},
+        {"a b", 99, 12, "a b.AND.", 8},
+        {std::string(253, 'x'), 1, 15, "xABS(" + std::string(250, 'x'), 5},
+        {std::string(255, 'x'), 255, 15, std::string(255, 'x'), 255},
+    };
+    for (const Case& c : cases) {
+        FormulaEdit edit = insert_help_choice(c.formula, c.cursor, kHelpLines[c.line]);
+        EXPECT_EQ(edit.text, c.text) << c.formula;
+        EXPECT_EQ(edit.cursor, c.new_cursor) << c.formula;
+    }
+}
+
 }  // namespace
 }  // namespace qb::expr::testing
