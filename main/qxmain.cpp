@@ -1,13 +1,19 @@
 // QXMAIN, the hub of the system: every session starts here and every module returns here.
+#include "db/database_open.h"
 #include "db/file_manager.h"
 #include "db/status_check.h"
 #include "framework/handover.h"
+#include "main/dos_services.h"
 #include "main/start_up.h"
 #include "platform/program_start.h"
 
 int main() {
+    static qb::qxmain::DriveMapDos dos;
     qb::platform::start_program("QXMAIN");
     qb::set_program_kind(qb::ProgramKind::main);
     qb::set_file_manager_step(&qb::fm_prepare_handover);
+    qb::qxmain::install_dos_services(&dos);
+    qb::fm_set_name_resolver(&qb::qxmain::host_path_of);
+    qb::set_side_file_resolver(&qb::qxmain::host_path_of);
     qb::qxmain::run_qxmain();
 }

@@ -1,7 +1,10 @@
 // The few DOS and file-manager services QXMAIN calls beyond the shared database code: current
-// directories, probing a location, the data folder of the whole-database work, the key expression
-// text of an index and the file manager's last steps.  Errors are the system's error numbers
-// (0 = done).
+// directories, probing a location, the data folder of the whole-database work, QX.CFG, the key
+// expression text of an index and the file manager's last steps.  Errors are the system's error
+// numbers (0 = done).
+//
+// The DOS half is an installable set of services: the program installs the real DOS files at
+// start, tests install a host folder of their own.
 #pragma once
 
 #include <memory>
@@ -11,6 +14,21 @@
 #include "main/data_folder.h"
 
 namespace qb::qxmain {
+
+class DosServices {
+  public:
+    virtual ~DosServices() = default;
+    virtual int change_directory(std::string_view drive, std::string_view path) = 0;
+    virtual int current_directory_of(char drive_letter, std::string* directory) = 0;
+    virtual int probe_file(std::string_view dos_path) = 0;
+    virtual int create_and_delete(std::string_view dos_path) = 0;
+    virtual int write_file(std::string_view dos_path, std::string_view bytes) = 0;
+    virtual std::unique_ptr<DataFolder> open_data_folder(std::string_view drive,
+                                                         std::string_view directory) = 0;
+};
+
+// REQUIRES: called before the first screen runs; the services outlive every call.
+void install_dos_services(DosServices* services);
 
 // Makes drive + path the current drive and directory ("C:" + "\DATA"); an empty path only
 // selects the drive.
@@ -22,7 +40,6 @@ int current_directory_of(char drive_letter, std::string* directory);
 int probe_file(std::string_view dos_path);
 // Creates a file for writing, closes it and deletes it.
 int create_and_delete(std::string_view dos_path);
-
 // The data folder at drive + directory (directory empty = the drive's current directory).
 std::unique_ptr<DataFolder> open_data_folder(std::string_view drive, std::string_view directory);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "main/data_folder.h"
+#include "main/dos_pattern.h"
 
 namespace qb::qxmain {
 
@@ -60,24 +61,8 @@ class MemoryFolder : public DataFolder {
     }
 
   private:
-    static bool part_matches(std::string_view pattern, std::string_view part) {
-        std::size_t i = 0;
-        for (; i < pattern.size(); ++i) {
-            if (pattern[i] == '*') return true;
-            if (pattern[i] == '?') continue;
-            if (i >= part.size() || pattern[i] != part[i]) return false;
-        }
-        return part.size() <= i;
-    }
     static bool matches(std::string_view pattern, std::string_view name) {
-        auto split = [](std::string_view text) {
-            std::size_t dot = text.find('.');
-            if (dot == std::string_view::npos) return std::pair{text, std::string_view{}};
-            return std::pair{text.substr(0, dot), text.substr(dot + 1)};
-        };
-        auto [pattern_base, pattern_ext] = split(pattern);
-        auto [base, ext] = split(name);
-        return part_matches(pattern_base, base) && part_matches(pattern_ext, ext);
+        return dos_pattern_matches(pattern, name);
     }
 
     std::map<std::string, std::string> files_;
