@@ -6,6 +6,8 @@
 //
 // Layout (offsets from the start of the block, all fixed):
 //   header         magic "QBMACHN1", version, total size
+//   config         PlatformConfig (drive map, current drive and directories, headless, key
+//                  script, screen dump, sound log, program folder, clock, printer target)
 //   screen         ScreenMemory (25 x 80 cells, cursor)
 //   session        kSessionBytes opaque bytes; the framework places its SessionRecord here
 //   fm_resident    kResidentBytes opaque bytes; the file manager keeps its open-file table here

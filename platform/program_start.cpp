@@ -1,5 +1,6 @@
 #include "platform/program_start.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/display.h"
+#include "platform/dos_files.h"
 #include "platform/machine_block.h"
 
 extern char** environ;
@@ -23,21 +25,27 @@ void start_program(const char* program_name) {
 }
 
 int exec_program(const std::string& host_path) {
+    if (host_path.empty() || host_path.find('\0') != std::string::npos) return kDosBadName;
     display_flush();
+    dos_close_all();
+    // The next program maps the same block: make sure the descriptor survives the exec.
+    int fd = machine_block_fd();
+    int flags = fcntl(fd, F_GETFD);
+    if (flags >= 0) fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
     char* arguments[] = {const_cast<char*>(host_path.c_str()), nullptr};
     execve(host_path.c_str(), arguments, environ);
     // Only reached on failure.
     switch (errno) {
         case ENOENT:
         case ENOTDIR:
-            return 53;
+            return kDosFileNotFound;
         case ENAMETOOLONG:
-            return 52;
+            return kDosBadName;
         case EACCES:
         case EPERM:
-            return 75;
+            return kDosAccessError;
         default:
-            return 57;
+            return kDosIoError;
     }
 }
 
