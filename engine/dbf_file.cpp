@@ -239,19 +239,41 @@ Status DbfFile::check_writable() const {
     return Status::error(Code::invalid, kDetailReadOnly, "the data file is open read-only");
 }
 
+// A scan in record order reads through a window of whole records (up to 64 KiB), one system
+// call per window instead of one per record; a jump reads just the record.  Every write drops
+// the window.
+Status DbfFile::load_window(std::uint32_t rec) {
+    constexpr std::size_t kWindowBytes = 64 * 1024;
+    bool sequential = rec == last_read_ + 1;
+    std::uint32_t records =
+        sequential ? std::max<std::uint32_t>(1, kWindowBytes / record_length_) : 1;
+    records = std::min(records, count_ - rec + 1);
+    window_.resize(std::size_t{records} * record_length_);
+    std::size_t got = 0;
+    window_count_ = 0;
+    Status status = file_->read_at(record_offset(rec), window_.data(), window_.size(), &got);
+    if (!status.ok()) return status;
+    window_first_ = rec;
+    window_count_ = static_cast<std::uint32_t>(got / record_length_);
+    return Status::success();
+}
+
 Status DbfFile::read_record(std::uint32_t rec, MutableBytes image, bool* deleted) {
     Status status = check_record(rec);
     if (!status.ok()) return status;
-    std::size_t got = 0;
-    status = file_->read_at(record_offset(rec), scratch_.data(), record_length_, &got);
-    if (!status.ok()) return status;
-    if (got < record_length_) {
-        return Status::error(Code::corrupt, kDetailRecordMissing,
-                             "the file ends inside record " + std::to_string(rec),
-                             record_offset(rec));
+    if (rec < window_first_ || rec >= window_first_ + window_count_) {
+        status = load_window(rec);
+        if (!status.ok()) return status;
+        if (window_count_ == 0) {
+            return Status::error(Code::corrupt, kDetailRecordMissing,
+                                 "the file ends inside record " + std::to_string(rec),
+                                 record_offset(rec));
+        }
     }
-    std::memcpy(image.data(), scratch_.data() + 1, image_length_);
-    std::uint8_t flag = scratch_[0];
+    last_read_ = rec;
+    const std::uint8_t* record = window_.data() + std::size_t{rec - window_first_} * record_length_;
+    std::memcpy(image.data(), record + 1, image_length_);
+    std::uint8_t flag = record[0];
     *deleted = flag == kDeleted;
     Status result = Status::success();
     if (flag != kDeleted && flag != kLive) result.detail = kDetailOddFlag;
@@ -263,6 +285,7 @@ Status DbfFile::write_record(std::uint32_t rec, Bytes image) {
     if (status.ok()) status = check_record(rec);
     if (!status.ok()) return status;
     // The flag byte stays as it is: only delete/undelete change it.
+    window_count_ = 0;
     status = file_->write_at(record_offset(rec) + 1, image.data(), image_length_);
     if (!status.ok()) return status;
     return touch_header();
@@ -278,6 +301,7 @@ Status DbfFile::append_record(Bytes image, std::uint32_t* rec) {
     std::memcpy(scratch_.data() + 1, image.data(), image_length_);
     scratch_.push_back(kFileEnd);
     std::uint32_t next = count_ + 1;
+    window_count_ = 0;
     status = file_->write_at(record_offset(next), scratch_.data(), scratch_.size());
     scratch_.pop_back();
     if (!status.ok()) return status;
@@ -297,6 +321,7 @@ Status DbfFile::set_deleted(std::uint32_t rec, bool deleted) {
     if (status.ok()) status = check_record(rec);
     if (!status.ok()) return status;
     std::uint8_t flag = deleted ? kDeleted : kLive;
+    window_count_ = 0;
     status = file_->write_at(record_offset(rec), &flag, 1);
     if (!status.ok()) return status;
     return touch_header();

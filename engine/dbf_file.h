@@ -78,7 +78,8 @@ class DbfFile {
     Status check_record(std::uint32_t rec) const;
     Status check_writable() const;
     Status write_header_count();
-    Status touch_header();  // the last-update date, when the day changed
+    Status touch_header();
+    Status load_window(std::uint32_t rec);  // the last-update date, when the day changed
     std::uint64_t record_offset(std::uint32_t rec) const {
         return header_length_ + std::uint64_t{rec - 1} * record_length_;
     }
@@ -95,6 +96,10 @@ class DbfFile {
     UpdateDate last_update_;
     UpdateDate today_;
     std::vector<std::uint8_t> scratch_;
+    std::vector<std::uint8_t> window_;  // records window_first_ .. + window_count_ - 1
+    std::uint32_t window_first_ = 0;
+    std::uint32_t window_count_ = 0;
+    std::uint32_t last_read_ = 0;
 };
 
 }  // namespace qb::engine
