@@ -4,6 +4,7 @@
 
 #include "framework/program_files.h"
 #include "platform/display.h"
+#include "platform/dos_files.h"
 #include "platform/program_start.h"
 
 namespace qb {
@@ -41,6 +42,7 @@ void set_program_starter(ProgramStarter starter) {
 
 void close_program_files() {
     if (steps().close_files != nullptr) steps().close_files();
+    platform::dos_close_all();
 }
 
 int start_program_file(std::string_view dos_name) {

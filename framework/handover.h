@@ -20,7 +20,7 @@ using HandoverStep = void (*)();
 void set_close_files_step(HandoverStep step);
 void set_file_manager_step(HandoverStep step);
 
-// "Close all files": runs the program's close step.
+// "Close all files": runs the program's close step, then closes every DOS handle still open.
 void close_program_files();
 
 // Starts a program by its DOS name: "QXVIEW" in the current directory, or "R:QXMAIN" on a drive.

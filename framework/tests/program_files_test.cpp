@@ -63,7 +63,7 @@ TEST_F(ProgramFilesTest, ProgramNamesResolveInTheProgramDirectoryInAnyCase) {
     ASSERT_EQ(make_program_directory_current(), 0);  // twice stays in QB
     std::string directory;
     EXPECT_EQ(get_current_directory('c', &directory), 0);
-    EXPECT_EQ(directory, "Qb\\");
+    EXPECT_EQ(directory, "QB\\");
     struct Case {
         const char* name;
         int error;
@@ -78,7 +78,7 @@ TEST_F(ProgramFilesTest, ProgramNamesResolveInTheProgramDirectoryInAnyCase) {
         {"Z:QXMAIN", kErrorDiskNotReady, nullptr},
         {"QX*", kErrorBadFileName, nullptr},
         {"TOOLONGNAME", kErrorBadFileName, nullptr},
-        {"..\\..\\..\\QXMAIN", kErrorFileNotFound, nullptr},  // never above the root
+        {"..\\..\\..\\QXMAIN", kErrorPathNotFound, nullptr},  // never above the root
         {"", kErrorBadFileName, nullptr},
     };
     for (const Case& c : cases) {
@@ -95,8 +95,9 @@ TEST_F(ProgramFilesTest, ChangingDirectoriesStaysOnTheDrive) {
     EXPECT_EQ(change_directory(std::string("\\QB\\SUB\0junk", 12)), 0);
     std::string directory;
     ASSERT_EQ(get_current_directory(0, &directory), 0);
-    EXPECT_EQ(directory, "Qb\\sub\\");
-    EXPECT_EQ(change_directory("..\\..\\.."), 0);
+    EXPECT_EQ(directory, "QB\\SUB\\");
+    EXPECT_EQ(change_directory("..\\..\\.."), kErrorPathNotFound);  // never above the root
+    EXPECT_EQ(change_directory("..\\.."), 0);
     ASSERT_EQ(get_current_directory('C', &directory), 0);
     EXPECT_EQ(directory, "");
     EXPECT_EQ(change_directory("NOWHERE"), kErrorPathNotFound);
