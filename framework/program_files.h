@@ -9,7 +9,7 @@ namespace qb {
 
 // The host file of a DOS program name ("QXMAIN" in the current directory, "R:QXMAIN" on a
 // drive).  Returns 0, or 53 when there is no such file, 52 for a name that is not a DOS name, 71
-// for a drive that is not there.
+// for a drive that is not there, 76 for a folder on the way that is not there.
 int resolve_program_file(std::string_view dos_name, std::string* host_path);
 
 }  // namespace qb
