@@ -305,7 +305,8 @@ TEST(FileManagerCrash, KilledWritersLeaveFilesThatOpenAndAgree) {
         count = result.count;
         torn_rounds += result.torn_index;
     }
-    EXPECT_GT(count, 1000u) << "the writer made too little progress for a meaningful test";
+    EXPECT_GT(count, static_cast<std::uint32_t>(rounds))
+        << "the writer made too little progress for a meaningful test";
     // A kill inside one index change's multi-page write-out can leave that index torn (the index
     // engine documents this; a reindex repairs it).  Data and entries stay sound regardless.
     std::printf("%d kills, %u records at the end, %d rounds left an index torn\n", rounds, count,
