@@ -83,7 +83,7 @@ TEST_F(MainMenu, AnEmptyDatabaseRefusesWhatNeedsRecords) {
     for (char letter : std::string("VBPSG")) {
         Ending end = run({key(letter)});
         EXPECT_TRUE(end.keys_ran_out) << letter;
-        EXPECT_EQ(text_at(24, 1, 20), "'C:EMPTY' is EMPTY! ") << letter;
+        EXPECT_EQ(text_at(24, 1, 22), "'C:\\EMPTY' is EMPTY!  ") << letter;
         EXPECT_NE(row_text(25).find("Press Enter to Continue"), std::string::npos);
         run({key(letter), key('\r')});
         EXPECT_NE(row_text(1).find("M A I N   M E N U"), std::string::npos);
@@ -92,7 +92,7 @@ TEST_F(MainMenu, AnEmptyDatabaseRefusesWhatNeedsRecords) {
     EXPECT_EQ(run({key('e')}).program_started, "QXVIEW") << "Enter Data is allowed";
     // Utilities: Copy needs records, Append does not.
     run({key('u'), key('c')});
-    EXPECT_EQ(text_at(24, 1, 20), "'C:EMPTY' is EMPTY! ");
+    EXPECT_EQ(text_at(24, 1, 22), "'C:\\EMPTY' is EMPTY!  ");
     run({key('u'), key('a')});
     EXPECT_NE(screen_text().find("Module QXPOST is NOT on current program disk."),
               std::string::npos);

@@ -52,6 +52,7 @@ void QxmainTest::SetUp() {
     set_program_kind(ProgramKind::main);
     SessionRecord& s = session();
     s.data_drive = "C:";
+    s.data_dir = "\\";
     s.program_drive = "C:";
     s.program_dir = "\\QB\\";
     s.display_type = 3;

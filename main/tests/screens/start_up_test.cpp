@@ -17,7 +17,7 @@ TEST_F(StartUp, NoDatabaseShowsTheNotice) {
     EXPECT_TRUE(end.keys_ran_out);
     EXPECT_NE(row_text(1).find("N o t i c e"), std::string::npos);
     EXPECT_EQ(text_at(6, 1, 18), "No Database Files!");
-    EXPECT_EQ(text_at(7, 1, 15), "Directory : C: ");
+    EXPECT_EQ(text_at(7, 1, 16), "Directory : C:\\ ");
     const std::string legend = "F3Import   F4Change Drive/Path   F5Create Database    ESCDOS ";
     EXPECT_EQ(row_text(25).substr(0, legend.size()), legend);
 }
