@@ -42,7 +42,7 @@ std::string stored_date(int jdn) {
     int e = 4 * f + 3, g = (e % 1461) / 4, h = 5 * g + 2;
     int day = (h % 153) / 5 + 1, month = (h / 153 + 2) % 12 + 1;
     int year = e / 1461 - 4716 + (14 - month) / 12;
-    char text[9];
+    char text[16];  // room for any int the compiler cannot rule out
     std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
     return text;
 }
