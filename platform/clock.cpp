@@ -1,6 +1,7 @@
-// The clock: the host's local time, or a fixed time from the launcher.  A fixed clock starts at
-// the configured moment and then runs on with real elapsed time, so a running status clock still
-// ticks in tests while dates stay deterministic.
+// The clock: the host's local time, or a fixed time from the launcher.  A fixed clock with an
+// origin runs on from the configured moment with real elapsed time; without one it stays at that
+// moment, so every screen and report of a session shows the same date and time, run after run
+// (waits are bounded by the steady clock, not by this one).
 #include "platform/clock.h"
 
 #include <sys/time.h>

@@ -33,6 +33,7 @@ struct PlatformConfig {
     std::int64_t fixed_time = 0;         // wall time as seconds since 1970 read as UTC
     std::int64_t fixed_time_origin = 0;  // host seconds at session start; 0 = frozen
     FixedString<512> printer_target;     // host file, or "|lp" style command name (no shell)
+    FixedString<16> running_program;     // set by start_program; the launcher names it on a crash
 };
 
 // The configuration in the attached machine block.

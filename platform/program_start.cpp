@@ -10,6 +10,7 @@
 #include "platform/display.h"
 #include "platform/dos_files.h"
 #include "platform/machine_block.h"
+#include "platform/platform_config.h"
 
 extern char** environ;
 
@@ -21,6 +22,7 @@ void start_program(const char* program_name) {
         std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
         std::exit(2);
     }
+    platform_config().running_program.assign(program_name);
     console_start();
 }
 
