@@ -47,8 +47,18 @@ std::vector<std::string> components(std::string_view path) {
     return parts;
 }
 
+// A name the host could read as more than one entry of `folder` is no DOS name.
+bool is_single_component(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/:\0", 3)) == std::string_view::npos;
+}
+
 std::optional<fs::path> find_entry(const fs::path& folder, std::string_view name) {
+    if (!is_single_component(name)) return std::nullopt;
     std::error_code error;
+    // Files this system writes have upper-case names: try that spelling before listing.
+    fs::path direct = folder / upper(name);
+    if (fs::exists(direct, error)) return direct;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
         if (upper(entry.path().filename().string()) == upper(name)) return entry.path();
     }
@@ -89,6 +99,10 @@ Walk walk(std::string_view path, bool has_leaf) {
     if (has_leaf && !asked.empty()) {
         w.leaf = asked.back();
         asked.pop_back();
+        if (!is_single_component(w.leaf)) {
+            w.error = kErrorBadName;
+            return w;
+        }
     }
     parts.insert(parts.end(), asked.begin(), asked.end());
     for (const std::string& part : parts) {
@@ -142,6 +156,9 @@ class HostFolder : public DataFolder {
         return fs::remove(*found, error) ? 0 : kErrorPath;
     }
     int rename(std::string_view from, std::string_view to) override {
+        if (to.find_first_of("\\/:") != std::string_view::npos || !is_single_component(to)) {
+            return kErrorBadName;
+        }
         std::optional<fs::path> source = entry(from);
         if (!source) return kErrorFileNotFound;
         if (entry(to)) return kErrorFileExists;
