@@ -16,7 +16,9 @@ detail::FarHeap& heap() {
     return detail::layout().far;
 }
 
+// Saturates above the heap's size, so a huge request fails instead of wrapping to a tiny block.
 std::size_t paragraphs_for(std::size_t bytes) {
+    if (bytes > kFarParagraphs * kParagraph) return kFarParagraphs + 1;
     std::size_t count = (bytes + kParagraph - 1) / kParagraph;
     return count == 0 ? 1 : count;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/machine_block.h"
@@ -27,6 +28,9 @@ TEST_F(FarMemoryTest, AllocatesWholeParagraphsAndNeverSegmentZero) {
     EXPECT_EQ(b, a + 1);
     EXPECT_EQ(far_pointer(0), nullptr);
     EXPECT_EQ(far_allocate(kFarParagraphs * 16 + 1), 0);
+    EXPECT_EQ(far_allocate(SIZE_MAX), 0);  // must not wrap around to a one-paragraph block
+    EXPECT_FALSE(far_resize(a, SIZE_MAX));
+    EXPECT_EQ(far_block_bytes(a), 16u);
 }
 
 TEST_F(FarMemoryTest, FreedBlocksAreReusedAndLargestFreeBlockIsReal) {
