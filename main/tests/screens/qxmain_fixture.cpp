@@ -7,7 +7,9 @@
 #include "db/database_open.h"
 #include "db/file_manager.h"
 #include "db/status_check.h"
+#include "main/database_options.h"
 #include "main/dos_services.h"
+#include "main/main_menu.h"
 #include "main/start_up.h"
 #include "platform/console/key_queue.h"
 #include "platform/key_codes.h"
@@ -57,6 +59,8 @@ void QxmainTest::SetUp() {
     s.program_dir = "\\QB\\";
     s.display_type = 3;
     s.date_separator_field = "/";
+    previous_database().clear();
+    database_options_selection() = 0;
     disk().present = {"QXVIEW", "QXSEARCH", "QXREPRTP", "QXLABELP", "QXMAIN"};
 }
 

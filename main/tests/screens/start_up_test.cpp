@@ -6,6 +6,7 @@
 #include "framework/session_record.h"
 #include "main/tests/database_files.h"
 #include "main/tests/screens/qxmain_fixture.h"
+#include "platform/platform_config.h"
 
 namespace qb::qxmain::testing {
 namespace {
@@ -73,6 +74,44 @@ TEST_F(StartUp, ReturningWithAHandoverGoesStraightToTheMainMenu) {
     run({});
     EXPECT_NE(row_text(1).find("M A I N   M E N U"), std::string::npos);
     EXPECT_FALSE(data_has("ALPHA.DRF")) << "not re-opened";
+}
+
+}  // namespace
+}  // namespace qb::qxmain::testing
+
+namespace qb::qxmain::testing {
+namespace {
+
+TEST_F(StartUp, AnUnreadableDataLocationIsReportedThenTheNoticeOffersAWayOut) {
+    write_data_file(data(), {.name = "ALPHA", .records = 1});
+    session().data_dir = "\\GONE\\";
+    session().database.name = "ALPHA";
+    run({});
+    EXPECT_EQ(text_at(24, 1, 30), "Error reading data base drive.");
+    EXPECT_EQ(sounds(), (std::vector<std::string>{"1000 30"}));
+    run({key('\r')});
+    EXPECT_EQ(text_at(6, 1, 18), "No Database Files!") << "F4 and Esc lead on from here";
+    EXPECT_TRUE(session().database.name.empty());
+}
+
+TEST_F(StartUp, AFloppyThatLostTheOpenDatabaseIsAskedBack) {
+    platform::DriveMapping& a = platform::platform_config().drives[1];
+    a.letter = 'A';
+    a.host_root = (data() / "FLOPPY").string();
+    std::filesystem::create_directories(data() / "FLOPPY");
+    write_data_file(data() / "FLOPPY", {.name = "ALPHA", .records = 1});
+    session().data_drive = "A:";
+    run({key('\r')});
+    ASSERT_EQ(text_at(3, 3, 27), "Current Database  : A:ALPHA");
+    std::filesystem::rename(data() / "FLOPPY" / "ALPHA.DBF", data() / "ALPHA.DBF");
+    run({key('d'), key('s')});
+    EXPECT_EQ(text_at(6, 1, 30), "Database ALPHA is still open  ");
+    EXPECT_EQ(text_at(8, 1, 52), "Re-insert the data disk that contains database ALPHA");
+    // Enter checks again (still missing); Esc goes back to the main menu by starting QXMAIN.
+    session().handover_code = 1;  // as the first run left it before it stopped in the prompt
+    Ending end = run({key('d'), key('s'), key('\r'), key(27)});
+    EXPECT_EQ(end.program_started, "QXMAIN");
+    EXPECT_EQ(session().database.name, "ALPHA") << "nothing closed";
 }
 
 }  // namespace
