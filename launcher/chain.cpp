@@ -1,0 +1,95 @@
+#include "launcher/chain.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace qb::launcher {
+namespace {
+
+// The child: default signal handling again, then the first program.
+[[noreturn]] void become_program(const std::string& path) {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGQUIT, SIG_DFL);
+    std::string name = std::filesystem::path(path).filename().string();
+    char* arguments[] = {name.data(), nullptr};
+    execv(path.c_str(), arguments);
+    std::fprintf(stderr, "quillbase: cannot start %s: %s\n", path.c_str(), std::strerror(errno));
+    _exit(127);
+}
+
+// Each exec renames the process after the program file it runs, and an ended process keeps that
+// name until it is reaped: so the name tells which program of the chain ran last.
+std::string process_name(pid_t child) {
+    std::ifstream in("/proc/" + std::to_string(child) + "/comm");
+    std::string name;
+    std::getline(in, name);
+    return name;
+}
+
+// Waits until the child has ended but leaves it unreaped, so its name can still be read.
+bool wait_for_end(pid_t child, siginfo_t* info) {
+    for (;;) {
+        *info = siginfo_t{};
+        if (waitid(P_PID, static_cast<id_t>(child), info, WEXITED | WNOWAIT) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
+void reap(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+void describe(const siginfo_t& info, ChainEnd* end) {
+    if (info.si_code == CLD_EXITED) {
+        end->exit_code = info.si_status;
+        end->crashed = info.si_status != 0 && info.si_status != 3;
+        end->how = "ended with exit code " + std::to_string(info.si_status);
+        return;
+    }
+    end->exit_code = 128 + info.si_status;
+    end->crashed = true;
+    end->how = "was killed by signal " + std::to_string(info.si_status) + " (" +
+               strsignal(info.si_status) + ")";
+}
+
+}  // namespace
+
+bool run_chain(const std::string& first_program, ChainEnd* end, std::string* error) {
+    // Keys go to the program; a Ctrl-C or Ctrl-\ from a cooked terminal ends the program, not
+    // the launcher, which must still restore the terminal.
+    std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGQUIT, SIG_IGN);
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child < 0) {
+        *error = std::string("cannot start the programs: ") + std::strerror(errno);
+        return false;
+    }
+    if (child == 0) become_program(first_program);
+    siginfo_t info{};
+    if (!wait_for_end(child, &info)) {
+        *error = std::string("lost the program process: ") + std::strerror(errno);
+        return false;
+    }
+    end->program = process_name(child);
+    if (end->program.empty()) end->program = std::filesystem::path(first_program).filename();
+    reap(child);
+    describe(info, end);
+    return true;
+}
+
+std::string crash_line(const ChainEnd& end) {
+    return "quillbase: " + end.program + " " + end.how +
+           "; data written before the last commit is on disk.";
+}
+
+}  // namespace qb::launcher

@@ -1,0 +1,127 @@
+#include "launcher/launcher.h"
+
+#include <unistd.h>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "framework/session_record.h"
+#include "launcher/chain.h"
+#include "launcher/drive_setup.h"
+#include "launcher/options.h"
+#include "launcher/program_folder.h"
+#include "launcher/saved_session.h"
+#include "launcher/session_defaults.h"
+#include "platform/console/key_script.h"
+#include "platform/display.h"
+#include "platform/machine_block.h"
+#include "platform/platform_config.h"
+
+#ifndef QB_VERSION
+#define QB_VERSION "0"
+#endif
+
+namespace qb::launcher {
+namespace {
+
+int refuse(const std::string& reason) {
+    std::fprintf(stderr, "quillbase: %s\n", reason.c_str());
+    return kExitUsage;
+}
+
+// A database name is a DOS file name without extension: one to eight letters, digits, _ or -.
+bool database_name(std::string* name) {
+    if (name->empty() || name->size() > 8) return false;
+    for (char& c : *name) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (!std::isalnum(byte) && c != '_' && c != '-') return false;
+        c = static_cast<char>(std::toupper(byte));
+    }
+    return true;
+}
+
+// Loads the key script now, so that an unreadable file or an unknown key name stops the session
+// before any program starts.
+bool check_key_script(const std::string& path, std::string* error) {
+    if (path.empty()) return true;
+    if (access(path.c_str(), R_OK) != 0) {
+        *error = "cannot read the key script \"" + path + "\"";
+        return false;
+    }
+    platform::console::ScriptParse parse = platform::console::load_key_script(path);
+    *error = parse.error;
+    return parse.error.empty();
+}
+
+struct Places {
+    std::string home;
+    std::string first_program;
+};
+
+bool prepare_places(const Options& options, Places* places, std::string* error) {
+    places->home = options.home;
+    if (places->home.empty() && !default_program_home(&places->home, error)) return false;
+    std::string executables;
+    if (!find_executables(options.program_folder, &executables, error)) return false;
+    if (!prepare_program_home(places->home, executables, error)) return false;
+    places->first_program = (std::filesystem::path(places->home) / "QXMAIN").string();
+    if (access(places->first_program.c_str(), X_OK) != 0) {
+        *error = "QXMAIN is not among the program files in \"" + executables + "\"";
+        return false;
+    }
+    return true;
+}
+
+bool prepare_session(const Options& options, const Places& places, std::string* error) {
+    if (!platform::create_machine_block(error)) return false;
+    platform::PlatformConfig& config = platform::platform_config();
+    StartLocations where;
+    if (!setup_platform(options, places.home, &config, &where.program_drive, error)) return false;
+    fill_session_record(where, options.monochrome, &session());
+    CommandLineChoices given{!options.data_folder.empty(), options.database};
+    restore_saved_session(config.program_dir.str(), given, config, &session());
+    return true;
+}
+
+int run_programs(const Places& places) {
+    platform::console_prepare_terminal();
+    ChainEnd end;
+    std::string error;
+    bool ran = run_chain(places.first_program, &end, &error);
+    platform::console_restore_terminal();
+    if (!ran) return refuse(error);
+    // The last program writes it at a normal end; after a crash this shows where it stopped.
+    platform::write_screen_dump();
+    if (end.crashed) std::fprintf(stderr, "%s\n", crash_line(end).c_str());
+    return end.exit_code;
+}
+
+}  // namespace
+
+int run_launcher(int argc, char** argv) {
+    Options options;
+    std::string error;
+    if (!parse_options(argc, argv, &options, &error)) {
+        return refuse(error + " (quillbase --help lists the options)");
+    }
+    if (options.help) {
+        std::fputs(usage_text(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("quillbase %s\n", QB_VERSION);
+        return 0;
+    }
+    if (!options.database.empty() && !database_name(&options.database)) {
+        return refuse("--db wants a database name of one to eight letters or digits, not \"" +
+                      options.database + "\"");
+    }
+    if (!check_key_script(options.key_script, &error)) return refuse(error);
+    Places places;
+    if (!prepare_places(options, &places, &error)) return refuse(error);
+    if (!prepare_session(options, places, &error)) return refuse(error);
+    return run_programs(places);
+}
+
+}  // namespace qb::launcher

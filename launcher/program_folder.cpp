@@ -1,0 +1,104 @@
+#include "launcher/program_folder.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace qb::launcher {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_program_name(const std::string& name) {
+    if (name.empty() || name.size() > 8) return false;
+    for (char c : name) {
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool is_program_file(const fs::directory_entry& entry) {
+    std::error_code failure;
+    if (!entry.is_regular_file(failure)) return false;
+    if (!is_program_name(entry.path().filename().string())) return false;
+    return access(entry.path().c_str(), X_OK) == 0;
+}
+
+// Points home/NAME at `target`: a new link is made beside it and renamed over the old one, so a
+// second launcher starting at the same moment never sees the name missing.
+bool refresh_link(const fs::path& link, const fs::path& target, std::string* error) {
+    std::error_code failure;
+    fs::file_status existing = fs::symlink_status(link, failure);
+    if (fs::exists(existing) && !fs::is_symlink(existing)) return true;
+    if (fs::is_symlink(existing) && fs::read_symlink(link, failure) == target) return true;
+    fs::path fresh = link;
+    fresh += ".new" + std::to_string(getpid());
+    fs::remove(fresh, failure);
+    fs::create_symlink(target, fresh, failure);
+    if (!failure) fs::rename(fresh, link, failure);
+    if (failure) {
+        fs::remove(fresh, failure);
+        *error = "cannot link " + link.string() + " to " + target.string();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool default_program_home(std::string* home, std::string* error) {
+    // The base directory variables count only when absolute (XDG base directory rules).
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr && state[0] == '/') {
+        *home = (fs::path(state) / "quillbase").string();
+        return true;
+    }
+    const char* user_home = std::getenv("HOME");
+    if (user_home != nullptr && user_home[0] == '/') {
+        *home = (fs::path(user_home) / ".local" / "state" / "quillbase").string();
+        return true;
+    }
+    *error = "no program folder: HOME is not set; give --home DIR";
+    return false;
+}
+
+bool find_executables(const std::string& given, std::string* folder, std::string* error) {
+    std::error_code failure;
+    fs::path path = given;
+    if (path.empty())
+        path = fs::read_symlink("/proc/self/exe", failure).parent_path() / ".." / "programs";
+    fs::path found = fs::canonical(path, failure);
+    if (failure || !fs::is_directory(found, failure)) {
+        *error = "the program files are not in \"" + path.string() + "\" (give --program-dir DIR)";
+        return false;
+    }
+    *folder = found.string();
+    return true;
+}
+
+bool prepare_program_home(const std::string& home, const std::string& executables,
+                          std::string* error) {
+    std::error_code failure;
+    fs::create_directories(home, failure);
+    if (failure || !fs::is_directory(home, failure)) {
+        *error = "cannot create the program folder \"" + home + "\"";
+        return false;
+    }
+    fs::directory_iterator entries(executables, failure);
+    if (failure) {
+        *error = "cannot read the program files in \"" + executables + "\"";
+        return false;
+    }
+    for (const fs::directory_entry& entry : entries) {
+        if (!is_program_file(entry)) continue;
+        if (!refresh_link(fs::path(home) / entry.path().filename(), entry.path(), error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace qb::launcher

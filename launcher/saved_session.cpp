@@ -1,0 +1,77 @@
+#include "launcher/saved_session.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <vector>
+
+#include "framework/settings_files.h"
+
+namespace qb::launcher {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<QxConfig> read_qx_config(const std::string& program_home) {
+    std::ifstream in(fs::path(program_home) / "QX.CFG", std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::uint8_t> bytes(kSettingsRecordBytes);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    QxConfig config;
+    if (!decode_qx_config(bytes, &config)) return std::nullopt;
+    return config;
+}
+
+const platform::DriveMapping* mapped_drive(const platform::PlatformConfig& config, char letter) {
+    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    for (const platform::DriveMapping& drive : config.drives) {
+        if (drive.letter == letter) return &drive;
+    }
+    return nullptr;
+}
+
+// True when the drive's root folder holds NAME.DBF (any case), the data file of a database kept
+// at the root, where --data puts the data location.
+bool data_file_at_root(const platform::DriveMapping& drive, const std::string& name) {
+    std::string wanted = name + ".DBF";
+    for (char& c : wanted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::error_code failure;
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(drive.host_root.str(), failure)) {
+        std::string file = entry.path().filename().string();
+        for (char& c : file) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (file == wanted && entry.is_regular_file(failure)) return true;
+    }
+    return false;
+}
+
+void apply_with_location(const QxConfig& stored, const CommandLineChoices& given,
+                         const platform::PlatformConfig& config, SessionRecord* session) {
+    QxConfig chosen = stored;
+    bool stored_drive_usable =
+        stored.data_drive.size() == 2 && mapped_drive(config, stored.data_drive[0]) != nullptr;
+    if (given.data_given || !stored_drive_usable) {
+        // Keep the start location; the stored database belongs to the stored location.
+        chosen.data_drive = session->data_drive.str();
+        chosen.data_dir = session->data_dir.str();
+        const platform::DriveMapping* data = mapped_drive(config, chosen.data_drive[0]);
+        if (data == nullptr || !data_file_at_root(*data, stored.database_name)) {
+            chosen.database_name.clear();
+        }
+    }
+    apply_qx_config(chosen, session);
+}
+
+}  // namespace
+
+void restore_saved_session(const std::string& program_home, const CommandLineChoices& given,
+                           const platform::PlatformConfig& config, SessionRecord* session) {
+    if (std::optional<QxConfig> stored = read_qx_config(program_home)) {
+        apply_with_location(*stored, given, config, session);
+    }
+    if (!given.database.empty()) session->database.name = given.database;
+}
+
+}  // namespace qb::launcher
