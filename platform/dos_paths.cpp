@@ -46,6 +46,10 @@ int apply_component(std::string_view part, bool is_last, bool wildcard_last,
         components->pop_back();
         return kDosOk;
     }
+    // "PEOPLE." is DOS for "PEOPLE": a dot with nothing after it names no extension.
+    if (part.size() > 1 && part.back() == '.' && part.find('.') == part.size() - 1) {
+        part.remove_suffix(1);
+    }
     if (!is_dos_name(part, is_last && wildcard_last)) return kDosBadName;
     components->push_back(dos_upper(part));
     return kDosOk;
