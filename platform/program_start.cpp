@@ -15,10 +15,32 @@
 extern char** environ;
 
 namespace qb::platform {
+namespace {
+
+// The launcher fills the drive map once; a block whose map makes no sense (no current drive,
+// a relative folder) is damaged, and every file name would fail in a confusing way later.
+bool drive_map_sound(std::string* error) {
+    const PlatformConfig& config = platform_config();
+    for (const DriveMapping& drive : config.drives) {
+        if (drive.letter == 0) continue;
+        if (drive.letter < 'A' || drive.letter > 'Z' || drive.host_root.empty() ||
+            drive.host_root.bytes[0] != '/') {
+            *error = "damaged machine block: bad drive map";
+            return false;
+        }
+    }
+    if (!dos_drive_mapped(config.current_drive)) {
+        *error = "damaged machine block: the current drive is not mapped";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 void start_program(const char* program_name) {
     std::string error;
-    if (!attach_machine_block(&error)) {
+    if (!attach_machine_block(&error) || !drive_map_sound(&error)) {
         std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
         std::exit(2);
     }

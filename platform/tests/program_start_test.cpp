@@ -67,6 +67,17 @@ TEST(ProgramStart, AProgramWithoutAMachineBlockSaysSoAndEnds) {
     EXPECT_EXIT(start_program("QXVIEW"), ::testing::ExitedWithCode(2), "QXVIEW: no machine block");
 }
 
+TEST(ProgramStart, ADamagedDriveMapEndsTheProgram) {
+    std::string error;
+    ASSERT_TRUE(create_machine_block(&error)) << error;
+    platform_config().current_drive = 'C';
+    EXPECT_EXIT(start_program("QXMAIN"), ::testing::ExitedWithCode(2),
+                "QXMAIN: damaged machine block: the current drive is not mapped");
+    platform_config().drives[0].letter = 'C';
+    platform_config().drives[0].host_root.assign("relative/folder");
+    EXPECT_EXIT(start_program("QXMAIN"), ::testing::ExitedWithCode(2), "bad drive map");
+}
+
 TEST(MachineBlock, AttachRefusesAClosedDescriptorAndADamagedHeader) {
     std::string error;
     setenv(kMachineFdVariable, "987", 1);
