@@ -44,7 +44,17 @@ class MenuRun {
     int per_column() const {
         return spec_.items_per_column > 0 ? spec_.items_per_column : std::max(count(), 1);
     }
-    int column_of(int item) const { return item / per_column(); }
+    // With a row list there are two columns: every item after the first column's count sits in
+    // the second, however many there are (the main menu has 8 and 9).
+    int column_of(int item) const {
+        if (has(kMenuRowList)) return item < per_column() ? 0 : 1;
+        return item / per_column();
+    }
+    int first_of_column(int column) const { return column * per_column(); }
+    int end_of_column(int column) const {
+        if (has(kMenuRowList) && column >= 1) return count();
+        return std::min(first_of_column(column) + per_column(), count());
+    }
     int last_column() const { return column_of(count() - 1); }
 
     void apply_defaults() {
@@ -265,8 +275,8 @@ class MenuRun {
             if (item >= 0 && item < count()) spec_.selection = item;
             return;
         }
-        int first = target * per_column();
-        int end = std::min(first + per_column(), count());
+        int first = first_of_column(target);
+        int end = end_of_column(target);
         int row = item_row(spec_.selection);
         for (int item = first; item < end; ++item) {
             if (item_row(item) >= row) {

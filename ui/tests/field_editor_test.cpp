@@ -139,6 +139,95 @@ TEST_F(FieldEditorTest, TypingCases) {
     }
 }
 
+TEST_F(FieldEditorTest, EditingOverLiterals) {
+    struct Case {
+        const char* name;
+        const char* field_template;
+        const char* initial;
+        int cursor;
+        std::vector<std::string> keys;
+        const char* text;
+        int exit_cursor;
+    } cases[] = {
+        {"insert in a full field shifts past the literal",
+         "__-__",
+         "12-34",
+         1,
+         {ext(keys::kScanHome), "x"},
+         "x1-23",
+         1},
+        {"insert grows the text over the literal to the next input",
+         "__-__",
+         "12",
+         1,
+         {ext(keys::kScanHome), "x"},
+         "x1-2",
+         1},
+        {"delete pulls across the literal",
+         "__-__",
+         "12-34",
+         1,
+         {ext(keys::kScanHome), ext(keys::kScanDelete)},
+         "23-4",
+         0},
+        {"delete drops a trailing literal with the blank",
+         "__-__",
+         "12-3",
+         1,
+         {ext(keys::kScanDelete)},
+         "13",
+         1},
+        {"backspace after a literal deletes before it", "__-__", "12-34", 3, {"\b"}, "13-4", 1},
+        {"backspace onto a leading literal deletes nothing", "(__)", "(12)", 1, {"\b"}, "(12)", 1},
+        {"word left stops after the literal",
+         "__/__/____",
+         "12/31/1987",
+         6,
+         {ext(keys::kScanCtrlLeft), "X"},
+         "12/X3/1198",
+         4},
+        {"word right stops at the literal",
+         "__/__/____",
+         "12/31/1987",
+         1,
+         {ext(keys::kScanHome), ext(keys::kScanCtrlRight), "X"},
+         "12/X3/1198",
+         4},
+        {"left steps back over a literal",
+         "__/__",
+         "12/34",
+         3,
+         {ext(keys::kScanLeft), "X"},
+         "1X/23",
+         3},
+    };
+    for (const Case& c : cases) {
+        FieldEdit f =
+            field(static_cast<int>(std::string_view(c.field_template).size()),
+                  static_cast<int>(std::string_view(c.field_template).size()), c.initial, c.cursor);
+        f.field_template = c.field_template;
+        std::vector<std::string> keys_pressed = c.keys;
+        keys_pressed.push_back(enter());
+        FieldEditResult result = edit(f, keys_pressed);
+        EXPECT_EQ(result.text, c.text) << c.name;
+        EXPECT_EQ(result.cursor, c.exit_cursor) << c.name;
+    }
+}
+
+TEST_F(FieldEditorTest, FieldRunsOnPastColumnEightyAndTheCursorFollows) {
+    FieldEdit f = field(10, 10);
+    f.row = 5;
+    f.column = 75;
+    std::vector<std::string> keys_pressed = typed("abcdefg");
+    keys_pressed.push_back(enter());
+    press(keys_pressed);
+    edit_field(screen_fields(), f);
+    EXPECT_EQ(text_at(5, 75, 6), "abcdef");
+    EXPECT_EQ(text_at(6, 1, 5), "g___ ");
+    EXPECT_EQ(cursor_row(), 6);
+    EXPECT_EQ(cursor_column(), 2);
+}
+
 TEST_F(FieldEditorTest, TheClickIgnoresBeepMode) {
     session().beep_mode = 0;
     FieldEditResult result = edit(field(3, 3, "abc", 2), {"z", enter()});

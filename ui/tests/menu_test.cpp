@@ -168,6 +168,40 @@ TEST_F(MenuTest, RowListColumnsMoveToTheFirstItemNotAboveTheRow) {
     EXPECT_EQ(attr_at(12, 10), bar());
 }
 
+TEST_F(MenuTest, RowListPutsEveryItemAfterTheFirstColumnInTheSecond) {
+    // Three items in the first column, four in the second (the main menu has 8 and 9).
+    auto spec_from = [](int selection) {
+        MenuSpec spec = numbered_menu(kMenuColumns | kMenuRowList | kMenuKeepSelection);
+        spec.item_count = 7;
+        spec.row_list = "\x08\x09\x0C\x08\x09\x0A\x0C";
+        spec.selection = selection;
+        return spec;
+    };
+    struct Case {
+        int start;
+        std::vector<std::string> keys;
+        int selection;
+        int bar_row;
+        int bar_column;
+    } cases[] = {
+        {6, {}, 6, 12, 40},
+        {2, {ext(keys::kScanRight)}, 6, 12, 40},
+        {6, {ext(keys::kScanLeft)}, 2, 12, 10},
+        {6, {ext(keys::kScanRight)}, 6, 12, 40},  // no third column
+        {1, {ext(keys::kScanCtrlRight)}, 4, 9, 40},
+    };
+    for (const Case& c : cases) {
+        MenuSpec spec = spec_from(c.start);
+        std::vector<std::string> keys_pressed = c.keys;
+        keys_pressed.push_back(escape());
+        press(keys_pressed);
+        MenuResult result = run_menu(spec);
+        EXPECT_EQ(result.selection, c.selection) << "from " << c.start;
+        EXPECT_EQ(attr_at(c.bar_row, c.bar_column), bar()) << "from " << c.start;
+        scr_fill(screen_fields(), 1, 1, 7, 0, 80 * 25);
+    }
+}
+
 TEST_F(MenuTest, FreeAnswerReturnsTheTypedLetter) {
     MenuSpec spec = numbered_menu(kMenuFreeAnswer | kMenuInputPosition | kMenuKeepPrompt);
     spec.input_row = 20;
