@@ -15,6 +15,7 @@ inline constexpr int kDosIoError = 57;
 inline constexpr int kDosFileExists = 58;
 inline constexpr int kDosDiskFull = 61;
 inline constexpr int kDosReadPastEnd = 62;
+inline constexpr int kDosBadPosition = 63;  // a seek before the start of a file
 inline constexpr int kDosTooManyFiles = 67;
 inline constexpr int kDosWriteProtected = 70;
 inline constexpr int kDosDiskNotReady = 71;  // also: a drive letter that is not mapped

@@ -234,7 +234,7 @@ int dos_seek(int handle, std::int64_t offset, DosSeek from, std::int64_t* positi
                  : from == DosSeek::from_end ? SEEK_END
                                              : SEEK_CUR;
     off_t result = lseek(entry->fd, static_cast<off_t>(offset), whence);
-    if (result < 0) return errno == EINVAL ? kDosBadName : dos_error_from_errno(errno);
+    if (result < 0) return errno == EINVAL ? kDosBadPosition : dos_error_from_errno(errno);
     if (position != nullptr) *position = result;
     return kDosOk;
 }

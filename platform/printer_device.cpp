@@ -45,6 +45,9 @@ int start_print_command(std::string_view command_line, PrinterChannel* channel) 
         dup2(pipe_ends[0], STDIN_FILENO);
         int quiet = open("/dev/null", O_WRONLY);
         if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
+        // The print command gets its input and nothing else: not the machine block, not the
+        // open data files.
+        close_range(3, ~0U, 0);
         execvp(argv[0], argv.data());
         _exit(127);
     }

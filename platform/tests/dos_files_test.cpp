@@ -1,7 +1,11 @@
 #include "platform/dos_files.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -219,6 +223,27 @@ TEST_F(DosFilesTest, FilesReadWriteSeekAndReportDosErrors) {
     EXPECT_EQ(dos_delete("DATA\\SUB"), kDosAccessError);
 }
 
+TEST_F(DosFilesTest, AFullDiskAndABadSeekAreReported) {
+    int h = 0;
+    ASSERT_EQ(dos_create("FULL.DAT", &h), 0);
+    EXPECT_EQ(dos_seek(h, -1, DosSeek::from_start, nullptr), kDosBadPosition);
+    // A file-size limit makes the disk "full" after 100 bytes, in a child so the limit goes
+    // with it.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{100, 100};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(dos_write(h, std::string(200, 'x')));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kDosDiskFull);
+    EXPECT_EQ(dos_close(h), 0);
+}
+
 TEST_F(DosFilesTest, HandlesRunOutAndTempFilesAreUnique) {
     int handles[kMaxDosHandles];
     std::string names[kMaxDosHandles];
@@ -256,6 +281,18 @@ TEST_F(DosFilesTest, ScreenDeviceIsATeletypeThatScrolls) {
     EXPECT_EQ(screen.cells[24 * kScreenColumns].attribute, 0x17);
     EXPECT_EQ(screen.cursor_row, 24);
     EXPECT_EQ(screen.cursor_column, 9);
+}
+
+TEST_F(DosFilesTest, ScreenDeviceWrapsLongLines) {
+    ScreenMemory& screen = screen_memory();
+    screen.cursor_row = 0;
+    screen.cursor_column = 78;
+    screen_teletype("ABCD");
+    EXPECT_EQ(screen.cells[78].character, 'A');
+    EXPECT_EQ(screen.cells[79].character, 'B');
+    EXPECT_EQ(screen.cells[80].character, 'C');
+    EXPECT_EQ(screen.cursor_row, 1);
+    EXPECT_EQ(screen.cursor_column, 2);
 }
 
 TEST_F(DosFilesTest, PrinterGoesToTheConfiguredFileOrCommand) {
