@@ -67,6 +67,7 @@ void join_texts(Value& a, const Value& b, bool trim_left_operand) {
     std::size_t take = std::min<std::size_t>(b.length, room);
     std::memcpy(a.text + length, b.text, take);
     a.length = static_cast<std::uint8_t>(length + take);
+    a.decimals = 0;  // a joined text carries no decimals, whatever STR gave its parts
 }
 
 int run_arithmetic(std::uint8_t op_byte, Value& a, const Value& b, char result_type) {

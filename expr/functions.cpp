@@ -59,6 +59,9 @@ std::string right_aligned(std::string text, std::size_t width) {
     return std::string(width - text.size(), ' ') + text;
 }
 
+// Functions that change a text in place leave decimals 0: only STR with places (and IF and
+// INVERT, which hand a value on) give a text decimals.
+
 // ---- Text ----------------------------------------------------------------------------------
 
 int fn_asc(Value* a, CallContext&) {
@@ -78,11 +81,13 @@ int fn_len(Value* a, CallContext&) {
 }
 
 int fn_lower(Value* a, CallContext&) {
+    a[0].decimals = 0;
     for (int i = 0; i < a[0].length; ++i) a[0].text[i] = to_lower(a[0].text[i]);
     return 0;
 }
 
 int fn_upper(Value* a, CallContext&) {
+    a[0].decimals = 0;
     for (int i = 0; i < a[0].length; ++i) a[0].text[i] = to_upper(a[0].text[i]);
     return 0;
 }
@@ -96,6 +101,7 @@ int fn_space(Value* a, CallContext&) {
 }
 
 int fn_trim(Value* a, CallContext&) {
+    a[0].decimals = 0;
     while (a[0].length > 0 && is_blank(a[0].text[a[0].length - 1])) --a[0].length;
     return 0;
 }
@@ -146,6 +152,7 @@ int fn_substr_length(Value* a, CallContext&) {
 int fn_left(Value* a, CallContext&) {
     int n;
     if (!whole(a[1], &n)) return kIllegalArguments;
+    a[0].decimals = 0;
     a[0].length = static_cast<std::uint8_t>(std::clamp(n, 0, static_cast<int>(a[0].length)));
     return 0;
 }
@@ -213,6 +220,7 @@ int fn_word(Value* a, CallContext&) {
 }
 
 int fn_w_upper(Value* a, CallContext&) {
+    a[0].decimals = 0;
     bool word_start = true;
     for (int i = 0; i < a[0].length; ++i) {
         char& c = a[0].text[i];
@@ -224,6 +232,7 @@ int fn_w_upper(Value* a, CallContext&) {
 }
 
 int fn_f_upper(Value* a, CallContext&) {
+    a[0].decimals = 0;
     if (a[0].length > 0) a[0].text[0] = to_upper(a[0].text[0]);
     return 0;
 }

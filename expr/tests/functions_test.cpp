@@ -157,6 +157,24 @@ TEST_F(Functions, NumberResults) {
     }
 }
 
+// STR with places is the one text that carries decimals; IF and INVERT keep them, and every
+// other text built from it carries none.
+TEST_F(Functions, DecimalsOfTextResults) {
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"STR(1,5,2)", 2},         {"IIF(.T.,STR(1,5,2),'a')", 2}, {"INVERT(STR(1,5,2))", 2},
+        {"STR(1,5,2)+'x'", 0},     {"STR(1,5,2)-'x'", 0},          {"'x'+STR(1,5,2)", 0},
+        {"TRIM(STR(1,5,2))", 0},   {"RTRIM(STR(1,5,2))", 0},       {"UPPER(STR(1,5,2))", 0},
+        {"LOWER(STR(1,5,2))", 0},  {"W_UPPER(STR(1,5,2))", 0},     {"F_UPPER(STR(1,5,2))", 0},
+        {"LEFT(STR(1,5,2),3)", 0}, {"LTRIM(STR(1,5,2))", 0},       {"RIGHT(STR(1,5,2),3)", 0},
+    };
+    for (const auto& [formula, decimals] : cases) {
+        EvalResult r = run(formula);
+        EXPECT_EQ(r.error, 0) << formula;
+        EXPECT_EQ(r.type, 'C') << formula;
+        EXPECT_EQ(r.decimals, decimals) << formula;
+    }
+}
+
 TEST_F(Functions, DatesAroundLeapYearsAndCenturies) {
     const std::vector<std::pair<std::string, double>> cases = {
         {"CTOD('02/29/1900')", 2415080},  // 1900 is a common year: 1 March
