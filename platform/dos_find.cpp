@@ -70,7 +70,7 @@ int dos_find_first(std::string_view pattern, bool with_directories, DosFindState
     detail::DosPath path;
     int error = detail::parse_dos_path(pattern, true, &path);
     if (error != kDosOk) return error;
-    if (path.components.empty()) return kDosBadName;
+    if (path.names_folder) path.components.emplace_back("*.*");  // "DATA\" lists the folder
     std::string name_pattern = path.components.back();
     path.components.pop_back();
     const DriveMapping& drive = *detail::find_drive(path.drive);

@@ -23,6 +23,7 @@ using DirHandle = std::unique_ptr<DIR, DirCloser>;
 struct DosPath {
     char drive = 0;
     std::vector<std::string> components;
+    bool names_folder = false;  // only a drive, or a trailing backslash: no file name given
 };
 
 // Parses a DOS path against the current drive and directories.  With `wildcard_last` the last

@@ -96,6 +96,7 @@ int parse_dos_path(std::string_view text, bool wildcard_last, DosPath* path) {
             if (!part.empty()) path->components.emplace_back(part);
         }
     }
+    path->names_folder = text.empty() || is_separator(text.back());
     if (text.empty()) return kDosOk;
     std::vector<std::string_view> parts = split_components(text);
     if (parts.back().empty()) parts.pop_back();  // "DATA\" names the folder DATA
@@ -165,7 +166,7 @@ bool resolve_dos_path(std::string_view dos_name, bool for_create, std::string* h
     DosPath path;
     *error = detail::parse_dos_path(dos_name, false, &path);
     if (*error != kDosOk) return false;
-    if (path.components.empty()) {
+    if (path.components.empty() || path.names_folder) {
         *error = kDosBadName;  // a drive or folder, not a file
         return false;
     }
@@ -186,7 +187,7 @@ int resolve_program_file(std::string_view dos_name, std::string* host) {
     DosPath path;
     int error = detail::parse_dos_path(dos_name, false, &path);
     if (error != kDosOk) return error;
-    if (path.components.empty()) return kDosBadName;
+    if (path.components.empty() || path.names_folder) return kDosBadName;
     const DriveMapping& drive = *detail::find_drive(path.drive);
     bool exists = false;
     error = detail::walk_host_path(drive, path.components, false, host, &exists);

@@ -103,6 +103,8 @@ TEST_F(DosFilesTest, ResolvesNamesCaseInsensitivelyAndRefusesWhatDosRefuses) {
         {"C:\\A*.DBF", false, 52, ""},
         {"C:\\DATA\\\\X.DBF", true, 52, ""},
         {"", false, 52, ""},
+        {"C:", false, 52, ""},
+        {"C:\\DATA\\", true, 52, ""},
         {"C:\\ESCAPE\\SECRET.TXT", false, 75, ""},
         {"C:\\LINK.TXT", false, 75, ""},
         {"C:\\DANGLE.TXT", true, 75, ""},
@@ -161,6 +163,7 @@ TEST_F(DosFilesTest, FindFirstAndNextMatchWildcardsInNameOrder) {
         {"DATA\\AB?", false, {"ABC"}},
         {"DATA\\*.DB?", false, {"A.DBF", "B.DBF", "PEOPLE.DBF", "ZZ.DBT"}},
         {"*.TXT", false, {"ROOT.TXT"}},
+        {"C:\\DATA\\", true, {"A.DBF", "AB.NDX", "ABC", "B.DBF", "PEOPLE.DBF", "SUB", "ZZ.DBT"}},
     };
     for (const Case& c : cases) {
         DosFindState state;
