@@ -1,0 +1,107 @@
+// Whole sessions through the launcher: QXMAIN starting, chaining to the other programs and back,
+// and ending with the closing banner.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "demo/demo_database.h"
+#include "main/tests/database_files.h"
+#include "tests/session_helper.h"
+
+namespace qb::qxmain::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using qb::testing::Session;
+using qb::testing::SessionResult;
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_demo(const Session& s) {
+    std::string csv = read_text(QB_DEMO_CSV_PATH);
+    ASSERT_EQ(demo::write_demo_database(csv, s.data_dir().string()), "");
+}
+
+// A snapshot step that writes the screen into the session folder.
+std::string snap(const Session& s, const std::string& name) {
+    return "<snap " + (s.root() / name).string() + ">";
+}
+
+TEST(QxmainSession, WithoutDatabasesTheNoticeAndEscLeaveWithTheBanner) {
+    Session s;
+    s.type(snap(s, "notice.txt") + "<Esc>");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text;
+    std::string notice = read_text(s.root() / "notice.txt");
+    EXPECT_NE(notice.find("No Database Files!"), std::string::npos) << notice;
+    EXPECT_TRUE(r.shows("End of QUILLBASE")) << r.screen_text();
+    EXPECT_TRUE(r.shows("2. ALWAYS exit from QUILLBASE by using the \"Quit\" command on the"));
+}
+
+TEST(QxmainSession, TheDemoDatabaseThroughTheMenusAndTheModules) {
+    Session s;
+    write_demo(s);
+    s.type("<Enter>" + snap(s, "menu.txt"));
+    s.type("<F1>" + snap(s, "format.txt") + "<F10>");
+    s.type("<F2>" + snap(s, "status.txt") + "<F10>");
+    s.type("V" + snap(s, "back.txt"));  // QXVIEW returns to the main menu
+    s.type("I" + snap(s, "index.txt") + "<Esc>");
+    s.type("Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
+    std::string menu = read_text(s.root() / "menu.txt");
+    EXPECT_NE(menu.find("Current Database  : C:CUSTOMER"), std::string::npos) << menu;
+    EXPECT_NE(menu.find("Primary Index : LASTNAME+FIRSTNAME"), std::string::npos) << menu;
+    EXPECT_NE(menu.find("View Mode     : All"), std::string::npos) << menu;
+    EXPECT_NE(read_text(s.root() / "format.txt").find("Database : CUSTOMER"), std::string::npos);
+    std::string status = read_text(s.root() / "status.txt");
+    EXPECT_NE(status.find("CUSTNAME"), std::string::npos) << status;
+    EXPECT_NE(read_text(s.root() / "back.txt").find("M A I N   M E N U"), std::string::npos);
+    EXPECT_NE(
+        read_text(s.root() / "index.txt").find("Module QXINDEX is NOT on current program disk."),
+        std::string::npos);
+    EXPECT_TRUE(r.shows("End of QUILLBASE"));
+    EXPECT_TRUE(fs::exists(s.home_dir() / "QX.CFG"));
+}
+
+TEST(QxmainSession, RenameAndEraseInTheDataFolder) {
+    Session s;
+    write_demo(s);
+    s.type("<Enter>DNsample<Enter>" + snap(s, "renamed.txt"));
+    s.type("DEsample<Enter>Y<Enter><Enter>");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    EXPECT_NE(read_text(s.root() / "renamed.txt").find("C:SAMPLE"), std::string::npos);
+    EXPECT_TRUE(r.shows("No Database Files!")) << r.screen_text();
+    for (const auto& entry : fs::directory_iterator(s.data_dir())) {
+        std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name.rfind("SAMPLE", 0) != 0 && name.rfind("CUSTOMER", 0) != 0) << name;
+    }
+}
+
+TEST(QxmainSession, AWriteProtectedDriveIsAcceptedAsDataLocation) {
+    Session s;
+    fs::path floppy = s.root() / "floppy";
+    fs::create_directories(floppy);
+    write_data_file(floppy, {.name = "ONDISK", .records = 4});
+    write_data_file(s.data_dir(), {.name = "LOCAL", .records = 1});
+    s.option("--drive");
+    s.option("D=" + floppy.string() + ":ro");
+    s.type("<F4>D<F10><Enter>" + snap(s, "list.txt") + "<Enter>");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    EXPECT_NE(read_text(s.root() / "list.txt").find("ONDISK"), std::string::npos)
+        << read_text(s.root() / "list.txt");
+    EXPECT_TRUE(r.shows("Current Database  : D:ONDISK")) << r.screen_text();
+    EXPECT_TRUE(r.shows("Records On File   : 4"));
+}
+
+}  // namespace
+}  // namespace qb::qxmain::testing
