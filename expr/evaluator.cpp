@@ -171,7 +171,7 @@ int call(int index, Value* stack, int& top, CallContext& context) {
 void store_result(const Value& v, EvalResult& result) {
     result.type = v.type;
     result.decimals = v.decimals;
-    result.number = v.number;
+    result.number = v.number == 0 ? 0.0 : v.number;  // -0 (from -0, INT(-0.5) ...) is plain 0
     result.text.clear();
     switch (v.type) {
         case 'C':

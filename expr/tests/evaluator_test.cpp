@@ -81,6 +81,17 @@ TEST_F(Evaluator, NumbersAndTheirDecimals) {
     }
 }
 
+// A zero result is plain 0, never -0, so a caller that formats the number shows no minus sign.
+TEST_F(Evaluator, ZeroResultsCarryNoSign) {
+    for (std::string formula : {"-0", "0*-1", "INT(-0.5)", "ROUND(-0.001,2)", "INVERT(0)",
+                                "-amount+amount", "born-born"}) {
+        EvalResult r = run(formula);
+        EXPECT_EQ(r.error, 0) << formula;
+        EXPECT_EQ(r.number, 0) << formula;
+        EXPECT_FALSE(std::signbit(r.number)) << formula;
+    }
+}
+
 TEST_F(Evaluator, LogicalResultsAndPrefixComparison) {
     const std::vector<TruthCase> cases = {
         {"'ABC'='AB'", true},     {"'AB'='ABC'", false},    {"'ABC'<>'AB'", false},
