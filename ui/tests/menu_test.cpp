@@ -218,6 +218,51 @@ TEST_F(MenuTest, FreeAnswerReturnsTheTypedLetter) {
     EXPECT_EQ(attr_at(20, 13), bar());
 }
 
+TEST_F(MenuTest, TypedAnswerKeys) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;
+        std::string choice;
+        int choice_number;
+        int selection;
+    } cases[] = {
+        {"backspace empties, Enter takes the item", {"c", "\b", enter()}, " 1", 1, 0},
+        {"127 clears", {"c", "\x7F", enter()}, " 1", 1, 0},
+        {"another letter clears", {"c", "x", enter()}, " 1", 1, 0},
+        {"a navigation key only clears", {"c", ext(keys::kScanDown), enter()}, " 1", 1, 0},
+        {"no digit past the answer length", {"c", "5", enter()}, "C", 0, 0},
+        {"escape gives no choice", {"c", escape()}, "", 0, 0},
+        {"F2 ends before the answer", {"c", keys::f(2)}, "", 0, 0},
+        {"a letter after moving", {ext(keys::kScanDown), "d", enter()}, "D", 0, 1},
+    };
+    for (const Case& c : cases) {
+        MenuSpec spec = numbered_menu(kMenuFreeAnswer | kMenuFunctionKeysEnd);
+        press(c.keys);
+        MenuResult result = run_menu(spec);
+        EXPECT_EQ(result.choice, c.choice) << c.name;
+        EXPECT_EQ(result.choice_number, c.choice_number) << c.name;
+        EXPECT_EQ(result.selection, c.selection) << c.name;
+        EXPECT_EQ(result.key, c.keys.back()) << c.name;
+    }
+    MenuSpec spec = numbered_menu(kMenuFreeAnswer);
+    press({"c", "\b", escape()});
+    run_menu(spec);
+    EXPECT_EQ(text_at(21, 25, 2), "\xDD ");  // the marker stays, the answer is gone
+    EXPECT_EQ(attr_at(21, 26), bar());
+}
+
+TEST_F(MenuTest, LetterMenuEndsOnPageKeysWithFlagOne) {
+    MenuSpec spec = letter_menu();
+    spec.flags |= kMenuFunctionKeysEnd;
+    press({ext(keys::kScanPageDown)});
+    MenuResult result = run_menu(spec);
+    EXPECT_TRUE(result.choice.empty());
+    EXPECT_EQ(result.key, ext(keys::kScanPageDown));
+    spec = letter_menu();  // without flag 1 the page keys are ignored
+    press({ext(keys::kScanPageDown), "v"});
+    EXPECT_EQ(run_menu(spec).choice, "V");
+}
+
 TEST_F(MenuTest, FreeAnswerEnterWithoutTypingChoosesTheItemAndEscapeClearsNothing) {
     MenuSpec spec = numbered_menu(kMenuFreeAnswer);
     press({ext(keys::kScanDown), enter()});
