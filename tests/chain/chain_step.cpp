@@ -2,9 +2,11 @@
 // with CHAIN_STEP 1, 2 and 3.  Each step checks what the steps before it left in the machine
 // block (screen memory, a far-memory block, the session record), adds its own mark, reads one key
 // from the script and starts the next step by its DOS name.  The last step reads one more key:
-// q ends the session normally, x aborts (a crash), anything else is a failure.
+// q ends the session normally, x aborts (a crash), k kills the program outright, anything else
+// is a failure.
 //
 // A failed check is written on row 20 ("FAIL step N: ...") and ends the session with code 9.
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -107,6 +109,8 @@ void finish() {
     std::string key = qb::platform::read_key();
     if (key == "q") qb::platform::end_session(0);
     if (key == "x") std::abort();
+    // A kill leaves the program no chance to put anything right: the launcher must.
+    if (key == "k") raise(SIGKILL);
     fail("unexpected last key");
 }
 
