@@ -45,7 +45,7 @@ ErrorPlace index_place(std::uint16_t detail) {
     if (detail <= 613) return {2, 4};
     if (detail == 620) return {4, 4};
     if (detail == 623) return {5, 3};
-    if (detail == 625) return {5, 2};
+    if (detail == 625 || detail == 628) return {5, 2};  // read-only, or needs a rollback
     if (detail == 627) return {3, 3};
     return {4, 7};
 }

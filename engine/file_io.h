@@ -38,5 +38,10 @@ std::unique_ptr<File> adopt_posix_file(int descriptor);
 // The raw forms the resident table uses: open (inheritable, no O_CLOEXEC) and close.
 Status open_posix_descriptor(const std::string& path, bool writable, bool create, int* descriptor);
 void close_descriptor(int descriptor);
+// Opens a host file for reading and writing, creating it empty when it does not exist; an
+// existing file keeps its bytes (a side file that may hold unfinished work).
+Status open_or_create_posix_descriptor(const std::string& path, int* descriptor);
+// Deletes a regular host file that is empty, silently does nothing otherwise.
+void remove_if_empty(const std::string& path);
 
 }  // namespace qb::engine

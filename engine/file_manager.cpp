@@ -180,14 +180,27 @@ Status FileManager::attach_index(int slot, NdxFile** out) {
         if (!resident.file.open) {
             return Status::error(Code::invalid, kDetailIndexNotOpen, "index not open");
         }
-        Status status = NdxFile::open(adopt_posix_file(resident.file.descriptor),
-                                      resident.file.writable != 0, &index_[slot]);
+        std::unique_ptr<File> journal;
+        if (resident.journal >= 0) journal = adopt_posix_file(resident.journal);
+        Status status =
+            NdxFile::open(adopt_posix_file(resident.file.descriptor), std::move(journal),
+                          resident.file.writable != 0, &index_[slot]);
         if (!status.ok()) return status;
         // The previous program's position; a cursor that no longer fits starts before the first.
         if (!index_[slot]->restore_cursor(resident.cursor).ok()) index_[slot]->first();
     }
-    *out = index_[slot].get();
+    if (out) *out = index_[slot].get();
     return Status::success();
+}
+
+Status FileManager::flush_indexes() {
+    Status first_failure;
+    for (auto& index : index_) {
+        if (!index) continue;
+        Status status = index->flush();
+        if (first_failure.ok()) first_failure = std::move(status);
+    }
+    return first_failure;
 }
 
 void FileManager::save_cursor(int slot) {

@@ -139,7 +139,10 @@ class FileManager {
 
     Status attach_data(int file, DbfFile** out);
     Status attach_memo(int memo, DbtFile** out);
-    Status attach_index(int slot, NdxFile** out);
+    Status attach_index(int slot, NdxFile** out);  // out may be nullptr
+    Status open_journal(std::string_view index_path, bool read_only, int* descriptor);
+    void close_index_slot(int slot);
+    Status flush_indexes();
     Status record_buffer(int file, DbfFile* dbf, MutableBytes* out);
     Status key_buffer(int slot, NdxFile* ndx, std::string* key);
     std::uint16_t step_index(int slot, bool forward, std::uint16_t* rec);

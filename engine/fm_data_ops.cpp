@@ -137,6 +137,9 @@ std::uint16_t FileManager::write_record(int file, std::uint16_t rec) {
     MutableBytes image;
     Status status = attach_data(file, &dbf);
     if (status.ok()) status = record_buffer(file, dbf, &image);
+    // Index entries removed for the old contents must be in the index files before the record
+    // changes on disk, or a kill in between would leave entries under keys the record lost.
+    if (status.ok()) status = flush_indexes();
     if (status.ok()) status = dbf->write_record(rec, image);
     return status.ok() ? kFmOk : fail_status(status, kFmDataFile);
 }

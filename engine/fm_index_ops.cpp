@@ -4,6 +4,7 @@
 
 #include "engine/detail_codes.h"
 #include "engine/file_manager.h"
+#include "engine/ndx_journal.h"
 
 namespace qb::engine {
 
@@ -15,12 +16,10 @@ std::uint16_t FileManager::open_index(int slot, std::string_view path) {
     ResidentIndex& resident = table_->index[slot];
     bool read_only = false;
     Status status = open_descriptor(path, &resident.file, &read_only);
-    if (status.ok()) {
-        status =
-            NdxFile::open(adopt_posix_file(resident.file.descriptor), !read_only, &index_[slot]);
-    }
+    if (status.ok()) status = open_journal(path, read_only, &resident.journal);
+    if (status.ok()) status = attach_index(slot, nullptr);
     if (!status.ok()) {
-        close_slot(&resident.file);
+        close_index_slot(slot);
         return fail_status(status, kFmIndexFile);
     }
     index_[slot]->first();
@@ -28,14 +27,37 @@ std::uint16_t FileManager::open_index(int slot, std::string_view path) {
     return warn(read_only ? kDetailOpenedReadOnly : 0);
 }
 
+// The journal is created beside a writable index; a read-only index uses one only if present
+// (to refuse an index that a killed writer left half-written).
+Status FileManager::open_journal(std::string_view index_path, bool read_only, int* descriptor) {
+    std::string path = ndx_journal_path(index_path);
+    *descriptor = -1;
+    if (!read_only) return open_or_create_posix_descriptor(path, descriptor);
+    Status status = open_posix_descriptor(path, false, false, descriptor);
+    return status.ok() || status.detail == kDetailFileNotFound ? Status::success() : status;
+}
+
 std::uint16_t FileManager::close_index(int slot) {
     begin(FmOp::close_index);
     if (slot < 0 || slot >= kIndexSlots) return usage(kDetailBadSlot, kFmIndexFile);
     Status status = index_[slot] ? index_[slot]->flush() : Status::success();
-    index_[slot].reset();
-    close_slot(&table_->index[slot].file);
-    table_->index[slot] = ResidentIndex{};
+    close_index_slot(slot);
     return status.ok() ? kFmOk : fail_status(status, kFmIndexFile);
+}
+
+// Drops the index object and both descriptors.  An empty journal is deleted so that closed
+// indexes leave no side file; a journal that still holds a flush stays for the next open.
+void FileManager::close_index_slot(int slot) {
+    ResidentIndex& resident = table_->index[slot];
+    index_[slot].reset();
+    std::string path(resident.file.path, strnlen(resident.file.path, kResidentPathBytes));
+    bool whole_path = path.size() < kResidentPathBytes - 1;
+    if (resident.journal >= 0) {
+        close_descriptor(resident.journal);
+        if (whole_path && resident.file.writable) remove_if_empty(ndx_journal_path(path));
+    }
+    close_slot(&resident.file);
+    resident = ResidentIndex{};
 }
 
 std::uint16_t FileManager::set_key_buffer(int slot, std::uint16_t segment) {

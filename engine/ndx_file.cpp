@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/ndx_journal.h"
 #include "engine/ndx_pages.h"
 #include "engine/ndx_tree.h"
 
@@ -24,7 +25,11 @@ NdxFile::NdxFile(std::unique_ptr<NdxPages> pages)
     cursor_.key_length = info_.key_length;
 }
 
-NdxFile::~NdxFile() = default;
+NdxFile::~NdxFile() {
+    // What the owner did not flush is written now; a failure here has no one to report to, and
+    // the journal keeps the file as the last successful flush left it.
+    if (pages_->writable()) pages_->flush(false);
+}
 
 File& NdxFile::file() {
     return pages_->file();
@@ -37,15 +42,39 @@ std::uint32_t NdxFile::page_count() const {
 }
 
 Status NdxFile::open(std::unique_ptr<File> file, bool writable, std::unique_ptr<NdxFile>* out) {
+    return open(std::move(file), nullptr, writable, out);
+}
+
+Status NdxFile::open(std::unique_ptr<File> file, std::unique_ptr<File> journal, bool writable,
+                     std::unique_ptr<NdxFile>* out) {
+    if (journal) {
+        // An unfinished flush is undone before anything reads the index.
+        bool rolled_back = false;
+        bool hot = false;
+        Status s = writable ? roll_back_ndx_journal(*file, *journal, &rolled_back)
+                            : ndx_journal_is_hot(*journal, &hot);
+        if (!s.ok()) return s;
+        if (hot)
+            return Status::error(Code::corrupt, ndx_detail::unfinished,
+                                 "the index has an unfinished change; open it for writing to "
+                                 "undo it");
+    }
     NdxHeader header;
-    if (Status s = NdxPages::read_header(*file, &header); !s.ok()) return s;
-    auto pages = std::make_unique<NdxPages>(std::move(file), std::move(header), writable);
+    std::uint64_t length = 0;
+    if (Status s = NdxPages::read_header(*file, &header, &length); !s.ok()) return s;
+    auto pages = std::make_unique<NdxPages>(std::move(file), std::move(journal), std::move(header),
+                                            length, writable);
     out->reset(new NdxFile(std::move(pages)));
     return Status::success();
 }
 
 Status NdxFile::create(std::unique_ptr<File> file, const IndexInfo& info,
                        std::unique_ptr<NdxFile>* out) {
+    return create(std::move(file), nullptr, info, out);
+}
+
+Status NdxFile::create(std::unique_ptr<File> file, std::unique_ptr<File> journal,
+                       const IndexInfo& info, std::unique_ptr<NdxFile>* out) {
     NdxHeader header;
     header.info = info;
     if (info.type != KeyType::character) header.info.key_length = kNumericKeyLength;
@@ -59,13 +88,18 @@ Status NdxFile::create(std::unique_ptr<File> file, const IndexInfo& info,
     header.keys_per_page = ndx_keys_per_page(header.key_length);
     header.root = 1;
     header.page_count = 2;
+    // A journal left by the file this one replaces must never be applied to it.
+    if (journal) {
+        if (Status s = journal->truncate(0); !s.ok()) return s;
+    }
     if (Status s = file->truncate(0); !s.ok()) return s;
     NdxPageBytes empty_leaf{};
     if (Status s = file->write_at(kNdxPageSize, empty_leaf.data(), empty_leaf.size()); !s.ok())
         return s;
     NdxPageBytes head = encode_ndx_header(header);
     if (Status s = file->write_at(0, head.data(), head.size()); !s.ok()) return s;
-    auto pages = std::make_unique<NdxPages>(std::move(file), std::move(header), true);
+    auto pages = std::make_unique<NdxPages>(std::move(file), std::move(journal), std::move(header),
+                                            2 * kNdxPageSize, true);
     out->reset(new NdxFile(std::move(pages)));
     return Status::success();
 }
@@ -221,9 +255,7 @@ Status NdxFile::check_writable(std::uint32_t record) const {
 
 Status NdxFile::finish_change(Status status) {
     path_fresh_ = false;
-    if (status.ok()) status = pages_->write_out();
-    if (!status.ok()) pages_->discard();
-    return status;
+    return pages_->end_change(std::move(status));
 }
 
 Status NdxFile::insert(std::string_view key, std::uint32_t record) {
@@ -249,6 +281,7 @@ Status NdxFile::insert(std::string_view key, std::uint32_t record) {
             return invalid(ndx_detail::duplicate_entry,
                            "record " + std::to_string(record) + " is already indexed there");
     }
+    pages_->begin_change();
     return finish_change(tree.insert(at, k, record));
 }
 
@@ -267,18 +300,20 @@ Status NdxFile::remove(std::string_view key, std::uint32_t record) {
     if (!found)
         return Status::error(Code::not_found, ndx_detail::no_entry,
                              "record " + std::to_string(record) + " is not indexed under that key");
+    pages_->begin_change();
     return finish_change(tree.remove(at));
 }
 
 Status NdxFile::flush() {
-    Status s = pages_->write_out();
-    if (!s.ok()) pages_->discard();
-    return s;
+    return pages_->flush(false);
 }
 
 Status NdxFile::commit() {
-    if (Status s = flush(); !s.ok()) return s;
-    return pages_->file().sync();
+    return pages_->flush(true);
+}
+
+bool NdxFile::pending() const {
+    return pages_->pending();
 }
 
 CursorState NdxFile::save_cursor() const {

@@ -8,11 +8,13 @@
 // path, so it stays meaningful when the tree changes under it: insert and remove never move it,
 // and a cursor whose entry was removed still steps to the neighbours of where the entry was.
 //
-// Writes go through to the File at the end of every insert and remove, in the order new pages,
-// changed pages, header; no dirty page is held between operations.  A process killed between two
-// operations leaves a consistent index.  A kill in the middle of one operation's write-out (a
-// split or an unlink touches several pages) may leave the index inconsistent; open still works,
-// the checker (index_checker.h) names the damage and a rebuild repairs it.
+// Writing.  An index opened with a journal (the side file of ndx_journal.h) keeps its changes in
+// memory until flush() or commit() and then writes all of them or none: a process killed at any
+// moment leaves the index as the last flush wrote it, and the next open with the journal undoes
+// a flush the kill interrupted.  commit() also syncs, so what it wrote survives a power failure.
+// An index opened without a journal writes every insert and remove at its end (new pages,
+// changed pages, header); a kill in the middle of a split or unlink may then tear it (the checker
+// in index_checker.h names the damage, a rebuild repairs it).
 #pragma once
 
 #include <cstdint>
@@ -74,12 +76,21 @@ class NdxFile {
     // per page, type, root and page count against the file size); a file that fails gets
     // Code::not_this_kind or Code::corrupt and a message naming the field.
     static Status open(std::unique_ptr<File> file, bool writable, std::unique_ptr<NdxFile>* out);
+    // The same with the index's journal: an unfinished flush is rolled back first.  Read-only,
+    // an index with an unfinished flush is refused (Code::corrupt) since it cannot be undone.
+    static Status open(std::unique_ptr<File> file, std::unique_ptr<File> journal, bool writable,
+                       std::unique_ptr<NdxFile>* out);
 
     // Creates an empty index (header, root = empty leaf page 1), truncating the file.
     // REQUIRES: key_length 1..100 for character keys (8 for numeric and date keys is forced);
     // expression 1..100 characters.  Anything else gives Code::invalid.
     static Status create(std::unique_ptr<File> file, const IndexInfo& info,
                          std::unique_ptr<NdxFile>* out);
+    // The same with a journal, which is emptied first.
+    static Status create(std::unique_ptr<File> file, std::unique_ptr<File> journal,
+                         const IndexInfo& info, std::unique_ptr<NdxFile>* out);
+
+    // Flushes what is pending (errors are lost: flush or commit first to see them).
 
     ~NdxFile();
     NdxFile(const NdxFile&) = delete;
@@ -115,10 +126,12 @@ class NdxFile {
     // Removes (key, record); Code::not_found when the index holds no such entry.
     Status remove(std::string_view key, std::uint32_t record);
 
-    // Writes anything still pending (nothing, after a successful insert or remove; a retry after a
-    // failed write) but does not sync.  commit also syncs the File.
+    // Writes every pending change, all or none, without syncing; commit also syncs.  A failed
+    // flush of a journalled index leaves the file as before it and the changes pending, so a
+    // retry may succeed.  Without a journal nothing is pending after a successful change.
     Status flush();
     Status commit();
+    bool pending() const;
 
     CursorState save_cursor() const;
     Status restore_cursor(const CursorState& state);  // Code::invalid if key_length differs

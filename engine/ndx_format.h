@@ -66,6 +66,7 @@ inline constexpr std::uint16_t bad_create = 624;        // create() arguments un
 inline constexpr std::uint16_t read_only = 625;         // a change to an index opened read-only
 inline constexpr std::uint16_t bad_cursor = 626;        // restored cursor from another index
 inline constexpr std::uint16_t full = 627;              // page numbers exhausted
+inline constexpr std::uint16_t unfinished = 628;        // read-only open of a hot journal
 }  // namespace ndx_detail
 
 struct NdxHeader {

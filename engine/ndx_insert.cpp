@@ -11,8 +11,8 @@ Status NdxTree::insert(const NdxPath& position, std::string_view key, std::uint3
     if (Status s = pages_.read(path.back().page, &leaf); !s.ok()) return s;
     std::uint32_t index = std::min<std::uint32_t>(path.back().index,
                                                   static_cast<std::uint32_t>(leaf->entries.size()));
-    leaf->entries.insert(leaf->entries.begin() + index, NdxEntry{0, record, std::string(key)});
     pages_.modify(leaf);
+    leaf->entries.insert(leaf->entries.begin() + index, NdxEntry{0, record, std::string(key)});
     if (leaf->entries.size() <= pages_.header().keys_per_page) return Status::success();
     return split(path, path.size() - 1);
 }
@@ -25,6 +25,7 @@ Status NdxTree::split(NdxPath& path, std::size_t level) {
     if (Status s = pages_.read(path[level].page, &page); !s.ok()) return s;
     NdxPage* right = nullptr;
     if (Status s = pages_.allocate(&right); !s.ok()) return s;
+    pages_.modify(page);
     right->leaf = page->leaf;
     std::size_t count = page->entries.size();
     std::size_t keep = count / 2;
@@ -41,7 +42,6 @@ Status NdxTree::split(NdxPath& path, std::size_t level) {
         separator = page->entries[keep].key;
         page->entries.resize(keep);
     }
-    pages_.modify(page);
     NdxEntry up{page->number, 0, std::move(separator)};
 
     if (level == 0) {
@@ -57,13 +57,13 @@ Status NdxTree::split(NdxPath& path, std::size_t level) {
     NdxPage* parent = nullptr;
     if (Status s = pages_.read(path[level - 1].page, &parent); !s.ok()) return s;
     std::uint32_t at = path[level - 1].index;
+    pages_.modify(parent);
     if (at < parent->entries.size()) {
         parent->entries[at].child = right->number;
     } else {
         parent->right_child = right->number;
     }
     parent->entries.insert(parent->entries.begin() + at, std::move(up));
-    pages_.modify(parent);
     if (parent->entries.size() <= pages_.header().keys_per_page) return Status::success();
     return split(path, level - 1);
 }

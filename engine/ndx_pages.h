@@ -1,19 +1,31 @@
-// The pages of one open .NDX: the header, a cache of decoded tree pages, and the changes of
-// the operation in progress.
+// The pages of one open .NDX: the header, a cache of decoded tree pages, and the changes not yet
+// written to the file.
 //
-// States of a change:
-//   idle      no page is dirty.  read() may fill or trim the cache.
-//   changing  a tree operation has called modify()/allocate(); dirty pages live only in memory.
-//   write_out()  -> idle: new pages first, then changed pages, the header last, so that a crash
-//                part-way more often leaves unreachable new pages than pointers to unwritten ones.
-//   discard()    -> idle: a failed operation drops its dirty pages and re-reads the header, so
-//                memory again matches the file.
+// Two ways of writing:
+//   write-through  (no journal)  every successful operation is written at its end, new pages
+//                  first, changed pages next, the header last.  A kill during that write-out may
+//                  tear the index; tools and tests that rebuild on failure use this.
+//   journalled     (a journal side file, ndx_journal.h)  changed pages stay in the cache until
+//                  flush(), which makes all of them reach the file or none: a kill between two
+//                  flushes leaves the index as the last flush wrote it.
+//
+// States of one operation (begin_change .. end_change):
+//   idle       no operation under way; dirty pages of earlier operations may be pending
+//   changing   the tree calls modify() before it changes a page (its prior state is kept) and
+//              allocate() for new pages
+//   end_change(ok)      -> idle, the changes join the pending ones (written at once when
+//                          write-through, or when too many pages are pending)
+//   end_change(failed)  -> idle, every page the operation touched is as before it began
+//
+// A flush with one changed page and no change to the header writes that page alone, without the
+// journal: one aligned 512-byte write is not torn by a kill (and is one sector on the disk).
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/file_io.h"
 #include "engine/ndx_format.h"
@@ -22,10 +34,12 @@ namespace qb::engine {
 
 class NdxPages {
   public:
-    NdxPages(std::unique_ptr<File> file, NdxHeader header, bool writable);
+    // journal: nullptr for write-through.  file_length: the index file's length in bytes.
+    NdxPages(std::unique_ptr<File> file, std::unique_ptr<File> journal, NdxHeader header,
+             std::uint64_t file_length, bool writable);
 
     // Reads and decodes the file's header (validated against the file size).
-    static Status read_header(File& file, NdxHeader* out);
+    static Status read_header(File& file, NdxHeader* out, std::uint64_t* file_length = nullptr);
 
     const NdxHeader& header() const { return header_; }
     File& file() { return *file_; }
@@ -33,35 +47,70 @@ class NdxPages {
     KeyType key_type() const { return header_.info.type; }
 
     // A decoded, validated page (structure and in-page key order).  The pointer stays valid until
-    // the next discard or trim.
+    // the next end_change, flush or trim.
     Status read(std::uint32_t number, NdxPage** out);
-    // Marks a page read through read() as changed by the current operation.
-    void modify(NdxPage* page) { dirty_.insert(page->number); }
+
+    void begin_change();
+    // REQUIRES: inside a change, before the page read through read() is altered.
+    void modify(NdxPage* page);
     // A new empty page numbered T; T grows by one.
     Status allocate(NdxPage** out);
     void set_root(std::uint32_t root);
     // A page no longer reachable: written as an empty leaf so that stray readers see nothing.
     void abandon(NdxPage* page);
+    Status end_change(Status outcome);
 
-    Status write_out();
-    void discard();
+    // Writes every pending page; durable: syncs the journal before and the index after the
+    // in-place writes, and the emptied journal at the end.
+    Status flush(bool durable);
+    bool pending() const { return !dirty_.empty() || header_dirty_; }
 
     // Tree depth (levels, root = 1) once a descent reached a leaf; 0 when not known yet.
     int depth() const { return depth_; }
     void set_depth(int depth) { depth_ = depth; }
 
-    // Between operations: drops the cache when it has grown past its budget.
+    // Between operations: drops clean pages when the cache has grown past its budget.
     void trim();
 
   private:
+    struct Slot {
+        NdxPage page;
+        bool dirty = false;
+        std::uint64_t saved_in = 0;  // the change whose undo image holds this page
+    };
+    void save_header();
+    void undo_change();
+    void discard();
+    Status write_journal(bool durable, bool* used);
+    Status write_pages();
+    Status write_run(const std::vector<std::uint32_t>& pages, std::size_t from, std::size_t to);
+    Status fail_flush(Status status, bool journal_used);
+    void mark_clean();
+
     std::unique_ptr<File> file_;
+    std::unique_ptr<File> journal_;
     NdxHeader header_;
     bool writable_;
     bool header_dirty_ = false;
-    std::uint32_t first_new_page_;  // pages numbered from here were allocated by this operation
     int depth_ = 0;
-    std::unordered_map<std::uint32_t, NdxPage> cache_;
-    std::set<std::uint32_t> dirty_;
+    std::unordered_map<std::uint32_t, Slot> cache_;
+    std::vector<std::uint32_t> dirty_;  // pages with Slot::dirty, in no order
+
+    // What the file holds since the last flush.
+    std::uint32_t flushed_page_count_;
+    std::uint64_t flushed_length_;
+    // A flush that failed and could not be undone: the file is in an unknown state until the
+    // journal is rolled back by the next open, so nothing more is written.
+    Status broken_;
+
+    // The change under way: its serial, the header and depth before it, and the pages before it.
+    std::uint64_t change_ = 1;
+    std::uint32_t change_page_count_ = 0;
+    bool header_saved_ = false;
+    bool header_was_dirty_ = false;
+    NdxHeader header_before_;
+    int depth_before_ = 0;
+    std::vector<std::pair<std::uint32_t, NdxPageBytes>> undo_;
 };
 
 }  // namespace qb::engine

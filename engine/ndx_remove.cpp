@@ -39,8 +39,8 @@ Status NdxTree::remove(const NdxPath& position) {
         }
         if (Status s = pages_.read(path.back().page, &leaf); !s.ok()) return s;
     }
-    leaf->entries.erase(leaf->entries.begin() + path.back().index);
     pages_.modify(leaf);
+    leaf->entries.erase(leaf->entries.begin() + path.back().index);
     if (leaf->entries.empty() && path.size() > 1) {
         if (Status s = unlink(path, path.size() - 1); !s.ok()) return s;
     }
@@ -53,8 +53,8 @@ Status NdxTree::fix_separator(const NdxPath& path, std::string_view new_highest)
     if (!status.ok() || level < 0) return status;
     NdxPage* page = nullptr;
     if (Status s = pages_.read(path[level].page, &page); !s.ok()) return s;
-    page->entries[path[level].index].key.assign(new_highest);
     pages_.modify(page);
+    page->entries[path[level].index].key.assign(new_highest);
     return Status::success();
 }
 

@@ -102,6 +102,25 @@ Status open_posix_descriptor(const std::string& path, bool writable, bool create
     return Status::success();
 }
 
+Status open_or_create_posix_descriptor(const std::string& path, int* descriptor) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        std::uint16_t detail = errno == ENOENT ? kDetailFileNotFound : kDetailOpenRefused;
+        return Status::error(Code::io_error, detail, "open " + path + ": " + std::strerror(errno));
+    }
+    *descriptor = fd;
+    return Status::success();
+}
+
+void remove_if_empty(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0)
+        ::unlink(path.c_str());
+}
+
 void close_descriptor(int descriptor) {
     if (descriptor >= 0) ::close(descriptor);
 }

@@ -23,6 +23,7 @@
 
 #include "engine/file_manager.h"
 #include "engine/index_checker.h"
+#include "engine/ndx_open.h"
 #include "engine/tests/fm_test_support.h"
 
 namespace qb::engine {
@@ -170,34 +171,9 @@ Progress read_progress(const testing::TempDir& dir) {
     return progress;
 }
 
-struct RoundResult {
-    std::uint32_t count = 0;
-    bool torn_index = false;  // an index the kill left mid-change (see the report)
-};
-
-// Rebuilds an index from the records, as a user's reindex after a crash does.
-void rebuild(const testing::TempDir& dir, const char* name, int slot,
-             const std::vector<std::string>& images) {
-    ASSERT_TRUE(testing::create_ndx(dir.file(name),
-                                    slot == 0 ? KeyType::character : KeyType::numeric,
-                                    slot == 0 ? 12 : 8, slot == 0 ? "NAME" : "AMOUNT"));
-    std::unique_ptr<File> file;
-    std::unique_ptr<NdxFile> ndx;
-    ASSERT_TRUE(open_posix_file(dir.file(name), true, false, &file).ok());
-    ASSERT_TRUE(NdxFile::open(std::move(file), true, &ndx).ok());
-    for (std::uint32_t rec = 1; rec < images.size(); ++rec) {
-        std::string key = slot == 0 ? name_key(images[rec]) : amount_key(images[rec]);
-        ASSERT_TRUE(ndx->insert(key, rec).ok());
-    }
-    ASSERT_TRUE(ndx->commit().ok());
-}
-
-// Problems the protocol allows: entries not yet inserted for the last appends and for the record
-// being changed.  Entries beyond the records or under a wrong key are never allowed.
-bool hard_problem(const std::string& problem) {
-    return problem.find("beyond the record count") != std::string::npos ||
-           problem.find("not its own") != std::string::npos;
-}
+// The only problem the protocol allows: entries not yet inserted for the last appends and for
+// the record being changed.  Anything else (an entry beyond the records or under a wrong key, a
+// damaged tree) fails the test.
 bool allowed_problem(const std::string& problem, const Progress& progress) {
     unsigned rec = 0;
     bool unindexed = problem.find("is not indexed") != std::string::npos &&
@@ -205,17 +181,17 @@ bool allowed_problem(const std::string& problem, const Progress& progress) {
     return unindexed && (rec > progress.indexed || rec == progress.changing);
 }
 
-// Checks the files a killed writer left.
-RoundResult check_files(const testing::TempDir& dir, int round) {
-    RoundResult result;
+// Checks the files a killed writer left; returns the record count.  Each index is opened the
+// way the next writer opens it (rolling back an unfinished flush), then checked from its bytes.
+std::uint32_t check_files(const testing::TempDir& dir, int round) {
     Progress progress = read_progress(dir);
     std::unique_ptr<File> file;
     std::unique_ptr<DbfFile> dbf;
     EXPECT_TRUE(open_posix_file(dir.file("CRASH.DBF"), false, false, &file).ok());
     Status opened = DbfFile::open(std::move(file), false, &dbf);
     EXPECT_TRUE(opened.ok()) << "round " << round << ": " << opened.message;
-    if (!opened.ok()) return result;
-    std::uint32_t count = result.count = dbf->record_count();
+    if (!opened.ok()) return 0;
+    std::uint32_t count = dbf->record_count();
     EXPECT_GE(count, progress.data) << "round " << round << ": a committed record is missing";
     std::vector<std::string> images(count + 1);
     for (std::uint32_t rec = 1; rec <= count; ++rec) {
@@ -227,15 +203,12 @@ RoundResult check_files(const testing::TempDir& dir, int round) {
         std::snprintf(expected, sizeof expected, "R%06u", rec);
         EXPECT_EQ(images[rec].substr(0, 7), expected) << "round " << round;
     }
-    const char* names[] = {"CNAME.NDX", "CAMOUNT.NDX"};
-    bool torn[2] = {false, false};
     for (int slot = 0; slot < 2; ++slot) {
-        std::unique_ptr<File> ndx, again;
-        std::unique_ptr<NdxFile> opened_index;
-        EXPECT_TRUE(open_posix_file(dir.file(names[slot]), false, false, &ndx).ok());
-        EXPECT_TRUE(open_posix_file(dir.file(names[slot]), false, false, &again).ok());
-        Status ndx_open = NdxFile::open(std::move(again), false, &opened_index);
-        EXPECT_TRUE(ndx_open.ok()) << "round " << round << ": " << ndx_open.message;
+        const char* name = slot == 0 ? "CNAME.NDX" : "CAMOUNT.NDX";
+        std::unique_ptr<NdxFile> index;
+        Status ndx_open = open_index_path(dir.file(name), true, &index);
+        EXPECT_TRUE(ndx_open.ok()) << "round " << round << " " << name << ": " << ndx_open.message;
+        if (!ndx_open.ok()) continue;
         IndexCheckInput input;
         input.record_count = count;
         input.key_of = [&](std::uint32_t rec, std::string* key) {
@@ -243,36 +216,14 @@ RoundResult check_files(const testing::TempDir& dir, int round) {
             return Status::success();
         };
         IndexCheckReport report;
-        Status checked = check_index(*ndx, input, &report);
-        EXPECT_TRUE(checked.ok()) << "round " << round << " " << names[slot] << ": "
-                                  << checked.message;
+        Status checked = check_index(index->file(), input, &report);
+        EXPECT_TRUE(checked.ok()) << "round " << round << " " << name << ": " << checked.message;
         for (const std::string& problem : report.problems) {
-            EXPECT_FALSE(hard_problem(problem))
-                << "round " << round << " " << names[slot] << ": " << problem;
-            if (!allowed_problem(problem, progress)) {
-                if (!torn[slot]) {
-                    std::printf("round %d %s torn: %s\n", round, names[slot], problem.c_str());
-                }
-                torn[slot] = true;
-            }
+            EXPECT_TRUE(allowed_problem(problem, progress))
+                << "round " << round << " " << name << ": " << problem;
         }
     }
-    for (int slot = 0; slot < 2; ++slot) {
-        if (torn[slot]) rebuild(dir, names[slot], slot, images);
-    }
-    if (torn[0] || torn[1]) {
-        // Both indexes now hold every record: the next writer has nothing to repair.
-        Progress rebuilt;
-        rebuilt.data = rebuilt.indexed = count;
-        FILE* out = std::fopen(dir.file("PROGRESS").c_str(), "r+b");
-        EXPECT_TRUE(out && std::fwrite(&rebuilt, sizeof rebuilt, 1, out) == 1);
-        if (out) std::fclose(out);
-        for (int slot = 0; slot < 2; ++slot) {
-            if (!torn[slot]) rebuild(dir, names[slot], slot, images);
-        }
-        result.torn_index = true;
-    }
-    return result;
+    return count;
 }
 
 TEST(FileManagerCrash, KilledWritersLeaveFilesThatOpenAndAgree) {
@@ -291,7 +242,6 @@ TEST(FileManagerCrash, KilledWritersLeaveFilesThatOpenAndAgree) {
     std::mt19937 random(20261222);
     const int rounds = 300;
     std::uint32_t count = 0;
-    int torn_rounds = 0;
     for (int round = 0; round < rounds && !HasFailure(); ++round) {
         pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -301,17 +251,11 @@ TEST(FileManagerCrash, KilledWritersLeaveFilesThatOpenAndAgree) {
         int how = 0;
         waitpid(child, &how, 0);
         ASSERT_TRUE(WIFSIGNALED(how)) << "the writer stopped by itself: exit " << WEXITSTATUS(how);
-        RoundResult result = check_files(dir, round);
-        count = result.count;
-        torn_rounds += result.torn_index;
+        count = check_files(dir, round);
     }
     EXPECT_GT(count, static_cast<std::uint32_t>(rounds))
         << "the writer made too little progress for a meaningful test";
-    // A kill inside one index change's multi-page write-out can leave that index torn (the index
-    // engine documents this; a reindex repairs it).  Data and entries stay sound regardless.
-    std::printf("%d kills, %u records at the end, %d rounds left an index torn\n", rounds, count,
-                torn_rounds);
-    RecordProperty("torn_index_rounds", torn_rounds);
+    std::printf("%d kills, %u records at the end\n", rounds, count);
 }
 
 }  // namespace
