@@ -5,15 +5,17 @@
 #include "framework/handover.h"
 #include "main/dos_services.h"
 #include "main/start_up.h"
+#include "platform/dos_files.h"
 #include "platform/program_start.h"
 
 int main() {
-    static qb::qxmain::DriveMapDos dos;
+    static qb::qxmain::PlatformDos dos;
     qb::platform::start_program("QXMAIN");
     qb::set_program_kind(qb::ProgramKind::main);
+    qb::set_close_files_step(&qb::platform::dos_close_all);
     qb::set_file_manager_step(&qb::fm_prepare_handover);
     qb::qxmain::install_dos_services(&dos);
-    qb::fm_set_name_resolver(&qb::qxmain::host_path_of);
-    qb::set_side_file_resolver(&qb::qxmain::host_path_of);
+    qb::fm_set_name_resolver(&qb::platform::dos_host_name);
+    qb::set_side_file_resolver(&qb::platform::dos_host_name);
     qb::qxmain::run_qxmain();
 }

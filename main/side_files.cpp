@@ -66,7 +66,11 @@ void erase_database_files(DataFolder& folder, std::string_view name,
         }
     }
     for (const std::string& index : index_names) {
-        if (is_plain_file_stem(index)) folder.remove(index + ".NDX");
+        if (!is_plain_file_stem(index)) continue;
+        folder.remove(index + ".NDX");
+        // The index's rollback journal goes with it: left behind, it could be played back into a
+        // later index of the same name.
+        folder.remove(index + ".NDJ");
     }
     for (std::string_view extension : kEraseFixed) folder.remove(file_of(name, extension));
 }

@@ -4,7 +4,8 @@
 // Files of database NAME: NAME.DBF (data), .DBT (memo), .DRF (settings), .RUL (field rules),
 // .SLT (search list), .BRW (browse layout), and the lettered definitions .IFx (input forms),
 // .LBx (labels), .RPx (reports), .SRx (saved searches), x = A..Z.  Index files carry their own
-// names (listed in NAME.DRF) and the extension .NDX.
+// names (listed in NAME.DRF) and the extension .NDX; the engine keeps each index's rollback
+// journal beside it as .NDJ.
 #pragma once
 
 #include <functional>

@@ -1,6 +1,7 @@
 #include "main/start_up.h"
 
 #include "db/database_open.h"
+#include "db/settings_save.h"
 #include "framework/handover.h"
 #include "framework/module_start.h"
 #include "framework/session_record.h"
@@ -105,7 +106,7 @@ void start_up() {
         if (open_database()) break;
         s.database.name.clear();
     }
-    save_qx_config_file();
+    save_qx_config();
     s.handover_code = 1;
 }
 

@@ -1,10 +1,6 @@
 // The DOS half of QXMAIN's system services, forwarded to the installed implementation.
 #include "main/system_calls.h"
 
-#include "framework/error_report.h"
-#include "framework/session_record.h"
-#include "framework/settings_files.h"
-
 namespace qb::qxmain {
 namespace {
 
@@ -38,15 +34,6 @@ int create_and_delete(std::string_view dos_path) {
 
 std::unique_ptr<DataFolder> open_data_folder(std::string_view drive, std::string_view directory) {
     return services().open_data_folder(drive, directory);
-}
-
-void save_qx_config_file() {
-    const SessionRecord& s = session();
-    SettingsRecord record = encode_qx_config(qx_config_from_session(s));
-    std::string path = s.program_drive.str() + s.program_dir.str() + "QX.CFG";
-    std::string_view bytes(reinterpret_cast<const char*>(record.data()), record.size());
-    int error = services().write_file(path, bytes);
-    if (error != 0) report_error(error, 0);
 }
 
 }  // namespace qb::qxmain

@@ -22,7 +22,6 @@ class DosServices {
     virtual int current_directory_of(char drive_letter, std::string* directory) = 0;
     virtual int probe_file(std::string_view dos_path) = 0;
     virtual int create_and_delete(std::string_view dos_path) = 0;
-    virtual int write_file(std::string_view dos_path, std::string_view bytes) = 0;
     virtual std::unique_ptr<DataFolder> open_data_folder(std::string_view drive,
                                                          std::string_view directory) = 0;
 };
@@ -42,9 +41,6 @@ int probe_file(std::string_view dos_path);
 int create_and_delete(std::string_view dos_path);
 // The data folder at drive + directory (directory empty = the drive's current directory).
 std::unique_ptr<DataFolder> open_data_folder(std::string_view drive, std::string_view directory);
-
-// Writes QX.CFG in the program directory from the session; a failure goes to the error report.
-void save_qx_config_file();
 
 // The key expression text of the index on a slot, trailing blanks removed ("" on failure).
 std::string index_expression(int slot);

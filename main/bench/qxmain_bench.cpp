@@ -21,6 +21,7 @@
 #include "main/dos_services.h"
 #include "main/side_files.h"
 #include "main/tests/database_files.h"
+#include "platform/dos_files.h"
 #include "platform/machine_block.h"
 #include "platform/platform_config.h"
 
@@ -50,7 +51,7 @@ void map_drive_c(const fs::path& root) {
     s.data_dir = "\\";
 }
 
-double bench_scan(const fs::path& root, DriveMapDos& dos) {
+double bench_scan(const fs::path& root, PlatformDos& dos) {
     fs::path folder = root / "scan";
     fs::create_directories(folder);
     for (int i = 0; i < kDatabases; ++i) {
@@ -135,10 +136,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qxmain_bench: %s\n", error.c_str());
         return 2;
     }
-    static qb::qxmain::DriveMapDos dos;
+    static qb::qxmain::PlatformDos dos;
     qb::qxmain::install_dos_services(&dos);
-    qb::fm_set_name_resolver(&qb::qxmain::host_path_of);
-    qb::set_side_file_resolver(&qb::qxmain::host_path_of);
+    qb::fm_set_name_resolver(&qb::platform::dos_host_name);
+    qb::set_side_file_resolver(&qb::platform::dos_host_name);
     qb::set_program_kind(qb::ProgramKind::main);
     fs::remove_all(root / "scan");
     qb::qxmain::bench_scan(root, dos);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "main/data_folder.h"
-#include "main/dos_pattern.h"
+#include "platform/dos_names.h"
 
 namespace qb::qxmain {
 
@@ -62,7 +62,7 @@ class MemoryFolder : public DataFolder {
 
   private:
     static bool matches(std::string_view pattern, std::string_view name) {
-        return dos_pattern_matches(pattern, name);
+        return platform::dos_name_matches(pattern, name);
     }
 
     std::map<std::string, std::string> files_;

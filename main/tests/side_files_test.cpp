@@ -15,6 +15,7 @@ MemoryFolder full_database(const std::string& name) {
         folder.add(name + ext, name + ext);
     }
     folder.add("BYZIP.NDX");
+    folder.add("BYZIP.NDJ");
     folder.add("BYNAME.NDX");
     folder.add("OTHER.DBF");
     folder.add("OTHER.IFA");
@@ -61,10 +62,10 @@ TEST(Rename, MovesEverySideFileWithItsLetterAndKeepsIndexes) {
         folder, "CUST", "CLIENT", [&](const std::string& file) { warnings.push_back(file); });
     EXPECT_EQ(result.error, 0);
     EXPECT_TRUE(warnings.empty());
-    std::set<std::string> expected = {"BYZIP.NDX",  "BYNAME.NDX", "OTHER.DBF",  "OTHER.IFA",
-                                      "OTHER.NDX",  "CLIENT.DBF", "CLIENT.DBT", "CLIENT.DRF",
-                                      "CLIENT.RUL", "CLIENT.SLT", "CLIENT.BRW", "CLIENT.IFA",
-                                      "CLIENT.IFB", "CLIENT.RPC", "CLIENT.SRA", "CLIENT.LBZ"};
+    std::set<std::string> expected = {
+        "BYZIP.NDX",  "BYZIP.NDJ",  "BYNAME.NDX", "OTHER.DBF",  "OTHER.IFA",  "OTHER.NDX",
+        "CLIENT.DBF", "CLIENT.DBT", "CLIENT.DRF", "CLIENT.RUL", "CLIENT.SLT", "CLIENT.BRW",
+        "CLIENT.IFA", "CLIENT.IFB", "CLIENT.RPC", "CLIENT.SRA", "CLIENT.LBZ"};
     EXPECT_EQ(folder.names(), expected);
     EXPECT_EQ(folder.content("CLIENT.IFB"), "CUST.IFB");
 }

@@ -58,6 +58,7 @@ TEST_F(EraseRename, ErasingAnotherDatabaseRemovesAllItsFiles) {
         EXPECT_EQ(file.rfind("CUST", 0), std::string::npos) << file << " left behind";
     }
     EXPECT_FALSE(data_has("BYCUST.NDX"));
+    EXPECT_FALSE(data_has("BYCUST.NDJ"));
     EXPECT_TRUE(data_has("BYALPHA.NDX"));
     EXPECT_TRUE(data_has("ALPHA.IFA"));
     EXPECT_EQ(session().database.name, "ALPHA");
@@ -98,7 +99,9 @@ TEST_F(EraseRename, RenameMovesEverySideFileAndKeepsIndexNames) {
     std::set<std::string> expected = {"BETA.DBF", "BETA.DBT", "BETA.DRF", "BETA.RUL",
                                       "BETA.SLT", "BETA.BRW", "BETA.IFA", "BETA.IFB",
                                       "BETA.RPC", "BETA.SRA", "BETA.LBZ", "BYALPHA.NDX"};
-    EXPECT_EQ(files(), expected);
+    std::set<std::string> moved = files();
+    moved.erase("BYALPHA.NDJ");  // the index's journal, when the engine keeps one, stays too
+    EXPECT_EQ(moved, expected);
     EXPECT_EQ(session().database.index_count, 1) << "the index still opens by its own name";
 }
 

@@ -12,6 +12,7 @@
 #include "main/main_menu.h"
 #include "main/start_up.h"
 #include "platform/console/key_queue.h"
+#include "platform/dos_files.h"
 #include "platform/key_codes.h"
 #include "platform/platform_config.h"
 #include "ui/screen.h"
@@ -22,18 +23,19 @@ namespace {
 namespace fs = std::filesystem;
 namespace keys = platform::keys;
 
-DriveMapDos& dos() {
-    static DriveMapDos services;
+PlatformDos& dos() {
+    static PlatformDos services;
     return services;
 }
 
-void map_drive_c(const fs::path& root) {
+void map_drive_c(const fs::path& root, const fs::path& programs) {
     platform::PlatformConfig& config = platform::platform_config();
     config = platform::PlatformConfig{};
     config.drives[0].letter = 'C';
     config.drives[0].host_root = root.string();
     config.current_drive = 'C';
     config.headless = 1;
+    config.program_dir = programs.string();
 }
 
 }  // namespace
@@ -47,10 +49,10 @@ void QxmainTest::SetUp() {
     data_ = root_;
     programs_ = root_ / "QB";
     fs::create_directories(programs_);
-    map_drive_c(root_);
+    map_drive_c(root_, programs_);
     install_dos_services(&dos());
-    fm_set_name_resolver(&host_path_of);
-    set_side_file_resolver(&host_path_of);
+    fm_set_name_resolver(&platform::dos_host_name);
+    set_side_file_resolver(&platform::dos_host_name);
     set_program_kind(ProgramKind::main);
     SessionRecord& s = session();
     s.data_drive = "C:";
