@@ -13,10 +13,28 @@
 namespace qb::launcher {
 namespace {
 
+volatile sig_atomic_t g_child = 0;
+
+// A request to end the session (kill, a closed terminal) goes to the running program, which
+// puts the terminal right and ends; the launcher then reports it like any other end.
+void pass_on(int signal_number) {
+    if (g_child > 0) kill(static_cast<pid_t>(g_child), signal_number);
+}
+
+void pass_on_ending_signals() {
+    struct sigaction action {};
+    action.sa_handler = pass_on;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
 // The child: default signal handling again, then the first program.
 [[noreturn]] void become_program(const std::string& path) {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGQUIT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
     std::string name = std::filesystem::path(path).filename().string();
     char* arguments[] = {name.data(), nullptr};
     execv(path.c_str(), arguments);
@@ -75,6 +93,8 @@ bool run_chain(const std::string& first_program, ChainEnd* end, std::string* err
         return false;
     }
     if (child == 0) become_program(first_program);
+    g_child = child;
+    pass_on_ending_signals();
     siginfo_t info{};
     if (!wait_for_end(child, &info)) {
         *error = std::string("lost the program process: ") + std::strerror(errno);

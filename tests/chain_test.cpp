@@ -3,6 +3,7 @@
 // memory and the session record, while the key script carries on.  Plus the launcher's own error
 // paths.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -134,6 +135,24 @@ TEST(Launcher, AProgramStartedWithoutTheLauncherSaysSoAndStops) {
     EXPECT_EQ(count_lines(text), 1) << text;
     EXPECT_NE(text.find("quillbase launcher"), std::string::npos) << text;
     fs::remove(log);
+}
+
+TEST(Launcher, AnEndRequestGoesToTheRunningProgram) {
+    ChainSession s;
+    fs::path waiting = s.root() / "waiting";
+    setenv("QB_CHAIN_WAITING", waiting.c_str(), 1);
+    s.type("abcw");
+    s.start();
+    for (int i = 0; i < 10000 && !fs::exists(waiting); ++i) usleep(1000);
+    unsetenv("QB_CHAIN_WAITING");
+    ASSERT_TRUE(fs::exists(waiting)) << "the last step never got to its wait";
+    kill(s.pid(), SIGTERM);
+    SessionResult r = s.wait();
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 128 + SIGTERM);
+    EXPECT_EQ(r.error_text,
+              "quillbase: QXTEST3 was killed by signal 15 (Terminated); data written before the "
+              "last commit is on disk.\n");
 }
 
 TEST(Launcher, HelpAndVersionGoToStdout) {

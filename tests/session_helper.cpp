@@ -102,6 +102,10 @@ Session::Session() : root_(fresh_root()) {
 }
 
 Session::~Session() {
+    if (pid_ > 0) {  // started and never waited for
+        kill(-pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
     if (std::getenv("QB_KEEP_SESSIONS") != nullptr) return;
     std::error_code ignored;
     fs::remove_all(root_, ignored);
@@ -141,8 +145,9 @@ std::string Session::launcher_path() {
     return QB_LAUNCHER_PATH;
 }
 
-SessionResult Session::run() {
-    fs::path run = root_ / ("run" + std::to_string(++runs_));
+void Session::start() {
+    run_folder_ = root_ / ("run" + std::to_string(++runs_));
+    const fs::path& run = run_folder_;
     fs::create_directories(run);
     std::ofstream(run / "keys.txt", std::ios::binary) << keys_;
     keys_.clear();
@@ -155,16 +160,26 @@ SessionResult Session::run() {
                                       "--time",        time_};
     if (!program_dir_.empty()) words.insert(words.end(), {"--program-dir", program_dir_});
     words.insert(words.end(), options_.begin(), options_.end());
-    pid_t child = fork();
-    if (child < 0) throw std::runtime_error("cannot fork the launcher");
-    if (child == 0) start_launcher(words, run / "stdout.txt", run / "stderr.txt");
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("cannot fork the launcher");
+    if (pid_ == 0) start_launcher(words, run / "stdout.txt", run / "stderr.txt");
+}
+
+SessionResult Session::wait() {
     SessionResult result;
-    result.exit_code = wait_with_limit(child, limit_, &result.timed_out);
-    result.screen = lines_of(run / "screen.txt");
-    result.sounds = lines_of(run / "sounds.txt");
-    result.error_text = text_of(run / "stderr.txt");
-    result.output_text = text_of(run / "stdout.txt");
+    if (pid_ <= 0) return result;
+    result.exit_code = wait_with_limit(pid_, limit_, &result.timed_out);
+    pid_ = -1;
+    result.screen = lines_of(run_folder_ / "screen.txt");
+    result.sounds = lines_of(run_folder_ / "sounds.txt");
+    result.error_text = text_of(run_folder_ / "stderr.txt");
+    result.output_text = text_of(run_folder_ / "stdout.txt");
     return result;
+}
+
+SessionResult Session::run() {
+    start();
+    return wait();
 }
 
 }  // namespace qb::testing

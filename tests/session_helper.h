@@ -65,6 +65,11 @@ class Session {
 
     // Runs the launcher and waits for it.
     SessionResult run();
+    // The same in two halves, for a test that acts while the session runs: start() launches it
+    // in the background (its process id is pid()), wait() waits for it and collects the result.
+    void start();
+    int pid() const { return pid_; }
+    SessionResult wait();
 
     // The launcher's path in this build.
     static std::string launcher_path();
@@ -77,6 +82,8 @@ class Session {
     std::string program_dir_;
     std::chrono::seconds limit_{60};
     int runs_ = 0;
+    int pid_ = -1;
+    std::filesystem::path run_folder_;
 };
 
 }  // namespace qb::testing

@@ -2,14 +2,17 @@
 // with CHAIN_STEP 1, 2 and 3.  Each step checks what the steps before it left in the machine
 // block (screen memory, a far-memory block, the session record), adds its own mark, reads one key
 // from the script and starts the next step by its DOS name.  The last step reads one more key:
-// q ends the session normally, x aborts (a crash), k kills the program outright, anything else
-// is a failure.
+// q ends the session normally, x aborts (a crash), k kills the program outright, w waits until a
+// signal ends it, anything else is a failure.
 //
 // A failed check is written on row 20 ("FAIL step N: ...") and ends the session with code 9.
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include <unistd.h>
 
 #include "framework/handover.h"
 #include "framework/session_record.h"
@@ -105,12 +108,20 @@ void check_and_mark(qb::SessionRecord& s) {
     s.handover_code = static_cast<std::int16_t>(100 + kStep);
 }
 
+// Tells the test it is waiting (the file named by QB_CHAIN_WAITING), then waits to be ended.
+[[noreturn]] void wait_to_be_ended() {
+    const char* mark = std::getenv("QB_CHAIN_WAITING");
+    if (std::FILE* file = mark != nullptr ? std::fopen(mark, "w") : nullptr) std::fclose(file);
+    for (;;) pause();
+}
+
 void finish() {
     std::string key = qb::platform::read_key();
     if (key == "q") qb::platform::end_session(0);
     if (key == "x") std::abort();
     // A kill leaves the program no chance to put anything right: the launcher must.
     if (key == "k") raise(SIGKILL);
+    if (key == "w") wait_to_be_ended();
     fail("unexpected last key");
 }
 
