@@ -160,3 +160,60 @@ TEST_F(MainMenu, StatusScreenShowsTheSession) {
 
 }  // namespace
 }  // namespace qb::qxmain::testing
+
+namespace qb::qxmain::testing {
+namespace {
+
+TEST_F(MainMenu, WithoutFieldsOnlyDatabasesTransferAndQuitAct) {
+    open({.name = "ALPHA", .records = 2});
+    session().database.field_count = 0;
+    for (char letter : std::string("VBEPSIGRMFLUJO")) {
+        run({key(letter)});
+        EXPECT_EQ(text_at(24, 1, 27), "'C:\\ALPHA' has no fields!  ") << letter;
+    }
+    run({key('t')});
+    EXPECT_NE(row_text(1).find("T r a n s f e r   D a t a"), std::string::npos);
+    run({key('t'), key('e')});
+    EXPECT_EQ(text_at(24, 1, 27), "'C:\\ALPHA' has no fields!  ") << "Export needs fields";
+    run({key('d')});
+    EXPECT_NE(row_text(1).find("D a t a b a s e   O p t i o n s"), std::string::npos);
+}
+
+TEST_F(MainMenu, EqualForegroundAndBackgroundBringBackTheDefaultColours) {
+    open({.name = "ALPHA", .records = 2});
+    session().colours = ColourTable{};
+    run({});
+    const ColourTable& colours = session().colours;
+    EXPECT_EQ(colours.screen.normal.foreground, 7);
+    EXPECT_EQ(colours.message.highlight.foreground, 15);
+    EXPECT_EQ(colours.key, 7);
+    EXPECT_EQ(attr_at(3, 3), 0x07);
+}
+
+TEST_F(MainMenu, MonochromeStatusValuesAreBrightWhite) {
+    open({.name = "ALPHA", .records = 2});
+    session().mono_marker = "M";
+    run({f(2)});
+    EXPECT_EQ(attr_at(3, 22), 0x0F);
+}
+
+TEST_F(MainMenu, EscOnTheEraseQuestionGoesToTheMainMenu) {
+    open({.name = "ALPHA", .records = 2});
+    run({key('d'), key('e'), key('\r'), key(27)});
+    EXPECT_NE(row_text(1).find("M A I N   M E N U"), std::string::npos);
+    EXPECT_TRUE(data_has("ALPHA.DBF"));
+}
+
+TEST_F(MainMenu, F9InTheDirectoryLeavesTheSystem) {
+    write_data_file(data(), {.name = "ALPHA", .records = 1});
+    EXPECT_EXIT(run({f(9)}), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(MainMenu, EscOnTheDiskNoticeWithoutDatabaseLeavesTheSystem) {
+    run({f(5)});
+    EXPECT_NE(row_text(9).find("To return to DOS press Esc"), std::string::npos);
+    EXPECT_EXIT(run({f(5), key(27)}), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace qb::qxmain::testing
