@@ -118,6 +118,12 @@ int run_launcher(int argc, char** argv) {
                       options.database + "\"");
     }
     if (!check_key_script(options.key_script, &error)) return refuse(error);
+    // Checked here so the user reads one line, not a program's complaint and then a crash report.
+    if (!options.headless && (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1)) {
+        return refuse(
+            "no terminal: standard input and output must be a terminal (or give "
+            "--headless)");
+    }
     Places places;
     if (!prepare_places(options, &places, &error)) return refuse(error);
     if (!prepare_session(options, places, &error)) return refuse(error);

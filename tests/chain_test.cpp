@@ -137,6 +137,41 @@ TEST(Launcher, AProgramStartedWithoutTheLauncherSaysSoAndStops) {
     fs::remove(log);
 }
 
+// Runs the launcher itself without the helper's options, stdin and stdout from /dev/null.
+int run_bare(const std::vector<std::string>& words, std::string* errors) {
+    fs::path log = fs::temp_directory_path() / ("qb_bare_" + std::to_string(getpid()));
+    pid_t child = fork();
+    if (child == 0) {
+        std::freopen("/dev/null", "r", stdin);
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen(log.c_str(), "w", stderr);
+        std::vector<char*> argv;
+        std::string launcher = Session::launcher_path();
+        argv.push_back(launcher.data());
+        for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::ifstream in(log);
+    errors->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    fs::remove(log);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Launcher, WithoutATerminalItAsksForHeadless) {
+    ChainSession s;
+    std::string errors;
+    int code =
+        run_bare({"--data", s.data_dir().string(), "--home", s.home_dir().string()}, &errors);
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(errors,
+              "quillbase: no terminal: standard input and output must be a terminal (or give "
+              "--headless)\n");
+}
+
 TEST(Launcher, AnEndRequestGoesToTheRunningProgram) {
     ChainSession s;
     fs::path waiting = s.root() / "waiting";
