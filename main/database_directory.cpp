@@ -199,17 +199,31 @@ bool selection_key(ListState& list, const std::string& key, DirectoryChoice* don
         return true;
     }
     if (is_key(key, s.keys.f[9])) leave_system();
-    if (key == std::string(1, 27)) {
-        if (!previous_database().empty()) {
-            done->chosen = true;
-            done->name = previous_database();
-            return false;
-        }
-        low_buzz();
+    if (key == std::string(1, 27) && !previous_database().empty()) {
+        *done = {true, previous_database()};
         return false;
     }
     low_buzz();
     return false;
+}
+
+// PgUp, PgDn and F8; true when the list is to be drawn again.
+bool paging_key(ListState& list, const std::string& key, int* selection) {
+    const SessionRecord& s = session();
+    int size = directory_page_size(list.detail);
+    int count = static_cast<int>(list.names.size());
+    if (is_key(key, s.keys.page_up)) {
+        list.offset = page_back(list.offset, size);
+    } else if (is_key(key, s.keys.page_down)) {
+        list.offset = page_ahead(count, list.offset, size);
+    } else if (is_key(key, s.keys.f[8])) {
+        list.detail = !list.detail;
+        list.offset = 0;
+        *selection = 0;
+    } else {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -219,52 +233,37 @@ DirectoryChoice run_database_directory(DirectoryUse use) {
     ListState list;
     list.use = use;
     if (use == DirectoryUse::select) {
-        s.input_form_letter.clear();
-        s.input_form_description.clear();
-        s.report_letter.clear();
-        s.label_letter.clear();
-        s.fourth_letter.clear();
-        s.search_letter.clear();
-        s.search_description.clear();
+        clear_default_letters();
         s.handover_code = 0;
     }
     int selection = 0;
     bool redraw = true;
     for (;;) {
         if (redraw) draw_list(list);
-        redraw = false;
         MenuSpec spec = list_spec(list, selection);
         MenuResult result = run_menu(spec);
         selection = result.selection;
         const std::string& key = result.key;
-        int size = directory_page_size(list.detail);
-        int count = static_cast<int>(list.names.size());
         bool picked = !result.choice.empty() && result.choice_number > 0;
         if (is_f10(key) || picked) {
             if (spec.item_count > 0) return {true, list.names[list.offset + selection]};
+            redraw = false;
             continue;
         }
         std::string letter = upper_letter(key);
-        if (!letter.empty() && count > 0) {
+        if (!letter.empty() && !list.names.empty()) {
             std::string name = typed_entry(list, letter);
             if (!name.empty()) return {true, name};
             draw_legends(list);
+            redraw = false;
             continue;
         }
-        if (is_key(key, s.keys.page_up)) {
-            list.offset = page_back(list.offset, size);
-            redraw = true;
-        } else if (is_key(key, s.keys.page_down)) {
-            list.offset = page_ahead(count, list.offset, size);
-            redraw = true;
-        } else if (is_key(key, s.keys.f[8])) {
-            list.detail = !list.detail;
-            list.offset = 0;
-            selection = 0;
+        if (paging_key(list, key, &selection)) {
             redraw = true;
         } else if (use == DirectoryUse::erase) {
             if (key == std::string(1, 27)) return {};
             beep();
+            redraw = false;
         } else {
             DirectoryChoice done;
             redraw = selection_key(list, key, &done);

@@ -53,13 +53,7 @@ void forget_current_database() {
     s.database.name.clear();
     s.database.index_count = 0;
     s.handover_code = 0;
-    s.input_form_letter.clear();
-    s.input_form_description.clear();
-    s.report_letter.clear();
-    s.label_letter.clear();
-    s.fourth_letter.clear();
-    s.search_letter.clear();
-    s.search_description.clear();
+    clear_default_letters();
 }
 
 }  // namespace

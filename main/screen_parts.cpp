@@ -43,6 +43,17 @@ void show_guard_message(Guard guard) {
     press_enter();
 }
 
+void clear_default_letters() {
+    SessionRecord& s = session();
+    s.input_form_letter.clear();
+    s.input_form_description.clear();
+    s.report_letter.clear();
+    s.label_letter.clear();
+    s.fourth_letter.clear();
+    s.search_letter.clear();
+    s.search_description.clear();
+}
+
 void start_table_module(const ModuleStart& start) {
     SessionRecord& s = session();
     s.module_option = start.option;

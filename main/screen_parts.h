@@ -21,6 +21,10 @@ std::string database_path_name();
 // The guard's message on row 24 after the beep, then "Press Enter to Continue" on row 25.
 void show_guard_message(Guard guard);
 
+// Clears the default letters of the database (input form, report, label, fourth, search) and
+// the two descriptions.
+void clear_default_letters();
+
 // Sets module_option (and for QXVIEW handover_code) and starts the module.  Returns only when
 // the module's file was missing and the user pressed Esc with a database open.
 void start_table_module(const ModuleStart& start);
