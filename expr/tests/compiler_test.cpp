@@ -100,6 +100,26 @@ TEST(Compiler, EmitsTheExpectedBytes) {
     }
 }
 
+// Stored formulas are read byte for byte, so these are written out in full rather than built with
+// the encoder the compiler uses.
+TEST(Compiler, NumberRecordsAreWrittenByteForByte) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"0", std::string("\xF3\x00\x00\x00\x00\x00\x00\x00\x00\x00", 10)},
+        {"1", std::string("\xF3\x00\x00\x00\x00\x00\x00\x00\x00\x81", 10)},
+        {"1.5", std::string("\xF3\x01\x00\x00\x00\x00\x00\x00\x40\x81", 10)},
+        {"0.750", std::string("\xF3\x03\x00\x00\x00\x00\x00\x00\x40\x80", 10)},
+        {"1E3", std::string("\xF3\x00\x00\x00\x00\x00\x00\x00\x7A\x8A", 10)},
+        {"-10", std::string("\xF3\x00\x00\x00\x00\x00\x00\x00\x20\x84\xB0", 11)},
+        {"0.1", std::string("\xF3\x01\xD0\xCC\xCC\xCC\xCC\xCC\x4C\x7D", 10)},
+        {"paid", std::string("\xF5\x4C\x00\x04", 4)},
+    };
+    for (const auto& [formula, code] : cases) {
+        CompiledFormula compiled = compile_formula(formula, test_fields());
+        EXPECT_EQ(compiled.error, 0) << formula;
+        EXPECT_EQ(compiled.code, code) << formula;
+    }
+}
+
 struct ErrorCase {
     std::string formula;
     int error;
