@@ -53,9 +53,11 @@ bool is_word_character(char c) {
            c == '-' || c == '/';
 }
 
-// Right-aligned in width characters: blanks on the left, or only the rightmost characters.
+// Right-aligned in width characters: blanks on the left.  A number that does not fit becomes
+// width asterisks, as everywhere numbers are shown: cutting it would show another number
+// (12345 in 3 characters would read 345).
 std::string right_aligned(std::string text, std::size_t width) {
-    if (text.size() >= width) return text.substr(text.size() - width);
+    if (text.size() > width) return std::string(width, '*');
     return std::string(width - text.size(), ' ') + text;
 }
 
