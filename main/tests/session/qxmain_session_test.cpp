@@ -26,6 +26,7 @@ std::string read_text(const fs::path& path) {
 
 void write_demo(const Session& s) {
     std::string csv = read_text(QB_DEMO_CSV_PATH);
+    ASSERT_FALSE(csv.empty()) << QB_DEMO_CSV_PATH;
     ASSERT_EQ(demo::write_demo_database(csv, s.data_dir().string()), "");
 }
 
