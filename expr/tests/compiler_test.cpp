@@ -120,6 +120,55 @@ TEST(Compiler, NumberRecordsAreWrittenByteForByte) {
     }
 }
 
+// Every operator over operands of each type: the compiler's type (0 = refused with "Operand type
+// mis-match") and the evaluator, which repeats the check on the same bytes written by hand.
+TEST(Compiler, OperandTypesOfEveryOperator) {
+    const std::string c = text("ab"), n = number(2, 0), d = field('D', 3), l = field('L', 4);
+    struct Case {
+        std::string a, b;  // b empty for a one-operand operator
+        std::string op;
+        char type;
+    } cases[] = {
+        {n, n, "\x90", 'N'}, {n, d, "\x90", 'D'}, {d, n, "\x90", 'D'},  {c, c, "\x90", 'C'},
+        {d, d, "\x90", 0},   {c, n, "\x90", 0},   {l, l, "\x90", 0},    {n, n, "\x91", 'N'},
+        {d, d, "\x91", 'N'}, {d, n, "\x91", 'D'}, {c, c, "\x91", 'C'},  {n, d, "\x91", 0},
+        {n, n, "\xA0", 'N'}, {d, n, "\xA0", 0},   {n, n, "\xA1", 'N'},  {c, c, "\xA1", 0},
+        {n, n, "\xC0", 'N'}, {n, d, "\xC0", 0},   {n, "", "\xB0", 'N'}, {d, "", "\xB0", 0},
+        {c, c, "\x70", 'L'}, {d, d, "\x71", 'L'}, {l, l, "\x72", 'L'},  {n, n, "\x73", 'L'},
+        {c, n, "\x74", 0},   {d, n, "\x75", 0},   {c, c, "\x76", 'L'},  {n, n, "\x76", 0},
+        {l, l, "\x50", 'L'}, {l, n, "\x40", 0},   {l, "", "\x60", 'L'}, {n, "", "\x60", 0},
+    };
+    std::vector<FieldDef> fields = test_fields();
+    TableEnvironment env;
+    env.fields = fields;
+    std::vector<std::string> values = {"", "", "20000101", "T", "", ""};
+    env.values = values;
+    for (const Case& k : cases) {
+        std::string code = k.a + k.b + k.op;
+        EvalResult r = evaluate_formula(code, env);
+        if (k.type == 0) {
+            EXPECT_EQ(r.error, expr::eval_error::kTypeMismatch) << ::testing::PrintToString(code);
+        } else {
+            EXPECT_EQ(r.error, 0) << ::testing::PrintToString(code);
+            EXPECT_EQ(r.type, k.type) << ::testing::PrintToString(code);
+        }
+    }
+    // The same operands typed as a formula.
+    const std::pair<std::string, char> typed[] = {
+        {"1+born", 'D'},  {"born+1", 'D'},  {"born-1", 'D'},    {"born-born", 'N'},
+        {"'a'-'b'", 'C'}, {"born+born", 0}, {"1-born", 0},      {"born*2", 0},
+        {"-born", 0},     {"'a'>1", 0},     {"paid>paid", 'L'}, {"born<=born", 'L'},
+        {"'a'$'b'", 'L'}, {"1$2", 0},       {".NOT.1", 0},
+    };
+    for (const auto& [formula, type] : typed) {
+        CompiledFormula compiled = compile_formula(formula, fields);
+        EXPECT_EQ(compiled.error, type ? 0 : expr::compile_error::kTypeMismatch) << formula;
+        if (type) {
+            EXPECT_EQ(compiled.type, type) << formula;
+        }
+    }
+}
+
 struct ErrorCase {
     std::string formula;
     int error;
