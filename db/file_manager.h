@@ -41,10 +41,11 @@
 //   504   disk full (6)     505 file not found (4)  506 the system refused to open it (4)
 //   507   the file ends inside a counted record (5)
 //   508   65 535 records: no more appends (12)   509   record number outside 1..count (3)
-//   601..627  index files: 601..607 header damaged or not an index (10), 610..613 page
+//   601..628  index files: 601..607 header damaged or not an index (10), 610..613 page
 //         damaged (5), 620 key of the wrong size (1), 621 record number 0 (1), 622 entry
 //         already indexed (1), 623 entry not in the index (7), 625 index read-only (1),
-//         627 index full (12)
+//         627 index full (12), 628 index left half-written by a killed program and
+//         opened read-only, so it cannot be repaired (5)
 //   1402  warning: no 0x1A after the records, or bytes after it (0)
 //   1590  warning: a record's flag byte was neither blank nor '*'; read as not deleted (0)
 //   4290  warning: opened read-only (write-protected file, or fields wider than dBASE III
@@ -56,10 +57,11 @@
 // engine::error_class_table() (engine/error_classes.h).  fm_error_aux is the operation number
 // of the call that failed.
 //
-// Durability: every operation is written through to the system before it returns, ordered so
-// that a program killed at any moment leaves files that open, with a record count that claims
-// no missing record.  fm_commit_data / fm_commit_index sync to the disk; a power failure can
-// lose what was not committed.
+// Durability: appends and index changes are held until fm_commit_data / fm_commit_index (or a
+// close, an exec, a record change); a program killed at any moment leaves files that open, with
+// a record count that claims no missing record and index entries only for records that exist,
+// and loses at most what it had not committed.  Each index keeps a journal side file (.NDJ) while
+// it is open.  The commits sync to the disk; commit the data file before its indexes.
 #pragma once
 
 #include <cstdint>

@@ -126,7 +126,6 @@ Status DbfFile::parse_header() {
             warning_ = kDetailOpenedReadOnly;
         }
     }
-    scratch_.resize(record_length_);
     return Status::success();
 }
 
@@ -136,6 +135,7 @@ Status DbfFile::parse_header() {
 Status DbfFile::settle_count(std::uint32_t header_count, std::uint64_t file_size) {
     std::uint64_t fits = (file_size - header_length_) / record_length_;
     count_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(header_count, fits));
+    written_count_ = count_;
     std::uint64_t end = header_length_ + std::uint64_t{count_} * record_length_;
     std::uint8_t marker = 0;
     std::size_t got = 0;
@@ -247,7 +247,7 @@ Status DbfFile::load_window(std::uint32_t rec) {
     bool sequential = rec == last_read_ + 1;
     std::uint32_t records =
         sequential ? std::max<std::uint32_t>(1, kWindowBytes / record_length_) : 1;
-    records = std::min(records, count_ - rec + 1);
+    records = std::min(records, written_count_ - rec + 1);
     window_.resize(std::size_t{records} * record_length_);
     std::size_t got = 0;
     window_count_ = 0;
@@ -261,7 +261,10 @@ Status DbfFile::load_window(std::uint32_t rec) {
 Status DbfFile::read_record(std::uint32_t rec, MutableBytes image, bool* deleted) {
     Status status = check_record(rec);
     if (!status.ok()) return status;
-    if (rec < window_first_ || rec >= window_first_ + window_count_) {
+    const std::uint8_t* record = nullptr;
+    if (rec > written_count_) {
+        record = appended_record(rec);
+    } else if (rec < window_first_ || rec >= window_first_ + window_count_) {
         status = load_window(rec);
         if (!status.ok()) return status;
         if (window_count_ == 0) {
@@ -271,7 +274,8 @@ Status DbfFile::read_record(std::uint32_t rec, MutableBytes image, bool* deleted
         }
     }
     last_read_ = rec;
-    const std::uint8_t* record = window_.data() + std::size_t{rec - window_first_} * record_length_;
+    if (record == nullptr)
+        record = window_.data() + std::size_t{rec - window_first_} * record_length_;
     std::memcpy(image.data(), record + 1, image_length_);
     std::uint8_t flag = record[0];
     *deleted = flag == kDeleted;
@@ -285,6 +289,10 @@ Status DbfFile::write_record(std::uint32_t rec, Bytes image) {
     if (status.ok()) status = check_record(rec);
     if (!status.ok()) return status;
     // The flag byte stays as it is: only delete/undelete change it.
+    if (rec > written_count_) {
+        std::memcpy(appended_record(rec) + 1, image.data(), image_length_);
+        return Status::success();
+    }
     window_count_ = 0;
     status = file_->write_at(record_offset(rec) + 1, image.data(), image_length_);
     if (!status.ok()) return status;
@@ -292,28 +300,52 @@ Status DbfFile::write_record(std::uint32_t rec, Bytes image) {
 }
 
 Status DbfFile::append_record(Bytes image, std::uint32_t* rec) {
+    constexpr std::size_t kAppendBuffer = 64 * 1024;
     Status status = check_writable();
     if (!status.ok()) return status;
     if (count_ == UINT32_MAX) {
         return Status::error(Code::no_space, kDetailRecordLimit, "record count limit");
     }
-    std::fill(scratch_.begin(), scratch_.end(), std::uint8_t{' '});
-    std::memcpy(scratch_.data() + 1, image.data(), image_length_);
-    scratch_.push_back(kFileEnd);
-    std::uint32_t next = count_ + 1;
-    window_count_ = 0;
-    status = file_->write_at(record_offset(next), scratch_.data(), scratch_.size());
-    scratch_.pop_back();
-    if (!status.ok()) return status;
-    // Only now may the header count the record.
-    count_ = next;
-    status = write_header_count();
-    if (!status.ok()) {
-        --count_;
-        return status;
+    std::size_t at = appended_.size();
+    appended_.resize(at + record_length_, std::uint8_t{' '});
+    std::memcpy(appended_.data() + at + 1, image.data(), image_length_);
+    ++count_;
+    if (appended_.size() + record_length_ > kAppendBuffer) {
+        status = flush();
+        if (!status.ok()) {
+            // This append fails; the earlier ones stay in memory for the next flush.
+            appended_.resize(at);
+            --count_;
+            return status;
+        }
     }
-    *rec = next;
+    *rec = count_;
     return Status::success();
+}
+
+Status DbfFile::flush() {
+    if (appended_.empty()) return Status::success();
+    appended_.push_back(kFileEnd);
+    window_count_ = 0;
+    Status status =
+        file_->write_at(record_offset(written_count_ + 1), appended_.data(), appended_.size());
+    appended_.pop_back();
+    if (!status.ok()) return status;
+    // Only now may the header count the records.
+    status = write_header_count(count_);
+    if (!status.ok()) return status;
+    written_count_ = count_;
+    appended_.clear();
+    return Status::success();
+}
+
+Status DbfFile::sync() {
+    if (Status status = flush(); !status.ok()) return status;
+    return file_->sync();
+}
+
+DbfFile::~DbfFile() {
+    if (writable_) flush();
 }
 
 Status DbfFile::set_deleted(std::uint32_t rec, bool deleted) {
@@ -321,19 +353,23 @@ Status DbfFile::set_deleted(std::uint32_t rec, bool deleted) {
     if (status.ok()) status = check_record(rec);
     if (!status.ok()) return status;
     std::uint8_t flag = deleted ? kDeleted : kLive;
+    if (rec > written_count_) {
+        *appended_record(rec) = flag;
+        return Status::success();
+    }
     window_count_ = 0;
     status = file_->write_at(record_offset(rec), &flag, 1);
     if (!status.ok()) return status;
     return touch_header();
 }
 
-Status DbfFile::write_header_count() {
+Status DbfFile::write_header_count(std::uint32_t count) {
     // Bytes 1..7: the last-update date and the record count, in one write.
     std::uint8_t bytes[7];
     bytes[0] = static_cast<std::uint8_t>(today_.year - 1900);
     bytes[1] = static_cast<std::uint8_t>(today_.month);
     bytes[2] = static_cast<std::uint8_t>(today_.day);
-    put_u32(MutableBytes(bytes, 7), 3, count_);
+    put_u32(MutableBytes(bytes, 7), 3, count);
     Status status = file_->write_at(kOffYear, bytes, sizeof bytes);
     if (status.ok()) last_update_ = today_;
     return status;
@@ -342,7 +378,8 @@ Status DbfFile::write_header_count() {
 Status DbfFile::touch_header() {
     bool same_day = last_update_.year == today_.year && last_update_.month == today_.month &&
                     last_update_.day == today_.day;
-    return same_day ? Status::success() : write_header_count();
+    // The count on disk: appends still in memory are not in the file yet.
+    return same_day ? Status::success() : write_header_count(written_count_);
 }
 
 void DbfFile::field_table(MutableBytes out) const {

@@ -5,10 +5,12 @@
 // min(header count, whole records that fit in the file).  A disagreement is reported through
 // warning() (detail codes in detail_codes.h), never by refusing the file.
 //
-// Writing keeps the file readable at every moment a process can die: an appended record and the
-// 0x1A after it are written first, the header's count and date after them, so the count never
-// claims a record that is not in the file.  A killed process therefore loses at most the one
-// record whose header update it did not reach; nothing reaches the disk's platters before sync().
+// Writing keeps the file readable at every moment a process can die.  Appended records wait in
+// memory (up to 64 KiB) until flush(), sync() or the buffer fills; then the records and the 0x1A
+// after them are written in one write, the header's count and date after that, so the count never
+// claims a record that is not in the file.  A killed process loses the appends it had not
+// flushed; record_count() and reads include them while the object lives.  Changes to records
+// already in the file are written at once.  Nothing reaches the disk's platters before sync().
 #pragma once
 
 #include <cstdint>
@@ -68,7 +70,12 @@ class DbfFile {
     void field_table(MutableBytes out) const;
     // Used for the header's last-update date from now on (tests fix it).
     void set_update_date(UpdateDate date) { today_ = date; }
-    Status sync() { return file_->sync(); }
+    // Writes the appends still in memory (no sync); sync() writes them and syncs.
+    Status flush();
+    Status sync();
+    ~DbfFile();
+    DbfFile(const DbfFile&) = delete;
+    DbfFile& operator=(const DbfFile&) = delete;
 
   private:
     DbfFile() = default;
@@ -77,9 +84,12 @@ class DbfFile {
     Status settle_count(std::uint32_t header_count, std::uint64_t file_size);
     Status check_record(std::uint32_t rec) const;
     Status check_writable() const;
-    Status write_header_count();
+    Status write_header_count(std::uint32_t count);
     Status touch_header();
-    Status load_window(std::uint32_t rec);  // the last-update date, when the day changed
+    Status load_window(std::uint32_t rec);
+    std::uint8_t* appended_record(std::uint32_t rec) {
+        return appended_.data() + std::size_t{rec - written_count_ - 1} * record_length_;
+    }
     std::uint64_t record_offset(std::uint32_t rec) const {
         return header_length_ + std::uint64_t{rec - 1} * record_length_;
     }
@@ -87,7 +97,9 @@ class DbfFile {
     std::unique_ptr<File> file_;
     std::vector<DbfField> fields_;
     std::uint8_t version_ = 0;
-    std::uint32_t count_ = 0;
+    std::uint32_t count_ = 0;             // records, the appends in memory included
+    std::uint32_t written_count_ = 0;     // records in the file, as its header counts them
+    std::vector<std::uint8_t> appended_;  // records written_count_ + 1 .. count_, flag byte first
     std::uint16_t header_length_ = 0;
     std::uint16_t record_length_ = 0;
     std::uint16_t image_length_ = 0;
@@ -95,7 +107,6 @@ class DbfFile {
     std::uint16_t warning_ = 0;
     UpdateDate last_update_;
     UpdateDate today_;
-    std::vector<std::uint8_t> scratch_;
     std::vector<std::uint8_t> window_;  // records window_first_ .. + window_count_ - 1
     std::uint32_t window_first_ = 0;
     std::uint32_t window_count_ = 0;

@@ -32,12 +32,30 @@ FileManager::~FileManager() {
     prepare_handover();
 }
 
-void FileManager::prepare_handover() {
-    for (int slot = 0; slot < kIndexSlots; ++slot) {
-        if (!index_[slot]) continue;
-        index_[slot]->flush();
-        save_cursor(slot);
+Status FileManager::flush_data() {
+    Status first_failure;
+    for (auto& dbf : data_) {
+        if (!dbf) continue;
+        Status status = dbf->flush();
+        if (first_failure.ok()) first_failure = std::move(status);
     }
+    return first_failure;
+}
+
+Status FileManager::flush_index(NdxFile* ndx, bool durable) {
+    if (Status status = flush_data(); !status.ok()) return status;
+    return durable ? ndx->commit() : ndx->flush();
+}
+
+// Bounds the memory an index's pending pages take between commits.
+Status FileManager::bound_pending(NdxFile* ndx) {
+    constexpr std::size_t kPendingPages = 16384;
+    return ndx->pending_pages() < kPendingPages ? Status::success() : flush_index(ndx, false);
+}
+
+void FileManager::prepare_handover() {
+    flush_indexes();
+    for (int slot = 0; slot < kIndexSlots; ++slot) save_cursor(slot);
 }
 
 void FileManager::shutdown() {
@@ -193,8 +211,10 @@ Status FileManager::attach_index(int slot, NdxFile** out) {
     return Status::success();
 }
 
+// Index entries may only reach the disk after the records they name: the data files' appends
+// are written first.
 Status FileManager::flush_indexes() {
-    Status first_failure;
+    Status first_failure = flush_data();
     for (auto& index : index_) {
         if (!index) continue;
         Status status = index->flush();

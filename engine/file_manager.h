@@ -5,14 +5,20 @@
 // status of fm_status.h and records the detail code, error location and operation number of a
 // failure (or the detail of a warning) for the error operations.
 //
-// Durability.  Every operation writes through to the operating system before it returns; there
-// is no write cache in this process, so a program that dies (even by SIGKILL) loses nothing it
-// was told succeeded, and the files open afterwards.  Data file writes are ordered so the
-// header's record count never covers a record that is not in the file.  commit_data and
-// commit_index sync to the disk: after a power failure, what was committed is there; changes
-// since the last commit may be lost, but the record count still never claims missing records
-// unless the disk itself reorders writes (ext4 ordered mode does not for data written to the
-// same file before the count).
+// Durability.  Appended records and index changes wait in this process until a commit (or a
+// close, a handover before exec, a record change, or a full buffer) writes them; changes to
+// records already in the file are written at once.  A program killed at any moment (even by
+// SIGKILL) leaves files that open, loses at most what it had not committed, and never leaves an
+// index entry for a record the data file does not hold:
+//   - data appends are written before any index flush, records before the header's count;
+//   - each index flush is all or nothing through the index's journal (NAME.NDJ beside
+//     NAME.NDX, ndx_journal.h; deleted when the index is closed), undone on the next open if a
+//     kill interrupted it;
+//   - write_record first writes the pending index changes, so removing a record's old entries,
+//     writing it and inserting the new ones never leaves an entry under a key it lost.
+// commit_data and commit_index sync to the disk: after a power failure, what was committed is
+// there.  Commit the data file before its indexes, so that the index's records are durable
+// first.
 #pragma once
 
 #include <cstdint>
@@ -142,7 +148,10 @@ class FileManager {
     Status attach_index(int slot, NdxFile** out);  // out may be nullptr
     Status open_journal(std::string_view index_path, bool read_only, int* descriptor);
     void close_index_slot(int slot);
+    Status flush_data();
+    Status flush_index(NdxFile* ndx, bool durable);
     Status flush_indexes();
+    Status bound_pending(NdxFile* ndx);
     Status record_buffer(int file, DbfFile* dbf, MutableBytes* out);
     Status key_buffer(int slot, NdxFile* ndx, std::string* key);
     std::uint16_t step_index(int slot, bool forward, std::uint16_t* rec);

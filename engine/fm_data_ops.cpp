@@ -47,9 +47,10 @@ std::uint16_t FileManager::open_data(int file, std::string_view path) {
 std::uint16_t FileManager::close_data(int file) {
     begin(FmOp::close_data);
     if (file < 0 || file >= kDataFiles) return usage(kDetailBadFileNumber, kFmDataFile);
+    Status status = data_[file] ? data_[file]->flush() : Status::success();
     data_[file].reset();
     close_slot(&table_->data[file]);
-    return kFmOk;
+    return status.ok() ? kFmOk : fail_status(status, kFmDataFile);
 }
 
 std::uint16_t FileManager::record_count(int file, std::uint16_t* count) {

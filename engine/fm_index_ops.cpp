@@ -40,7 +40,7 @@ Status FileManager::open_journal(std::string_view index_path, bool read_only, in
 std::uint16_t FileManager::close_index(int slot) {
     begin(FmOp::close_index);
     if (slot < 0 || slot >= kIndexSlots) return usage(kDetailBadSlot, kFmIndexFile);
-    Status status = index_[slot] ? index_[slot]->flush() : Status::success();
+    Status status = index_[slot] ? flush_index(index_[slot].get(), false) : Status::success();
     close_index_slot(slot);
     return status.ok() ? kFmOk : fail_status(status, kFmIndexFile);
 }
@@ -225,6 +225,7 @@ std::uint16_t FileManager::index_insert(int slot, std::uint16_t rec) {
     Status status = attach_index(slot, &ndx);
     if (status.ok()) status = key_buffer(slot, ndx, &key);
     if (status.ok()) status = ndx->insert(key, rec);
+    if (status.ok()) status = bound_pending(ndx);
     save_cursor(slot);
     return status.ok() ? kFmOk : fail_status(status, kFmIndexFile);
 }
@@ -236,6 +237,7 @@ std::uint16_t FileManager::index_remove(int slot, std::uint16_t rec) {
     Status status = attach_index(slot, &ndx);
     if (status.ok()) status = key_buffer(slot, ndx, &key);
     if (status.ok()) status = ndx->remove(key, rec);
+    if (status.ok()) status = bound_pending(ndx);
     save_cursor(slot);
     return status.ok() ? kFmOk : fail_status(status, kFmIndexFile);
 }
@@ -244,7 +246,7 @@ std::uint16_t FileManager::commit_index(int slot) {
     begin(FmOp::commit_index);
     NdxFile* ndx = nullptr;
     Status status = attach_index(slot, &ndx);
-    if (status.ok()) status = ndx->commit();
+    if (status.ok()) status = flush_index(ndx, true);
     return status.ok() ? kFmOk : fail_status(status, kFmIndexFile);
 }
 

@@ -316,6 +316,10 @@ bool NdxFile::pending() const {
     return pages_->pending();
 }
 
+std::size_t NdxFile::pending_pages() const {
+    return pages_->pending_pages();
+}
+
 CursorState NdxFile::save_cursor() const {
     return cursor_;
 }

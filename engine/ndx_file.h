@@ -132,6 +132,8 @@ class NdxFile {
     Status flush();
     Status commit();
     bool pending() const;
+    // Pages changed since the last flush (each holds ~0.5 KiB of memory until then).
+    std::size_t pending_pages() const;
 
     CursorState save_cursor() const;
     Status restore_cursor(const CursorState& state);  // Code::invalid if key_length differs

@@ -9,8 +9,6 @@ namespace {
 
 // Clean pages kept in memory: ~1 MiB of page images, trees of ~10^5 keys stay resident.
 constexpr std::size_t kCleanPages = 2048;
-// Pending pages that make a journalled index flush before its caller does: bounds memory.
-constexpr std::size_t kPendingPages = 16384;
 
 Status read_exact(File& file, std::uint64_t offset, NdxPageBytes* bytes) {
     std::size_t got = 0;
@@ -126,8 +124,7 @@ Status NdxPages::end_change(Status outcome) {
         return outcome;
     }
     undo_.clear();
-    if (journal_ == nullptr || dirty_.size() >= kPendingPages) return flush(false);
-    return Status::success();
+    return journal_ == nullptr ? flush(false) : Status::success();
 }
 
 // Puts back every page the failed change touched, drops the pages it allocated.

@@ -14,7 +14,7 @@
 //   changing   the tree calls modify() before it changes a page (its prior state is kept) and
 //              allocate() for new pages
 //   end_change(ok)      -> idle, the changes join the pending ones (written at once when
-//                          write-through, or when too many pages are pending)
+//                          write-through; the owner bounds them through pending_pages)
 //   end_change(failed)  -> idle, every page the operation touched is as before it began
 //
 // A flush with one changed page and no change to the header writes that page alone, without the
@@ -64,6 +64,7 @@ class NdxPages {
     // in-place writes, and the emptied journal at the end.
     Status flush(bool durable);
     bool pending() const { return !dirty_.empty() || header_dirty_; }
+    std::size_t pending_pages() const { return dirty_.size(); }
 
     // Tree depth (levels, root = 1) once a descent reached a leaf; 0 when not known yet.
     int depth() const { return depth_; }

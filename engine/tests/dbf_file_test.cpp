@@ -47,6 +47,13 @@ struct Fixture {
         dbf.reset();
         return DbfFile::open(std::make_unique<MemoryFile>(disk), true, &dbf);
     }
+    // A killed process: the object goes without writing anything more.
+    Status kill_and_reopen() {
+        disk->fail_writes_after(0);
+        dbf.reset();
+        disk->heal();
+        return reopen();
+    }
     std::string read(std::uint32_t rec, bool* deleted) {
         std::string image(dbf->image_length(), '\0');
         auto* data = reinterpret_cast<std::uint8_t*>(image.data());
@@ -122,6 +129,7 @@ TEST(DbfFile, HeaderDateFollowsTheLastChange) {
     f.create(people_fields());
     std::uint32_t rec = 0;
     ASSERT_TRUE(f.dbf->append_record(as_bytes(image_of("A", "1")), &rec).ok());
+    ASSERT_TRUE(f.dbf->flush().ok());
     const auto& b = f.disk->written;
     EXPECT_EQ(b[1], 126);
     EXPECT_EQ(b[2], 3);
@@ -132,23 +140,25 @@ TEST(DbfFile, HeaderDateFollowsTheLastChange) {
     EXPECT_EQ(b[3], 2);
 }
 
-// Every prefix of the writes of an append is a state a killed process can leave behind.
+// Every prefix of the writes of a flush of appends is a state a killed process can leave behind.
 TEST(DbfFile, AKilledAppendNeverLeavesACountAheadOfTheRecords) {
     for (long allowed = 0; allowed < 4; ++allowed) {
         Fixture f;
         f.create(people_fields());
         std::uint32_t rec = 0;
         ASSERT_TRUE(f.dbf->append_record(as_bytes(image_of("KEEP", "1")), &rec).ok());
+        ASSERT_TRUE(f.dbf->flush().ok());
+        ASSERT_TRUE(f.dbf->append_record(as_bytes(image_of("MAYBE", "2")), &rec).ok());
+        ASSERT_TRUE(f.dbf->append_record(as_bytes(image_of("MAYBE", "3")), &rec).ok());
         f.disk->fail_writes_after(allowed);
-        Status status = f.dbf->append_record(as_bytes(image_of("MAYBE", "2")), &rec);
-        f.disk->heal();
-        ASSERT_TRUE(f.reopen().ok());
+        Status status = f.dbf->flush();
+        ASSERT_TRUE(f.kill_and_reopen().ok());
         std::uint32_t count = f.dbf->record_count();
-        EXPECT_EQ(count, status.ok() ? 2u : 1u) << allowed;
+        EXPECT_EQ(count, status.ok() ? 3u : 1u) << allowed;
         bool deleted = false;
         EXPECT_EQ(f.read(1, &deleted), image_of("KEEP", "1"));
-        if (count == 2) {
-            EXPECT_EQ(f.read(2, &deleted), image_of("MAYBE", "2"));
+        if (count == 3) {
+            EXPECT_EQ(f.read(3, &deleted), image_of("MAYBE", "3"));
         }
         // The next append reuses the space of one that did not complete.
         ASSERT_TRUE(f.dbf->append_record(as_bytes(image_of("NEXT", "3")), &rec).ok());
@@ -156,17 +166,55 @@ TEST(DbfFile, AKilledAppendNeverLeavesACountAheadOfTheRecords) {
     }
 }
 
+// Appends not yet in the file read, change and delete like the others, and the file's header
+// never counts them before they are written, even when a change rewrites its date.
+TEST(DbfFile, AppendsInMemoryBehaveAsRecordsAndStayUncounted) {
+    Fixture f;
+    f.create(people_fields());
+    std::uint32_t rec = 0;
+    ASSERT_TRUE(f.dbf->append_record(as_bytes(image_of("ONE", "1")), &rec).ok());
+    ASSERT_TRUE(f.dbf->flush().ok());
+    ASSERT_TRUE(f.dbf->append_record(as_bytes(image_of("TWO", "2")), &rec).ok());
+    EXPECT_EQ(f.dbf->record_count(), 2u);
+    ASSERT_TRUE(f.dbf->write_record(2, as_bytes(image_of("TWO", "22"))).ok());
+    ASSERT_TRUE(f.dbf->set_deleted(2, true).ok());
+    f.dbf->set_update_date({2027, 1, 2});
+    ASSERT_TRUE(f.dbf->set_deleted(1, true).ok());  // rewrites the header's date and count
+    std::uint32_t on_disk = 0;
+    std::memcpy(&on_disk, f.disk->written.data() + 4, 4);
+    EXPECT_EQ(on_disk, 1u);
+    bool deleted = false;
+    EXPECT_EQ(f.read(2, &deleted), image_of("TWO", "22"));
+    EXPECT_TRUE(deleted);
+    ASSERT_TRUE(f.reopen().ok());  // closing writes the appends
+    EXPECT_EQ(f.dbf->record_count(), 2u);
+    EXPECT_EQ(f.read(2, &deleted), image_of("TWO", "22"));
+    EXPECT_TRUE(deleted);
+}
+
 TEST(DbfFile, WriteFailuresAreReportedNotSwallowed) {
     Fixture f;
     f.create(people_fields());
     f.disk->fail_writes_after(0);
     std::uint32_t rec = 0;
-    Status status = f.dbf->append_record(as_bytes(image_of("A", "1")), &rec);
+    ASSERT_TRUE(f.dbf->append_record(as_bytes(image_of("A", "1")), &rec).ok());
+    Status status = f.dbf->flush();
     EXPECT_EQ(status.code, Code::io_error);
     EXPECT_EQ(status.detail, kDetailWriteFailed);
-    EXPECT_EQ(f.dbf->record_count(), 0u);
+    // An append that fills the buffer writes it: its failure fails that append.
+    Status appended;
+    std::uint32_t accepted = 1;
+    while ((appended = f.dbf->append_record(as_bytes(image_of("B", "2")), &rec)).ok()) ++accepted;
+    EXPECT_EQ(appended.code, Code::io_error);
+    EXPECT_EQ(f.dbf->record_count(), accepted);
+    f.disk->fail_syncs();
+    EXPECT_EQ(f.dbf->sync().detail, kDetailWriteFailed);
+    f.disk->heal();
     f.disk->fail_syncs();
     EXPECT_EQ(f.dbf->sync().detail, kDetailSyncFailed);
+    f.disk->heal();
+    ASSERT_TRUE(f.reopen().ok());
+    EXPECT_EQ(f.dbf->record_count(), accepted);
 }
 
 TEST(DbfFile, CreateRefusesFieldsOtherToolsCouldNotRead) {
@@ -195,6 +243,7 @@ TEST(DbfFile, DamagedHeadersAreRefusedWithADetail) {
     good.create(people_fields());
     std::uint32_t rec = 0;
     ASSERT_TRUE(good.dbf->append_record(as_bytes(image_of("A", "1")), &rec).ok());
+    ASSERT_TRUE(good.dbf->flush().ok());
     const std::vector<std::uint8_t> base = good.disk->written;
     struct Case {
         const char* what;
