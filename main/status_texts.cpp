@@ -1,6 +1,6 @@
 #include "main/status_texts.h"
 
-#include <cstdio>
+#include <algorithm>
 
 namespace qb::qxmain {
 
@@ -22,21 +22,30 @@ std::string record_count_text(std::uint16_t count) {
     return std::to_string(count);
 }
 
+namespace {
+
+// A number as two digits with a leading zero (values are cut to their last two digits).
+std::string two_digits(int value) {
+    value %= 100;
+    if (value < 0) value = -value;
+    return std::string(1, static_cast<char>('0' + value / 10)) +
+           static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
 std::string clock_text(int hour, int minute) {
     const char* half = hour >= 12 ? " pm" : " am";
     int shown = hour > 12 ? hour - 12 : hour;
     if (shown == 0) shown = 12;
-    char text[16];
-    std::snprintf(text, sizeof text, "%d:%02d%s", shown, minute % 60, half);
-    return text;
+    return std::to_string(shown) + ":" + two_digits(minute) + half;
 }
 
 std::string date_text(const platform::DateTime& when, std::string_view separator) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d%.*s%02d%.*s%04d", when.month % 100,
-                  static_cast<int>(separator.size()), separator.data(), when.day % 100,
-                  static_cast<int>(separator.size()), separator.data(), when.year % 10000);
-    return text;
+    std::string year = std::to_string(when.year % 10000);
+    year.insert(0, 4 - std::min<std::size_t>(year.size(), 4), '0');
+    return two_digits(when.month) + std::string(separator) + two_digits(when.day) +
+           std::string(separator) + year;
 }
 
 char index_type_letter(std::uint16_t flags) {
