@@ -154,3 +154,20 @@ TEST_F(EraseRename, RenamePagesTheNameList) {
 
 }  // namespace
 }  // namespace qb::qxmain::testing
+
+namespace qb::qxmain::testing {
+namespace {
+
+TEST_F(EraseRename, RenameFindsATakenNameBeyondTheListedTwoHundred) {
+    for (int i = 0; i < 200; ++i) {
+        write_data_file(data(), {.name = "A" + std::to_string(1000 + i), .records = 1});
+    }
+    write_text_file(data() / "ZZZ.DBF", "keep me");
+    open("A1000");
+    run(keys_of({{key('d'), key('n')}, typed("zzz"), {key('\r')}}));
+    EXPECT_EQ(text_at(25, 1, 18), "Duplicate Name!   ");
+    EXPECT_TRUE(data_has("A1000.DBF"));
+}
+
+}  // namespace
+}  // namespace qb::qxmain::testing
