@@ -182,29 +182,30 @@ std::string upper_letter(const std::string& key) {
 }
 
 // Keys of the selection list that leave it or change the location.  Returns true when the list
-// must be scanned and drawn afresh.
+// must be scanned and drawn afresh; after another screen it starts over, brief, on page one.
 bool selection_key(ListState& list, const std::string& key, DirectoryChoice* done) {
     const SessionRecord& s = session();
+    bool other_screen = true;
     if (is_key(key, s.keys.f[3])) {
         start_table_module({"QXIMPORT", 0, kStartDisk});
-        return true;
-    }
-    if (is_key(key, s.keys.f[5])) {
+    } else if (is_key(key, s.keys.f[5])) {
         start_table_module({"QXCREATE", 0, kDesignDisk});
-        return true;
-    }
-    if (is_key(key, s.keys.f[4])) {
+    } else if (is_key(key, s.keys.f[4])) {
         select_drive_and_path();
-        list.offset = 0;
-        return true;
-    }
-    if (is_key(key, s.keys.f[9])) leave_system();
-    if (key == std::string(1, 27) && !previous_database().empty()) {
+    } else if (is_key(key, s.keys.f[9])) {
+        leave_system();
+    } else if (key == std::string(1, 27) && !previous_database().empty()) {
         *done = {true, previous_database()};
-        return false;
+        other_screen = false;
+    } else {
+        low_buzz();
+        other_screen = false;
     }
-    low_buzz();
-    return false;
+    if (other_screen) {
+        list.detail = false;
+        list.offset = 0;
+    }
+    return other_screen;
 }
 
 // PgUp, PgDn and F8; true when the list is to be drawn again.

@@ -103,3 +103,22 @@ TEST_F(Directory, FunctionKeysStartModulesOrLeave) {
 
 }  // namespace
 }  // namespace qb::qxmain::testing
+
+namespace qb::qxmain::testing {
+namespace {
+
+TEST_F(Directory, AfterDriveSelectionTheListStartsOverBrief) {
+    write_data_file(data(), {.name = "ALPHA", .records = 1});
+    std::filesystem::create_directories(data() / "DATA");
+    write_data_file(data() / "DATA", {.name = "INNER", .records = 5});
+    std::vector<std::string> keys = {f(8), f(4), key('\r')};
+    for (char c : std::string("data")) keys.emplace_back(1, c);
+    keys.push_back(f(10));
+    run(keys);
+    EXPECT_EQ(text_at(3, 1, 5), "INNER") << screen_text();
+    EXPECT_NE(row_text(1).find("D a t a b a s e     D i r e c t o r y"), std::string::npos);
+    EXPECT_NE(row_text(25).find("F8Detail on "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qb::qxmain::testing
