@@ -1,0 +1,242 @@
+// The journal: a flush cut short at any write (as a kill does) leaves an index that the next open
+// brings back to exactly the state before the flush or shows exactly the state after it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "engine/ndx_format.h"
+#include "engine/ndx_journal.h"
+#include "engine/tests/ndx_test_support.h"
+
+namespace qb::engine {
+namespace {
+
+using testing::Entry;
+
+// Changes to the disks, counted across both files.  A write at the cut writes only its first
+// half (a torn write) and fails, as does every change after it: the process is gone.  With
+// fail_only set, the write at the cut fails and later ones succeed again (a passing fault).
+struct Cut {
+    long changes = 0;
+    long at = -1;  // -1: never
+    bool fail_only = false;
+    bool dead() const { return at >= 0 && changes > at && !fail_only; }
+};
+
+class CutFile final : public File {
+  public:
+    CutFile(std::shared_ptr<MemoryDisk> disk, Cut* cut) : inner_(std::move(disk)), cut_(cut) {}
+    Status read_at(std::uint64_t offset, void* buffer, std::size_t length,
+                   std::size_t* got) override {
+        return inner_.read_at(offset, buffer, length, got);
+    }
+    Status write_at(std::uint64_t offset, const void* buffer, std::size_t length) override {
+        if (Status s = change(); !s.ok()) {
+            if (cut_->changes - 1 == cut_->at && !cut_->fail_only)
+                inner_.write_at(offset, buffer, length / 2);
+            return s;
+        }
+        return inner_.write_at(offset, buffer, length);
+    }
+    Status size(std::uint64_t* bytes) override { return inner_.size(bytes); }
+    Status truncate(std::uint64_t bytes) override {
+        if (Status s = change(); !s.ok()) return s;
+        return inner_.truncate(bytes);
+    }
+    Status sync() override { return cut_->dead() ? change() : inner_.sync(); }
+
+  private:
+    Status change() {
+        long n = cut_->changes++;
+        bool fails = cut_->at >= 0 && (cut_->fail_only ? n == cut_->at : n >= cut_->at);
+        if (!fails) return Status::success();
+        return Status::error(Code::io_error, 0, "cut");
+    }
+    MemoryFile inner_;
+    Cut* cut_;
+};
+
+struct Disks {
+    std::shared_ptr<MemoryDisk> index = std::make_shared<MemoryDisk>();
+    std::shared_ptr<MemoryDisk> journal = std::make_shared<MemoryDisk>();
+    Disks copy() const {
+        Disks d;
+        *d.index = *index;
+        *d.journal = *journal;
+        return d;
+    }
+};
+
+std::unique_ptr<NdxFile> open_journalled(const Disks& disks, Cut* cut, Status* status) {
+    std::unique_ptr<NdxFile> index;
+    *status = NdxFile::open(std::make_unique<CutFile>(disks.index, cut),
+                            std::make_unique<CutFile>(disks.journal, cut), true, &index);
+    return index;
+}
+
+struct Case {
+    const char* name;
+    KeyType type;
+    std::uint16_t key_length;
+    int before;   // entries committed before the flush under test
+    int inserts;  // then inserted ...
+    int removes;  // ... and removed, pending until the flush
+};
+
+class JournalCut : public ::testing::TestWithParam<Case> {};
+
+std::string key_of(const Case& c, int i) {
+    if (c.type != KeyType::character) return numeric_key((i * 7919) % 1000);
+    std::string key = "K" + std::to_string((i * 7919) % 100000);
+    key.resize(c.key_length, ' ');
+    return key;
+}
+
+// Applies the batch under test to an open index.
+void apply_batch(const Case& c, NdxFile& index) {
+    for (int i = 0; i < c.inserts; ++i) {
+        int rec = c.before + i + 1;
+        ASSERT_TRUE(index.insert(key_of(c, rec), rec).ok());
+    }
+    std::mt19937 rng(7);
+    for (int i = 0; i < c.removes; ++i) {
+        int rec = 1 + static_cast<int>(rng() % c.before);
+        index.remove(key_of(c, rec), rec);  // a record drawn twice is not_found: fine
+    }
+}
+
+std::vector<Entry> entries_of(const Disks& disks) {
+    Cut none;
+    Status s;
+    auto index = open_journalled(disks, &none, &s);
+    EXPECT_TRUE(s.ok()) << s.message;
+    return index ? testing::walk_forward(*index) : std::vector<Entry>{};
+}
+
+TEST_P(JournalCut, EveryCutLeavesTheStateBeforeOrAfterTheFlush) {
+    const Case& c = GetParam();
+    Disks base;
+    {
+        Cut none;
+        std::unique_ptr<NdxFile> index;
+        IndexInfo info{"KEY", c.type, c.key_length, false};
+        ASSERT_TRUE(NdxFile::create(std::make_unique<CutFile>(base.index, &none),
+                                    std::make_unique<CutFile>(base.journal, &none), info, &index)
+                        .ok());
+        for (int rec = 1; rec <= c.before; ++rec)
+            ASSERT_TRUE(index->insert(key_of(c, rec), rec).ok());
+        ASSERT_TRUE(index->commit().ok());
+    }
+    std::vector<Entry> before = entries_of(base);
+    Disks full = base.copy();
+    Cut counting;
+    {
+        Status s;
+        auto index = open_journalled(full, &counting, &s);
+        ASSERT_TRUE(s.ok());
+        apply_batch(c, *index);
+        counting.changes = 0;
+        ASSERT_TRUE(index->flush().ok());
+    }
+    long changes = counting.changes;
+    std::vector<Entry> after = entries_of(full);
+    ASSERT_NE(before, after);
+    ASSERT_GE(changes, 3);  // journal written, pages written, journal cleared
+
+    for (long at = 0; at <= changes; ++at) {
+        Disks disks = base.copy();
+        Cut cut;
+        {
+            Status s;
+            auto index = open_journalled(disks, &cut, &s);
+            ASSERT_TRUE(s.ok());
+            apply_batch(c, *index);
+            cut.changes = 0;
+            cut.at = at;
+            index->flush();
+        }  // the index object goes with its process
+        std::vector<Entry> seen = entries_of(disks);
+        EXPECT_TRUE(seen == before || seen == after) << "cut at change " << at;
+        IndexCheckReport report =
+            testing::check(*std::make_unique<MemoryFile>(disks.index), c.before + c.inserts);
+        std::uint64_t missing = c.before + c.inserts - seen.size();
+        EXPECT_EQ(report.problem_count, missing) << "cut at " << at << testing::problems_of(report);
+        EXPECT_TRUE(disks.journal->written.empty()) << "cut at " << at;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, JournalCut,
+                         ::testing::Values(Case{"splits", KeyType::character, 20, 300, 200, 0},
+                                           Case{"unlinks", KeyType::character, 12, 400, 0, 300},
+                                           Case{"mixed", KeyType::numeric, 8, 500, 150, 200}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A write that fails once: the journal puts the file back, the changes stay pending, and the
+// retry writes them.
+TEST(NdxJournal, AFailedFlushIsUndoneOnDiskAndCanBeRetried) {
+    const Case c{"retry", KeyType::character, 20, 100, 100, 0};
+    Disks disks;
+    Cut cut;
+    std::unique_ptr<NdxFile> index;
+    ASSERT_TRUE(NdxFile::create(std::make_unique<CutFile>(disks.index, &cut),
+                                std::make_unique<CutFile>(disks.journal, &cut),
+                                {"KEY", c.type, c.key_length, false}, &index)
+                    .ok());
+    for (int rec = 1; rec <= c.before; ++rec) ASSERT_TRUE(index->insert(key_of(c, rec), rec).ok());
+    ASSERT_TRUE(index->commit().ok());
+    std::vector<std::uint8_t> committed = disks.index->written;
+    apply_batch(c, *index);
+    cut.changes = 0;
+    cut.at = 2;  // after the journal, inside the page writes
+    cut.fail_only = true;
+    EXPECT_EQ(index->flush().code, Code::io_error);
+    EXPECT_EQ(disks.index->written, committed);
+    EXPECT_TRUE(index->pending());
+    ASSERT_TRUE(index->commit().ok());
+    EXPECT_FALSE(index->pending());
+    index.reset();
+    EXPECT_EQ(entries_of(disks).size(), static_cast<std::size_t>(c.before + c.inserts));
+}
+
+// Read-only, an unfinished flush cannot be undone: the open says so instead of showing a torn
+// tree.  Writable, the same files open rolled back.
+TEST(NdxJournal, AHotJournalIsRefusedReadOnlyAndRolledBackWritable) {
+    const Case c{"hot", KeyType::character, 20, 100, 100, 0};
+    Disks disks;
+    Cut cut;
+    {
+        std::unique_ptr<NdxFile> index;
+        ASSERT_TRUE(NdxFile::create(std::make_unique<CutFile>(disks.index, &cut),
+                                    std::make_unique<CutFile>(disks.journal, &cut),
+                                    {"KEY", c.type, c.key_length, false}, &index)
+                        .ok());
+        for (int rec = 1; rec <= c.before; ++rec)
+            ASSERT_TRUE(index->insert(key_of(c, rec), rec).ok());
+        ASSERT_TRUE(index->commit().ok());
+        apply_batch(c, *index);
+        cut.changes = 0;
+        cut.at = 3;
+        index->flush();
+    }
+    ASSERT_FALSE(disks.journal->written.empty());
+    std::unique_ptr<NdxFile> read_only;
+    Status s = NdxFile::open(std::make_unique<MemoryFile>(disks.index),
+                             std::make_unique<MemoryFile>(disks.journal), false, &read_only);
+    EXPECT_EQ(s.code, Code::corrupt);
+    EXPECT_EQ(s.detail, ndx_detail::unfinished);
+    EXPECT_EQ(entries_of(disks).size(), static_cast<std::size_t>(c.before));
+}
+
+TEST(NdxJournal, JournalNamesFollowTheIndexName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/d/CUSTOMER.NDX", "/d/CUSTOMER.NDJ"},
+        {"/d/by.name.ndx", "/d/by.name.ndj"},
+        {"/d.x/BYZIP", "/d.x/BYZIP.NDJ"},
+        {"BYZIP.", "BYZIP.NDJ"},
+    };
+    for (const auto& [index, journal] : cases) EXPECT_EQ(ndx_journal_path(index), journal);
+}
+
+}  // namespace
+}  // namespace qb::engine
