@@ -70,7 +70,8 @@ int dos_find_first(std::string_view pattern, bool with_directories, DosFindState
     detail::DosPath path;
     int error = detail::parse_dos_path(pattern, true, &path);
     if (error != kDosOk) return error;
-    if (path.names_folder) path.components.emplace_back("*.*");  // "DATA\" lists the folder
+    // "DATA\" and "." name a folder: list it.
+    if (path.names_folder || path.components.empty()) path.components.emplace_back("*.*");
     std::string name_pattern = path.components.back();
     path.components.pop_back();
     const DriveMapping& drive = *detail::find_drive(path.drive);

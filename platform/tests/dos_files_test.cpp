@@ -164,6 +164,7 @@ TEST_F(DosFilesTest, FindFirstAndNextMatchWildcardsInNameOrder) {
         {"DATA\\*.DB?", false, {"A.DBF", "B.DBF", "PEOPLE.DBF", "ZZ.DBT"}},
         {"*.TXT", false, {"ROOT.TXT"}},
         {"C:\\DATA\\", true, {"A.DBF", "AB.NDX", "ABC", "B.DBF", "PEOPLE.DBF", "SUB", "ZZ.DBT"}},
+        {".", false, {"ROOT.TXT"}},
     };
     for (const Case& c : cases) {
         DosFindState state;
