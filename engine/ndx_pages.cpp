@@ -7,8 +7,9 @@
 namespace qb::engine {
 namespace {
 
-// Clean pages kept in memory: ~1 MiB of page images, trees of ~10^5 keys stay resident.
-constexpr std::size_t kCleanPages = 2048;
+// Clean pages kept in memory: 4 MiB of page images (about three times that decoded), so the
+// pages of an index of ~10^5 keys stay resident.
+constexpr std::size_t kCleanPages = 8192;
 
 Status read_exact(File& file, std::uint64_t offset, NdxPageBytes* bytes) {
     std::size_t got = 0;

@@ -27,11 +27,12 @@ Status NdxTree::descend(std::uint32_t number, Descent how, std::string_view key,
         std::uint32_t index = n;
         if (how == Descent::leftmost) index = 0;
         if (how == Descent::lower || how == Descent::upper) {
-            auto it =
-                std::find_if(page->entries.begin(), page->entries.end(), [&](const NdxEntry& e) {
-                    int c = compare_keys(type, e.key, key);
-                    return how == Descent::lower ? c >= 0 : c > 0;
-                });
+            // Keys within a page are in order (checked when it was read): a binary search.
+            auto it = std::partition_point(page->entries.begin(), page->entries.end(),
+                                           [&](const NdxEntry& e) {
+                                               int c = compare_keys(type, e.key, key);
+                                               return how == Descent::lower ? c < 0 : c <= 0;
+                                           });
             index = static_cast<std::uint32_t>(it - page->entries.begin());
         }
         path->push_back({number, index});
@@ -129,15 +130,29 @@ Status NdxTree::find(std::string_view key, std::uint32_t record, bool after, Ndx
     // From the first greater key, step back over the equal keys whose records come later.  New
     // records usually carry the highest number, so an append among duplicates costs one probe.
     if (Status s = find_key(key, true, path, at_end); !s.ok()) return s;
+    auto goes_before = [&](const NdxEntry& e) {
+        bool later = after ? e.record > record : e.record >= record;
+        return later && compare_keys(pages_.key_type(), e.key, key) == 0;
+    };
     for (;;) {
+        NdxStep& here = path->back();
+        if (here.index > 0) {
+            // The entry before is in the same leaf: no walk needed.
+            NdxPage* leaf = nullptr;
+            if (Status s = pages_.read(here.page, &leaf); !s.ok()) return s;
+            if (here.index > leaf->entries.size() || !goes_before(leaf->entries[here.index - 1]))
+                break;
+            --here.index;
+            *at_end = false;
+            continue;
+        }
         NdxPath probe = *path;
         bool at_start = false;
         if (Status s = step_back(&probe, &at_start); !s.ok()) return s;
         if (at_start) break;
         const NdxEntry* e = nullptr;
         if (Status s = entry_at(probe, &e); !s.ok()) return s;
-        bool later = after ? e->record > record : e->record >= record;
-        if (compare_keys(pages_.key_type(), e->key, key) != 0 || !later) break;
+        if (!goes_before(*e)) break;
         *path = std::move(probe);
         *at_end = false;
     }

@@ -4,7 +4,8 @@
 //   seek     65 535 seeks of random names in the character index
 //   scan     every record in record order
 //   ordered  every record in name order
-// Usage: engine_bench [DIR] (default /tmp).  Prints one line per task with both times.
+// Usage: engine_bench [DIR [engine|sqlite]] (default /tmp, both).  Prints one line per task with
+// both times (0 for the side not run, when profiling one of them).
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -224,8 +225,9 @@ int main(int argc, char** argv) {
     std::mt19937 random(65535);
     std::vector<int> probes(kRecords);
     for (int& probe : probes) probe = 1 + static_cast<int>(random() % kRecords);
-    Times engine = run_engine(dir, probes);
-    Times sqlite = run_sqlite(dir, probes);
+    std::string only = argc > 2 ? argv[2] : "";
+    Times engine = only == "sqlite" ? Times{} : run_engine(dir, probes);
+    Times sqlite = only == "engine" ? Times{} : run_sqlite(dir, probes);
     std::printf("%-44s %10s %10s\n", "task (65 535 records, 150 bytes, 2 indexes)", "engine s",
                 "sqlite s");
     std::printf("%-44s %10.3f %10.3f\n", "append + keep both indexes, commit at end", engine.append,
