@@ -17,9 +17,9 @@
 
 namespace qb {
 
-// Maps the DOS paths of the plain side files the open reads and writes (.DBF first byte, .DRF,
-// .IF/.SR descriptions, .SLT) to host paths; pass the resolver given to fm_set_name_resolver.
-// Without one, names are used as host paths.
+// No longer needed: the open reads and writes its plain side files (.DBF first byte, .DRF,
+// .IF/.SR descriptions, .SLT) through the DOS layer, which honours read-only drives.  Kept, doing
+// nothing, until its callers drop the call.
 void set_side_file_resolver(std::string (*resolver)(std::string_view dos_name));
 
 // Opens session().database.name in data drive + data directory: the data file, the memo file

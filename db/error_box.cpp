@@ -29,8 +29,11 @@ void fetch_aux() {
 // 160 cells: rows 24 and 25.
 constexpr int kBoxCells = 160;
 
+// Replaces whatever rows 24 and 25 held (the Database Directory's key legend).
 void show_not_ours() {
     beep();
+    clear_line(24);
+    clear_line(25);
     message_line(session().database.name.str() + " is not a QUILLBASE data file! ",
                  MessageKind::error);
     locate(25, 1);

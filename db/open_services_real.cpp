@@ -1,5 +1,4 @@
 // The open sequence bound to the resident file manager, far memory, side files and the screen.
-#include <fstream>
 
 #include "db/database_open.h"
 #include "db/far_buffers.h"
@@ -7,6 +6,7 @@
 #include "db/open_services.h"
 #include "db/status_check.h"
 #include "platform/clock.h"
+#include "platform/dos_files.h"
 #include "platform/far_memory.h"
 #include "platform/machine_block.h"
 #include "ui/colours.h"
@@ -17,10 +17,26 @@
 namespace qb {
 namespace {
 
-std::string (*g_resolver)(std::string_view) = nullptr;
+// The "Cannot open index file " notice stays this long unless a key is pressed first.
+constexpr int kIndexNoticeSeconds = 5;
+// More than any description line the .IFx and .SRx files start with.
+constexpr std::size_t kLongestDescriptionLine = 256;
 
-std::string host_path(const std::string& dos_path) {
-    return g_resolver ? g_resolver(dos_path) : dos_path;
+// A DOS file handle that is closed when it goes out of scope.
+struct DosFile {
+    int handle = -1;
+    DosFile() = default;
+    DosFile(const DosFile&) = delete;
+    DosFile& operator=(const DosFile&) = delete;
+    ~DosFile() {
+        if (handle >= 0) platform::dos_close(handle);
+    }
+};
+
+// The open's messages replace whatever rows 24 and 25 held (a list's key legend, typed entry).
+void clear_message_rows() {
+    clear_line(24);
+    clear_line(25);
 }
 
 class RealServices final : public OpenServices {
@@ -94,35 +110,41 @@ class RealServices final : public OpenServices {
         platform::far_copy_padded(segment, offset, "", length, byte);
     }
 
+    // Side files go through the DOS layer like every other file, so a read-only drive
+    // refuses the write (error 70) instead of the host file being changed behind its back.
     bool read_head(const std::string& path, std::size_t limit, std::string* bytes) override {
-        std::ifstream in(host_path(path), std::ios::binary);
-        if (!in) return false;
+        DosFile file;
+        if (platform::dos_open(path, platform::DosAccess::read, &file.handle) != 0) return false;
         bytes->assign(limit, '\0');
-        in.read(bytes->data(), static_cast<std::streamsize>(limit));
-        bytes->resize(static_cast<std::size_t>(in.gcount()));
+        std::size_t got = 0;
+        if (platform::dos_read(file.handle, bytes->data(), limit, &got) != 0) return false;
+        bytes->resize(got);
         return true;
     }
     bool write_settings(const std::string& path, const SettingsRecord& bytes) override {
-        std::fstream out(host_path(path), std::ios::binary | std::ios::in | std::ios::out);
-        if (!out) out.open(host_path(path), std::ios::binary | std::ios::out);
-        if (!out) return false;
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        return static_cast<bool>(out);
+        DosFile file;
+        int error = platform::dos_open(path, platform::DosAccess::read_write, &file.handle);
+        if (error == platform::kDosFileNotFound) error = platform::dos_create(path, &file.handle);
+        if (error != 0) return false;
+        const std::string_view image(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return platform::dos_write(file.handle, image) == 0 &&
+               platform::dos_flush(file.handle) == 0;
     }
     bool read_first_line(const std::string& path, std::string* line) override {
-        std::ifstream in(host_path(path), std::ios::binary);
-        if (!in || !std::getline(in, *line)) return false;
+        std::string head;
+        if (!read_head(path, kLongestDescriptionLine, &head) || head.empty()) return false;
+        *line = head.substr(0, head.find('\n'));
         if (!line->empty() && line->back() == '\r') line->pop_back();
         return true;
     }
     bool exists(const std::string& path) override {
-        return static_cast<bool>(std::ifstream(host_path(path)));
+        DosFile file;
+        return platform::dos_open(path, platform::DosAccess::read, &file.handle) == 0;
     }
 
     void memo_open_failed() override {
         beep();
+        clear_message_rows();
         message_line("Unable to open Memo file", MessageKind::error);
         locate(25, 1);
         set_colour(screen_highlight());
@@ -133,12 +155,13 @@ class RealServices final : public OpenServices {
         set_colour(message_highlight());
         clear_line(25);
         print_at(25, 1, "Cannot open index file " + path);
-        timed_wait(3);
+        timed_wait(kIndexNoticeSeconds);
         set_colour(screen_normal());
         clear_line(25);
     }
     void not_a_data_file() override {
         beep();
+        clear_message_rows();
         message_line(session().database.name.str() + " is not a QUILLBASE data file! ",
                      MessageKind::error);
         locate(25, 1);
@@ -155,9 +178,7 @@ class RealServices final : public OpenServices {
 
 }  // namespace
 
-void set_side_file_resolver(std::string (*resolver)(std::string_view dos_name)) {
-    g_resolver = resolver;
-}
+void set_side_file_resolver(std::string (*)(std::string_view)) {}
 
 bool open_database() {
     RealServices services;
