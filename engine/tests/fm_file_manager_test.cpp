@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "engine/detail_codes.h"
 #include "engine/error_classes.h"
+#include "engine/index_checker.h"
+#include "engine/ndx_journal.h"
 #include "engine/tests/fm_test_support.h"
 
 namespace qb::engine {
@@ -325,6 +328,90 @@ TEST(FileManager, MemoRoundTripAndDamagedReferences) {
 }
 
 // The error box decodes the class strings: title, item count, (start, length) pairs.
+std::vector<std::uint8_t> file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::uint16_t> records_in_order(FileManager& fm) {
+    std::vector<std::uint16_t> order;
+    std::uint16_t rec = 0;
+    fm.index_first(0);
+    while (fm.index_next(0, &rec) == kFmOk) order.push_back(rec);
+    return order;
+}
+
+// The journal side file exists while the index is open (empty between flushes) and goes with
+// the close; one that a killed program left holding a flush is undone by the next open.
+TEST(FileManager, IndexJournalUndoesAFlushAKillInterrupted) {
+    Session s;
+    s.open_people();
+    s.open_name_index();
+    const std::string journal = s.dir.file("NAME.NDJ");
+    ASSERT_EQ(s.insert("ADA", s.append("ADA", 36)), kFmOk);
+    ASSERT_EQ(s.fm->commit_data(0), kFmOk);
+    ASSERT_EQ(s.fm->commit_index(0), kFmOk);
+    EXPECT_TRUE(std::filesystem::exists(journal));
+    EXPECT_EQ(std::filesystem::file_size(journal), 0u);
+    std::vector<std::uint8_t> with_ada = file_bytes(s.dir.file("NAME.NDX"));
+    for (const char* name : {"BOB", "CY", "DEE"})
+        ASSERT_EQ(s.insert(name, s.append(name, 1)), kFmOk);
+    ASSERT_EQ(s.fm->close_index(0), kFmOk);
+    EXPECT_FALSE(std::filesystem::exists(journal));
+
+    // What a kill after the in-place writes of that last flush leaves: the journal of its
+    // original pages.
+    NdxJournalImage image(with_ada.size());
+    for (std::uint32_t page = 0; page * kNdxPageSize < with_ada.size(); ++page) {
+        NdxPageBytes bytes{};
+        std::copy_n(with_ada.begin() + page * kNdxPageSize, kNdxPageSize, bytes.begin());
+        image.add(page, bytes);
+    }
+    {
+        std::ofstream out(journal, std::ios::binary);
+        const auto& bytes = image.bytes();
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    }
+    ASSERT_EQ(s.fm->open_index(0, s.dir.file("NAME.NDX")), kFmOk);
+    EXPECT_EQ(records_in_order(*s.fm), std::vector<std::uint16_t>{1});
+    EXPECT_EQ(file_bytes(s.dir.file("NAME.NDX")), with_ada);
+    EXPECT_EQ(std::filesystem::file_size(journal), 0u);
+    ASSERT_EQ(s.fm->close_index(0), kFmOk);
+    EXPECT_FALSE(std::filesystem::exists(journal));
+}
+
+// Appends and index changes wait until a commit, and a record change first writes the index
+// changes before it, so the files on disk always agree.
+TEST(FileManager, ACommitWritesAppendsBeforeTheIndexEntriesThatNameThem) {
+    Session s;
+    s.open_people();
+    s.open_name_index();
+    ASSERT_EQ(s.insert("ADA", s.append("ADA", 36)), kFmOk);
+    std::unique_ptr<DbfFile> outside;
+    auto count_on_disk = [&] {
+        std::unique_ptr<File> file;
+        EXPECT_TRUE(open_posix_file(s.dir.file("PEOPLE.DBF"), false, false, &file).ok());
+        EXPECT_TRUE(DbfFile::open(std::move(file), false, &outside).ok());
+        return outside->record_count();
+    };
+    EXPECT_EQ(count_on_disk(), 0u);
+    ASSERT_EQ(s.fm->commit_index(0), kFmOk);  // the index entry needs its record first
+    EXPECT_EQ(count_on_disk(), 1u);
+    IndexCheckReport report;
+    std::unique_ptr<File> ndx;
+    ASSERT_TRUE(open_posix_file(s.dir.file("NAME.NDX"), false, false, &ndx).ok());
+    ASSERT_TRUE(check_index(*ndx, {1, nullptr}, &report).ok());
+    EXPECT_TRUE(report.ok()) << report.problems.front();
+    EXPECT_EQ(report.entries, 1u);
+
+    s.load_key("ADA");
+    ASSERT_EQ(s.fm->index_remove(0, 1), kFmOk);
+    s.far.put(s.record, "ANN");
+    ASSERT_EQ(s.fm->write_record(0, 1), kFmOk);
+    ASSERT_TRUE(check_index(*ndx, {1, nullptr}, &report).ok());
+    EXPECT_EQ(report.entries, 0u);
+}
+
 TEST(ErrorClasses, TableDecodesAsTheErrorBoxReadsIt) {
     auto table = error_class_table();
     auto item_text = [&](int error_class, int item) {
