@@ -13,6 +13,7 @@
 #include "platform/console/terminal_mode.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/machine_block.h"
 
 namespace qb::platform::console {
 namespace {
@@ -20,7 +21,7 @@ namespace {
 ConsoleState* g_restore_state = nullptr;
 
 void restore_at_exit() {
-    if (g_restore_state != nullptr) restore_terminal(*g_restore_state);
+    if (g_restore_state != nullptr) leave_terminal(*g_restore_state);
 }
 
 void restore_on_signal(int signal_number) {
@@ -85,6 +86,12 @@ std::string install_keys(ConsoleState& state, ScreenMemory& screen, const Platfo
 }
 
 }  // namespace
+
+void leave_terminal(ConsoleState& state) {
+    if (!state.prepared) return;
+    restore_terminal(state);
+    write_to_terminal(farewell_text(screen_memory()));
+}
 
 void restore_terminal_on_exit(ConsoleState& state) {
     const bool first = g_restore_state == nullptr;

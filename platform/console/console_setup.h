@@ -26,4 +26,9 @@ TerminalTraits detect_terminal_traits(bool monochrome);
 // After this, fatal signals and exit() put the terminal back before the program ends.
 void restore_terminal_on_exit(ConsoleState& state);
 
+// Restores the terminal (when it is prepared) and writes the last screen again on the normal
+// screen: leaving the alternate screen would take the closing banner, or the screen a program
+// stopped on, with it.  Not for signal handlers (it allocates).
+void leave_terminal(ConsoleState& state);
+
 }  // namespace qb::platform::console

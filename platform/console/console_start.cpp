@@ -49,7 +49,7 @@ void console_start() {
 }
 
 void console_restore_terminal() {
-    if (g_state != nullptr) console::restore_terminal(*g_state);
+    if (g_state != nullptr) console::leave_terminal(*g_state);
 }
 
 void write_screen_dump() {

@@ -15,8 +15,12 @@ std::string read_key() {
     return *std::move(key);
 }
 
+// A program that polls for a key is waiting (a timed pause, a long run that can be
+// interrupted): what it wrote must reach the glass, at most every ~16 ms.
 bool key_waiting() {
-    return console::console().keys->key_waiting();
+    console::Console& c = console::console();
+    c.display->touched();
+    return c.keys->key_waiting();
 }
 
 void discard_pending_keys() {

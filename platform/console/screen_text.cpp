@@ -19,6 +19,33 @@ std::string screen_text(const ScreenMemory& screen) {
     return text;
 }
 
+namespace {
+
+bool row_is_blank(const ScreenMemory& screen, int row) {
+    for (int column = 0; column < kScreenColumns; ++column) {
+        const std::uint8_t c = screen.cells[row * kScreenColumns + column].character;
+        if (c != ' ' && c != 0 && c != 255) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string farewell_text(const ScreenMemory& screen) {
+    int rows = kScreenRows;
+    while (rows > 0 && row_is_blank(screen, rows - 1)) --rows;
+    if (screen.cursor_row < kScreenRows && screen.cursor_row > rows) rows = screen.cursor_row;
+    std::string text;
+    for (int row = 0; row < rows; ++row) {
+        std::string line;
+        for (int column = 0; column < kScreenColumns; ++column)
+            line += cp437_utf8(screen.cells[row * kScreenColumns + column].character);
+        line.erase(line.find_last_not_of(' ') + 1);
+        text += line + "\r\n";
+    }
+    return text;
+}
+
 bool write_screen_text(const ScreenMemory& screen, const std::string& path, std::string* error) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     const std::string text = screen_text(screen);

@@ -1,13 +1,15 @@
 // A two-process stand-in for the launcher and a program, for the real-terminal tests: the
 // parent prepares the terminal and waits; the child starts the console, shows every key on the
 // screen and logs it as hex to LOG until "q".  The parent restores the terminal however the
-// child ended.  Usage: terminal_probe LOG
+// child ended.  "w" shows a line and polls for a key without reading it, like a timed pause.
+// Usage: terminal_probe LOG
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/display.h"
 #include "platform/keyboard.h"
@@ -35,6 +37,16 @@ void show(int row, const std::string& text, std::uint8_t attribute) {
     }
 }
 
+// A timed pause: a message is written and the program polls for a key without reading one.
+// The line is written just after a flush, as work between key waits does, so touching the display
+// alone does not show it.
+void wait_for_a_key() {
+    display_flush();
+    show(23, "WAITING FOR A KEY", 0x07);
+    display_touched();
+    while (!key_waiting()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 int run_program(const char* log_path) {
     console_start();
     std::ofstream log(log_path, std::ios::app);
@@ -45,6 +57,7 @@ int run_program(const char* log_path) {
         log << hex(key) << std::endl;
         show(row, "KEY " + hex(key), 0x07);
         if (key == "q") return 0;
+        if (key == "w") wait_for_a_key();
     }
 }
 

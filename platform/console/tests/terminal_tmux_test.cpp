@@ -127,6 +127,26 @@ TEST_F(TmuxTerminal, ScreenShowsGlyphsColoursAndTheLastKey) {
     expect_restored();
 }
 
+TEST_F(TmuxTerminal, APauseThatOnlyPollsForKeysShowsWhatWasWritten) {
+    send("w");
+    EXPECT_TRUE(wait_for([&] {
+        return tmux("capture-pane -p -t s").find("WAITING FOR A KEY") != std::string::npos;
+    }));
+    send("q");
+    expect_restored();
+}
+
+// The normal screen keeps the last screen after the session, from its top row, and the shell
+// goes on below it.
+TEST_F(TmuxTerminal, TheLastScreenStaysAfterTheEnd) {
+    send("F10");
+    send("q");
+    expect_restored();
+    const std::string text = tmux("capture-pane -p -t s");
+    EXPECT_EQ(text.substr(0, 13), "PROBE \xe2\x95\x90\xe2\x95\x90\n");
+    EXPECT_NE(text.find("KEY 0044\nKEY 71\n"), std::string::npos) << text;
+}
+
 TEST_F(TmuxTerminal, KillingTheProgramStillRestoresTheTerminal) {
     const std::string ready = read_file(dir_ / "log");
     const pid_t program = std::stoi(ready.substr(6));
