@@ -17,11 +17,6 @@
 
 namespace qb {
 
-// No longer needed: the open reads and writes its plain side files (.DBF first byte, .DRF,
-// .IF/.SR descriptions, .SLT) through the DOS layer, which honours read-only drives.  Kept, doing
-// nothing, until its callers drop the call.
-void set_side_file_resolver(std::string (*resolver)(std::string_view dos_name));
-
 // Opens session().database.name in data drive + data directory: the data file, the memo file
 // when the first byte of the .DBF says 0x83, record count, field table, record buffer, the
 // database's settings (.DRF, created with defaults when missing), then each listed index; an

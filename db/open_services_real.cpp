@@ -178,8 +178,6 @@ class RealServices final : public OpenServices {
 
 }  // namespace
 
-void set_side_file_resolver(std::string (*)(std::string_view)) {}
-
 bool open_database() {
     RealServices services;
     return open_database_with(services, &session());

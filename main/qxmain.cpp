@@ -16,6 +16,5 @@ int main() {
     qb::set_file_manager_step(&qb::fm_prepare_handover);
     qb::qxmain::install_dos_services(&dos);
     qb::fm_set_name_resolver(&qb::platform::dos_host_name);
-    qb::set_side_file_resolver(&qb::platform::dos_host_name);
     qb::qxmain::run_qxmain();
 }

@@ -139,7 +139,6 @@ int main(int argc, char** argv) {
     static qb::qxmain::PlatformDos dos;
     qb::qxmain::install_dos_services(&dos);
     qb::fm_set_name_resolver(&qb::platform::dos_host_name);
-    qb::set_side_file_resolver(&qb::platform::dos_host_name);
     qb::set_program_kind(qb::ProgramKind::main);
     fs::remove_all(root / "scan");
     qb::qxmain::bench_scan(root, dos);

@@ -52,7 +52,6 @@ void QxmainTest::SetUp() {
     map_drive_c(root_, programs_);
     install_dos_services(&dos());
     fm_set_name_resolver(&platform::dos_host_name);
-    set_side_file_resolver(&platform::dos_host_name);
     set_program_kind(ProgramKind::main);
     SessionRecord& s = session();
     s.data_drive = "C:";
