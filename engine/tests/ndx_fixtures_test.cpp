@@ -1,4 +1,4 @@
-// Indexes other tools wrote (shared/fixtures/dbase): read in key order, checked against the data
+// Indexes other tools wrote (engine/tests/fixtures/dbase): read in key order, checked against the data
 // file, sought; the damaged XCITY.NDX gives a status.
 #include <gtest/gtest.h>
 
