@@ -1,6 +1,7 @@
 // File manager operations on index slots.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/detail_codes.h"
 #include "engine/file_manager.h"
@@ -28,13 +29,19 @@ std::uint16_t FileManager::open_index(int slot, std::string_view path) {
 }
 
 // The journal is created beside a writable index; a read-only index uses one only if present
-// (to refuse an index that a killed writer left half-written).
+// (to refuse an index that a killed writer left half-written).  Where no journal can be created
+// (a folder that refuses new files) the index is still opened, without one: it then writes each
+// change at once, as an index without a journal does (ndx_file.h).
 Status FileManager::open_journal(std::string_view index_path, bool read_only, int* descriptor) {
     std::string path = ndx_journal_path(index_path);
+    Status status = read_only ? open_posix_descriptor(path, false, false, descriptor)
+                              : open_or_create_posix_descriptor(path, descriptor);
+    if (status.ok()) return status;
     *descriptor = -1;
-    if (!read_only) return open_or_create_posix_descriptor(path, descriptor);
-    Status status = open_posix_descriptor(path, false, false, descriptor);
-    return status.ok() || status.detail == kDetailFileNotFound ? Status::success() : status;
+    // A journal that is there but cannot be opened may hold a flush to undo: refuse the index.
+    std::error_code error;
+    bool present = std::filesystem::exists(path, error) || error;
+    return present ? status : Status::success();
 }
 
 std::uint16_t FileManager::close_index(int slot) {
