@@ -131,7 +131,11 @@ Status roll_back_ndx_journal(File& index, File& journal, bool* rolled_back) {
     if (Status s = read_journal(journal, &bytes); !s.ok()) return s;
     if (bytes.empty()) return Status::success();
     JournalHeader header;
-    if (decode_header(bytes, &header)) {
+    std::uint64_t index_length = 0;
+    if (Status s = index.size(&index_length); !s.ok()) return s;
+    // A flush only ever lengthens the index: a journal claiming a longer original belongs to
+    // another file (one put in this one's place) and is never applied.
+    if (decode_header(bytes, &header) && header.length_before <= index_length) {
         if (Status s = restore_pages(index, bytes, header); !s.ok()) return s;
         if (Status s = index.truncate(header.length_before); !s.ok()) return s;
         if (Status s = index.sync(); !s.ok()) return s;

@@ -56,8 +56,9 @@ class NdxJournalImage {
 // Brings the index back to the state before an unfinished flush, if the journal holds one:
 // writes back every intact saved page, truncates the index to its earlier length, syncs it and
 // then empties the journal.  *rolled_back tells whether the index was changed.  A journal whose
-// header is torn or foreign is emptied without touching the index.  Repeating a rollback that a
-// kill interrupted gives the same result.
+// header is torn, or that claims an original length above the index's length (a flush only
+// lengthens the file, so it belongs to another file), is emptied without touching the index.
+// Repeating a rollback that a kill interrupted gives the same result.
 Status roll_back_ndx_journal(File& index, File& journal, bool* rolled_back);
 
 // True when the journal holds an intact header (a flush was under way).

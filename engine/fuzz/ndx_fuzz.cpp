@@ -37,9 +37,32 @@ void exercise(NdxFile& index, const std::uint8_t* data, std::size_t size) {
     walk(index);
 }
 
+// With a journal: the changes wait for the flush; then the input's bytes act as a journal left
+// over the result, which the next open rolls back or drops.
+void journalled(const std::uint8_t* data, std::size_t size) {
+    using qb::engine::MemoryFile;
+    auto disk = std::make_shared<qb::engine::MemoryDisk>();
+    auto journal = std::make_shared<qb::engine::MemoryDisk>();
+    disk->written.assign(data, data + size);
+    std::unique_ptr<NdxFile> index;
+    if (NdxFile::open(std::make_unique<MemoryFile>(disk), std::make_unique<MemoryFile>(journal),
+                      true, &index)
+            .ok()) {
+        exercise(*index, data, size);
+        (void)index->flush();
+        index.reset();
+    }
+    journal->written.assign(data, data + size);
+    if (NdxFile::open(std::make_unique<MemoryFile>(disk), std::make_unique<MemoryFile>(journal),
+                      true, &index)
+            .ok())
+        walk(*index);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    journalled(data, size);
     auto disk = std::make_shared<qb::engine::MemoryDisk>();
     disk->written.assign(data, data + size);
     qb::engine::IndexCheckReport report;

@@ -228,6 +228,43 @@ TEST(NdxJournal, AHotJournalIsRefusedReadOnlyAndRolledBackWritable) {
     EXPECT_EQ(entries_of(disks).size(), static_cast<std::size_t>(c.before));
 }
 
+// Journals that must not be applied: a torn header, one from a longer file put in this one's
+// place, one claiming an absurd length.  Each is emptied and the index left as it is.
+TEST(NdxJournal, ForeignOrTornJournalsAreDroppedUnapplied) {
+    Disks disks;
+    Cut none;
+    {
+        std::unique_ptr<NdxFile> index;
+        ASSERT_TRUE(NdxFile::create(std::make_unique<CutFile>(disks.index, &none),
+                                    std::make_unique<CutFile>(disks.journal, &none),
+                                    {"KEY", KeyType::character, 8, false}, &index)
+                        .ok());
+        for (std::uint32_t rec = 1; rec <= 50; ++rec)
+            ASSERT_TRUE(index->insert("K" + std::to_string(rec), rec).ok());
+    }
+    const std::vector<std::uint8_t> index_bytes = disks.index->written;
+    NdxPageBytes zero_page{};
+    auto journal_of = [&](std::uint64_t length) {
+        NdxJournalImage image(length);
+        image.add(1, zero_page);
+        return image.bytes();
+    };
+    std::vector<std::uint8_t> torn = journal_of(index_bytes.size());
+    torn[10] ^= 1;
+    const std::vector<std::uint8_t> cases[] = {torn, journal_of(index_bytes.size() + kNdxPageSize),
+                                               journal_of(~std::uint64_t{0})};
+    for (const auto& journal : cases) {
+        disks.index->written = index_bytes;
+        disks.journal->written = journal;
+        bool rolled_back = true;
+        MemoryFile index(disks.index), side(disks.journal);
+        ASSERT_TRUE(roll_back_ndx_journal(index, side, &rolled_back).ok());
+        EXPECT_FALSE(rolled_back);
+        EXPECT_EQ(disks.index->written, index_bytes);
+        EXPECT_TRUE(disks.journal->written.empty());
+    }
+}
+
 TEST(NdxJournal, JournalNamesFollowTheIndexName) {
     const std::pair<const char*, const char*> cases[] = {
         {"/d/CUSTOMER.NDX", "/d/CUSTOMER.NDJ"},
