@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 
 #include "engine/ndx_format.h"
 #include "engine/ndx_journal.h"
@@ -21,6 +22,7 @@ struct Cut {
     long changes = 0;
     long at = -1;  // -1: never
     bool fail_only = false;
+    bool fail_reads = false;
     bool dead() const { return at >= 0 && changes > at && !fail_only; }
 };
 
@@ -29,6 +31,7 @@ class CutFile final : public File {
     CutFile(std::shared_ptr<MemoryDisk> disk, Cut* cut) : inner_(std::move(disk)), cut_(cut) {}
     Status read_at(std::uint64_t offset, void* buffer, std::size_t length,
                    std::size_t* got) override {
+        if (cut_->fail_reads) return Status::error(Code::io_error, 0, "unreadable");
         return inner_.read_at(offset, buffer, length, got);
     }
     Status write_at(std::uint64_t offset, const void* buffer, std::size_t length) override {
@@ -197,6 +200,49 @@ TEST(NdxJournal, AFailedFlushIsUndoneOnDiskAndCanBeRetried) {
     EXPECT_FALSE(index->pending());
     index.reset();
     EXPECT_EQ(entries_of(disks).size(), static_cast<std::size_t>(c.before + c.inserts));
+}
+
+// Changes that fail part-way (here: a page they need cannot be read) leave every page as before
+// them, and the changes pending from earlier operations are kept and flushed intact.
+TEST(NdxJournal, AFailedChangeKeepsTheChangesPendingBeforeIt) {
+    const Case c{"undo", KeyType::character, 12, 2000, 0, 0};
+    Disks disks;
+    Cut cut;
+    std::set<Entry> model;
+    {
+        std::unique_ptr<NdxFile> index;
+        ASSERT_TRUE(NdxFile::create(std::make_unique<CutFile>(disks.index, &cut),
+                                    std::make_unique<CutFile>(disks.journal, &cut),
+                                    {"KEY", c.type, c.key_length, false}, &index)
+                        .ok());
+        for (int rec = 1; rec <= c.before; ++rec) {
+            ASSERT_TRUE(index->insert(key_of(c, rec), rec).ok());
+            model.insert({key_of(c, rec), rec});
+        }
+    }
+    Status s;
+    auto index = open_journalled(disks, &cut, &s);  // nothing cached
+    ASSERT_TRUE(s.ok());
+    ASSERT_TRUE(index->insert(key_of(c, 5000), 5000).ok());
+    model.insert({key_of(c, 5000), 5000});
+    // In key order, each entry's own path cached first: the removals that empty a leaf and
+    // leave its parent with one child then fail when they reach for an uncached neighbour.
+    int failed = 0;
+    for (const Entry& e : std::vector<Entry>(model.begin(), model.end())) {
+        ASSERT_TRUE(index->locate(e.first, e.second).ok());
+        cut.fail_reads = true;
+        Status removed = index->remove(e.first, e.second);
+        cut.fail_reads = false;
+        if (removed.ok()) model.erase(e);
+        failed += !removed.ok();
+    }
+    ASSERT_GT(failed, 0);
+    ASSERT_TRUE(index->commit().ok());
+    index.reset();
+    std::vector<Entry> want(model.begin(), model.end());
+    EXPECT_EQ(entries_of(disks), want);
+    IndexCheckReport report = testing::check(*std::make_unique<MemoryFile>(disks.index), 5000);
+    EXPECT_EQ(report.problem_count, 5000 - want.size()) << testing::problems_of(report);
 }
 
 // Read-only, an unfinished flush cannot be undone: the open says so instead of showing a torn
