@@ -1,5 +1,5 @@
-// Indexes other tools wrote (engine/tests/fixtures/dbase): read in key order, checked against the data
-// file, sought; the damaged XCITY.NDX gives a status.
+// Indexes other tools wrote (engine/tests/fixtures/dbase): read in key order, checked against the
+// data file, sought; the damaged XCITY.NDX gives a status.
 #include <gtest/gtest.h>
 
 #include <algorithm>
