@@ -246,7 +246,7 @@ TEST(FileManagerCrash, KilledWritersLeaveFilesThatOpenAndAgree) {
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) Writer(dir, random()).run();
-        usleep(200 + random() % 3000);
+        usleep(500 + random() % 3000);  // past the writer's start-up, even under sanitizers
         kill(child, SIGKILL);
         int how = 0;
         waitpid(child, &how, 0);
