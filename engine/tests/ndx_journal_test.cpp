@@ -117,7 +117,7 @@ std::vector<Entry> entries_of(const Disks& disks) {
     return index ? testing::walk_forward(*index) : std::vector<Entry>{};
 }
 
-TEST_P(JournalCut, EveryCutLeavesTheStateBeforeOrAfterTheFlush) {
+TEST_P(JournalCut, EveryCutLeavesTheStateBeforeOrAfterTheChange) {
     const Case& c = GetParam();
     Disks base;
     {
@@ -147,25 +147,36 @@ TEST_P(JournalCut, EveryCutLeavesTheStateBeforeOrAfterTheFlush) {
     ASSERT_NE(before, after);
     ASSERT_GE(changes, 3);  // journal written, pages written, journal cleared
 
-    for (long at = 0; at <= changes; ++at) {
-        Disks disks = base.copy();
-        Cut cut;
-        {
-            Status s;
-            auto index = open_journalled(disks, &cut, &s);
-            ASSERT_TRUE(s.ok());
-            apply_batch(c, *index);
-            cut.changes = 0;
-            cut.at = at;
-            index->flush();
-        }  // the index object goes with its process
-        std::vector<Entry> seen = entries_of(disks);
-        EXPECT_TRUE(seen == before || seen == after) << "cut at change " << at;
-        IndexCheckReport report =
-            testing::check(*std::make_unique<MemoryFile>(disks.index), c.before + c.inserts);
-        std::uint64_t missing = c.before + c.inserts - seen.size();
-        EXPECT_EQ(report.problem_count, missing) << "cut at " << at << testing::problems_of(report);
-        EXPECT_TRUE(disks.journal->written.empty()) << "cut at " << at;
+    // A kill cuts a flush.  A power failure cuts a commit and then loses what was not synced:
+    // everything, or (the disk wrote the index's pages back early) only the journal's part.
+    enum Loss { kill, power_loss, power_loss_index_kept };
+    for (Loss loss : {kill, power_loss, power_loss_index_kept}) {
+        for (long at = 0; at <= changes; ++at) {
+            Disks disks = base.copy();
+            Cut cut;
+            {
+                Status s;
+                auto index = open_journalled(disks, &cut, &s);
+                ASSERT_TRUE(s.ok());
+                apply_batch(c, *index);
+                cut.changes = 0;
+                cut.at = at;
+                loss == kill ? index->flush() : index->commit();
+            }  // the index object goes with its process
+            if (loss == power_loss) disks.index->crash();
+            if (loss != kill) disks.journal->crash();
+            std::string where = "loss " + std::to_string(loss) + " at change " + std::to_string(at);
+            std::vector<Entry> seen = entries_of(disks);
+            EXPECT_TRUE(seen == before || seen == after) << where;
+            if (at == changes) {
+                EXPECT_EQ(seen, after) << where;
+            }
+            IndexCheckReport report =
+                testing::check(*std::make_unique<MemoryFile>(disks.index), c.before + c.inserts);
+            std::uint64_t missing = c.before + c.inserts - seen.size();
+            EXPECT_EQ(report.problem_count, missing) << where << testing::problems_of(report);
+            EXPECT_TRUE(disks.journal->written.empty()) << where;
+        }
     }
 }
 
