@@ -31,6 +31,10 @@ DateTime from_seconds(std::time_t seconds, long microseconds, bool as_utc) {
 
 }  // namespace
 
+DateTime local_time_of(std::time_t seconds) {
+    return from_seconds(seconds, 0, false);
+}
+
 DateTime now() {
     timeval current{};
     gettimeofday(&current, nullptr);

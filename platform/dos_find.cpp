@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <ctime>
 #include <memory>
 
 #include "platform/dos_files.h"
@@ -12,18 +11,6 @@
 
 namespace qb::platform {
 namespace {
-
-DateTime local_time_of(std::time_t seconds) {
-    std::tm parts{};
-    localtime_r(&seconds, &parts);
-    return {parts.tm_year + 1900,
-            parts.tm_mon + 1,
-            parts.tm_mday,
-            parts.tm_hour,
-            parts.tm_min,
-            parts.tm_sec,
-            0};
-}
 
 // The entry for one host name, or false when it is not to be listed.
 bool describe(const DriveMapping& drive, const std::string& folder, const char* host_name,
