@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,27 +21,12 @@
 #include "engine/dbf_file.h"
 #include "engine/file_manager.h"
 #include "engine/ndx_file.h"
+#include "engine/tests/fm_test_support.h"
 
 namespace qb::engine {
 namespace {
 
 constexpr int kRecords = 65535;
-
-class Far final : public FarMemoryAccess {
-  public:
-    std::uint16_t allocate(std::size_t bytes) {
-        blocks_[next_].assign(bytes, 0);
-        return next_++;
-    }
-    MutableBytes block(std::uint16_t segment) override {
-        auto it = blocks_.find(segment);
-        return it == blocks_.end() ? MutableBytes{} : MutableBytes(it->second);
-    }
-
-  private:
-    std::map<std::uint16_t, std::vector<std::uint8_t>> blocks_;
-    std::uint16_t next_ = 0x1000;
-};
 
 std::string name_of(int i) {
     char text[21];
@@ -75,26 +60,14 @@ void must(bool ok, const char* what) {
 
 Times run_engine(const std::string& dir, const std::vector<int>& probes) {
     Times t;
-    std::unique_ptr<File> file;
-    std::unique_ptr<DbfFile> dbf;
-    must(open_posix_file(dir + "/BENCH.DBF", true, true, &file).ok(), "create dbf");
-    must(
-        DbfFile::create(std::move(file),
-                        {{"NAME", 'C', 20, 0}, {"AMOUNT", 'N', 10, 2}, {"REST", 'C', 120, 0}}, &dbf)
-            .ok(),
-        "create dbf");
-    for (auto [name, type, length] : {std::tuple{"BNAME.NDX", KeyType::character, 20},
-                                      std::tuple{"BAMOUNT.NDX", KeyType::numeric, 8}}) {
-        std::unique_ptr<NdxFile> ndx;
-        IndexInfo info{name[1] == 'N' ? "NAME" : "AMOUNT", type, static_cast<std::uint16_t>(length),
-                       false};
-        must(open_posix_file(dir + "/" + name, true, true, &file).ok(), "create ndx");
-        must(NdxFile::create(std::move(file), info, &ndx).ok(), "create ndx");
-    }
-    Far far;
-    std::vector<std::uint8_t> resident(sizeof(ResidentTable) + 16);
-    auto* aligned = resident.data() + (16 - reinterpret_cast<std::uintptr_t>(resident.data()) % 16);
-    FileManager fm(MutableBytes(aligned, sizeof(ResidentTable)), far);
+    must(testing::create_dbf(dir + "/BENCH.DBF",
+                             {{"NAME", 'C', 20, 0}, {"AMOUNT", 'N', 10, 2}, {"REST", 'C', 120, 0}}),
+         "create dbf");
+    must(testing::create_ndx(dir + "/BNAME.NDX", KeyType::character, 20, "NAME"), "create ndx");
+    must(testing::create_ndx(dir + "/BAMOUNT.NDX", KeyType::numeric, 8, "AMOUNT"), "create ndx");
+    testing::MapFarMemory far;
+    auto resident = std::make_unique<testing::ResidentArea>();
+    FileManager fm(resident->span(), far);
     must(fm.open_data(0, dir + "/BENCH.DBF") == kFmOk, "open");
     must(fm.open_index(0, dir + "/BNAME.NDX") == kFmOk, "open");
     must(fm.open_index(1, dir + "/BAMOUNT.NDX") == kFmOk, "open");
