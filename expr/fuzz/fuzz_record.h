@@ -5,22 +5,16 @@
 #include <vector>
 
 #include "expr/environment.h"
+#include "expr/tests/field_defs.h"
 
 namespace qb::expr::fuzzing {
 
-inline FieldDef fuzz_field(std::string_view name, char type, int width, int decimals) {
-    FieldDef f;
-    f.name.assign(name);
-    f.type = type;
-    f.width = static_cast<std::uint8_t>(width);
-    f.decimals = static_cast<std::uint8_t>(decimals);
-    return f;
-}
+using testing::make_field;
 
 struct FuzzRecord {
-    std::vector<FieldDef> fields = {fuzz_field("NAME", 'C', 12, 0), fuzz_field("AMOUNT", 'N', 9, 2),
-                                    fuzz_field("BORN", 'D', 8, 0), fuzz_field("PAID", 'L', 1, 0),
-                                    fuzz_field("NOTES", 'M', 10, 0)};
+    std::vector<FieldDef> fields = {make_field("NAME", 'C', 12, 0), make_field("AMOUNT", 'N', 9, 2),
+                                    make_field("BORN", 'D', 8, 0), make_field("PAID", 'L', 1, 0),
+                                    make_field("NOTES", 'M', 10, 0)};
     std::vector<std::string> values = {"Smith", " 1234.50", "19991231", "T", "0000000007"};
     TableEnvironment env;
 

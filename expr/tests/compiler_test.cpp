@@ -8,21 +8,16 @@
 #include "expr/evaluator.h"
 #include "expr/formula_errors.h"
 #include "expr/mbf.h"
+#include "expr/tests/field_defs.h"
 
 namespace qb {
 namespace {
 
 std::vector<FieldDef> test_fields() {
-    auto field = [](std::string_view name, char type, int width, int decimals) {
-        FieldDef f;
-        f.name.assign(name);
-        f.type = type;
-        f.width = static_cast<std::uint8_t>(width);
-        f.decimals = static_cast<std::uint8_t>(decimals);
-        return f;
-    };
-    return {field("NAME", 'C', 20, 0), field("AMOUNT", 'N', 8, 2), field("BORN", 'D', 8, 0),
-            field("PAID", 'L', 1, 0),  field("NOTES", 'M', 10, 0), field("ZIP_2", 'C', 5, 0)};
+    using expr::testing::make_field;
+    return {make_field("NAME", 'C', 20, 0),  make_field("AMOUNT", 'N', 8, 2),
+            make_field("BORN", 'D', 8, 0),   make_field("PAID", 'L', 1, 0),
+            make_field("NOTES", 'M', 10, 0), make_field("ZIP_2", 'C', 5, 0)};
 }
 
 // "N" + decimals + value: the bytes of a numeric constant.

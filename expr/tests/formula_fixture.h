@@ -12,17 +12,9 @@
 #include "expr/environment.h"
 #include "expr/evaluator.h"
 #include "expr/side_file_form.h"
+#include "expr/tests/field_defs.h"
 
 namespace qb::expr::testing {
-
-inline FieldDef make_field(std::string_view name, char type, int width, int decimals) {
-    FieldDef f;
-    f.name.assign(name);
-    f.type = type;
-    f.width = static_cast<std::uint8_t>(width);
-    f.decimals = static_cast<std::uint8_t>(decimals);
-    return f;
-}
 
 class FormulaFixture : public ::testing::Test {
   protected:
