@@ -41,28 +41,33 @@ std::uint16_t FileManager::set_memo_buffer(int memo, std::uint16_t segment) {
     return kFmOk;
 }
 
+Status FileManager::memo_buffer(int memo, MutableBytes* out) {
+    MutableBytes block = far_.block(table_->memo[memo].segment);
+    if (block.empty()) {
+        return Status::error(Code::invalid, kDetailNoMemoBuffer, "no memo buffer is bound");
+    }
+    *out = block.first(std::min(block.size(), kMemoBufferBytes));
+    return Status::success();
+}
+
 std::uint16_t FileManager::read_memo(int memo, std::string_view reference) {
     begin(FmOp::read_memo);
     DbtFile* dbt = nullptr;
+    MutableBytes buffer;
     Status status = attach_memo(memo, &dbt);
-    if (!status.ok()) return fail_status(status, kFmDataFile);
-    MutableBytes buffer = far_.block(table_->memo[memo].segment);
-    if (buffer.empty()) return usage(kDetailNoMemoBuffer, kFmDataFile);
-    buffer = buffer.first(std::min(buffer.size(), kMemoBufferBytes));
+    if (status.ok()) status = memo_buffer(memo, &buffer);
     std::size_t length = 0;
-    status = dbt->read(reference.substr(0, kMemoReferenceLength), buffer, &length);
+    if (status.ok()) status = dbt->read(reference.substr(0, kMemoReferenceLength), buffer, &length);
     return status.ok() ? kFmOk : fail_status(status, kFmDataFile);
 }
 
 std::uint16_t FileManager::write_memo(int memo, std::string* reference) {
     begin(FmOp::write_memo);
     DbtFile* dbt = nullptr;
+    MutableBytes buffer;
     Status status = attach_memo(memo, &dbt);
-    if (!status.ok()) return fail_status(status, kFmDataFile);
-    MutableBytes buffer = far_.block(table_->memo[memo].segment);
-    if (buffer.empty()) return usage(kDetailNoMemoBuffer, kFmDataFile);
-    buffer = buffer.first(std::min(buffer.size(), kMemoBufferBytes));
-    status = dbt->write(buffer, reference);
+    if (status.ok()) status = memo_buffer(memo, &buffer);
+    if (status.ok()) status = dbt->write(buffer, reference);
     return status.ok() ? kFmOk : fail_status(status, kFmDataFile);
 }
 

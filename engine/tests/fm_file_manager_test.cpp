@@ -327,6 +327,23 @@ TEST(FileManager, MemoRoundTripAndDamagedReferences) {
     EXPECT_EQ(s.fm->error_detail(), kDetailMemoTextHasEof);
 }
 
+TEST(FileManager, MemoOperationsNeedABoundMemoBuffer) {
+    Session s;
+    std::unique_ptr<File> file;
+    std::unique_ptr<DbtFile> dbt;
+    ASSERT_TRUE(open_posix_file(s.dir.file("M.DBT"), true, true, &file).ok());
+    ASSERT_TRUE(DbtFile::create(std::move(file), &dbt).ok());
+    std::string reference = "         1";
+    EXPECT_EQ(s.fm->read_memo(0, reference), kFmInvalid);  // not open
+    EXPECT_EQ(s.fm->error_detail(), kDetailMemoNotOpen);
+    ASSERT_EQ(s.fm->open_memo(0, s.dir.file("M.DBT")), kFmOk);
+    EXPECT_EQ(s.fm->read_memo(0, reference), kFmInvalid);
+    EXPECT_EQ(s.fm->error_detail(), kDetailNoMemoBuffer);
+    EXPECT_EQ(s.fm->write_memo(0, &reference), kFmInvalid);
+    EXPECT_EQ(s.fm->error_detail(), kDetailNoMemoBuffer);
+    EXPECT_EQ(reference, "         1");
+}
+
 // The error box decodes the class strings: title, item count, (start, length) pairs.
 std::vector<std::uint8_t> file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
