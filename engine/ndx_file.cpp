@@ -123,6 +123,13 @@ void NdxFile::place(std::string_view key, std::uint32_t record) {
     std::memcpy(cursor_.key, key.data(), std::min<std::size_t>(key.size(), kMaxKeyLength));
 }
 
+Status NdxFile::place_at_path(NdxTree& tree, const NdxEntry** entry) {
+    if (Status s = tree.entry_at(path_, entry); !s.ok()) return s;
+    place((*entry)->key, (*entry)->record);
+    path_fresh_ = true;
+    return Status::success();
+}
+
 Status NdxFile::seek(std::string_view key, std::uint32_t* record) {
     std::string k;
     if (Status s = normalise(key, &k); !s.ok()) return s;
@@ -137,9 +144,7 @@ Status NdxFile::seek(std::string_view key, std::uint32_t* record) {
         return Status::error(Code::end_of_index, 0, "every key is smaller");
     }
     const NdxEntry* e = nullptr;
-    if (Status s = tree.entry_at(path_, &e); !s.ok()) return s;
-    place(e->key, e->record);
-    path_fresh_ = true;
+    if (Status s = place_at_path(tree, &e); !s.ok()) return s;
     *record = e->record;
     if (compare_keys(info_.type, e->key, k) == 0) return Status::success();
     return Status::error(Code::not_found, 0, "no exact match; on the next greater key");
@@ -176,9 +181,7 @@ Status NdxFile::next(std::uint32_t* record) {
         return end_of_index();
     }
     const NdxEntry* e = nullptr;
-    if (Status es = tree.entry_at(path_, &e); !es.ok()) return es;
-    place(e->key, e->record);
-    path_fresh_ = true;
+    if (Status es = place_at_path(tree, &e); !es.ok()) return es;
     *record = e->record;
     return Status::success();
 }
@@ -206,9 +209,7 @@ Status NdxFile::prev(std::uint32_t* record) {
         return end_of_index();
     }
     const NdxEntry* e = nullptr;
-    if (Status es = tree.entry_at(path_, &e); !es.ok()) return es;
-    place(e->key, e->record);
-    path_fresh_ = true;
+    if (Status es = place_at_path(tree, &e); !es.ok()) return es;
     *record = e->record;
     return Status::success();
 }

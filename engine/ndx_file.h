@@ -67,8 +67,10 @@ std::string numeric_key(double value);
 std::string date_key(std::int32_t day_number);  // Julian day number, 0 for a blank date
 double key_number(std::string_view key);  // the value of an 8-byte numeric/date key (0 if short)
 
-class NdxPages;  // header and page cache, ndx_pages.h
-struct NdxStep;  // one step of a tree path, ndx_tree.h
+class NdxPages;   // header and page cache, ndx_pages.h
+struct NdxStep;   // one step of a tree path, ndx_tree.h
+class NdxTree;    // the tree walks, ndx_tree.h
+struct NdxEntry;  // one entry of a page, ndx_format.h
 
 class NdxFile {
   public:
@@ -147,6 +149,8 @@ class NdxFile {
     Status normalise(std::string_view key, std::string* out) const;
     Status check_writable(std::uint32_t record) const;
     void place(std::string_view key, std::uint32_t record);
+    // Places the cursor on the entry at path_ (the path turns fresh) and hands that entry out.
+    Status place_at_path(NdxTree& tree, const NdxEntry** entry);
     Status finish_change(Status status);
 
     IndexInfo info_;
