@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/chain_programs.h"
 #include "tests/session_helper.h"
 
 namespace qb::testing {
@@ -18,20 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path programs() {
-    const char* folder = std::getenv("QB_PROGRAM_DIR");
-    return folder != nullptr ? fs::path(folder) : fs::path(QB_DEFAULT_PROGRAM_DIR);
-}
-
 // A program folder where QXMAIN is the first step of the chain.
 class ChainSession : public Session {
   public:
     ChainSession() {
         fs::path folder = root() / "chain";
-        fs::create_directories(folder);
-        fs::create_symlink(programs() / "QXTEST1", folder / "QXMAIN");
-        fs::create_symlink(programs() / "QXTEST2", folder / "QXTEST2");
-        fs::create_symlink(programs() / "QXTEST3", folder / "QXTEST3");
+        link_chain_programs(folder);
         program_dir(folder);
     }
 };
@@ -122,7 +115,7 @@ TEST(Launcher, AProgramStartedWithoutTheLauncherSaysSoAndStops) {
     if (child == 0) {
         unsetenv("QB_MACHINE_FD");
         std::freopen(log.c_str(), "w", stderr);
-        std::string program = (programs() / "QXTEST1").string();
+        std::string program = (chain_programs() / "QXTEST1").string();
         execl(program.c_str(), "QXTEST1", static_cast<char*>(nullptr));
         _exit(127);
     }

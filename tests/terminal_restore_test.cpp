@@ -15,17 +15,13 @@
 #include <fstream>
 #include <string>
 
+#include "tests/chain_programs.h"
 #include "tests/session_helper.h"
 
 namespace qb::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path programs() {
-    const char* folder = std::getenv("QB_PROGRAM_DIR");
-    return folder != nullptr ? fs::path(folder) : fs::path(QB_DEFAULT_PROGRAM_DIR);
-}
 
 struct Terminal {
     int master = -1;
@@ -61,11 +57,8 @@ std::string drain_until_exit(int master, pid_t child, int* status) {
 
 TEST(TerminalSession, ACrashLeavesTheTerminalAsItWas) {
     fs::path root = fs::temp_directory_path() / ("qb_terminal_" + std::to_string(getpid()));
-    fs::create_directories(root / "chain");
+    link_chain_programs(root / "chain");
     fs::create_directories(root / "home");
-    fs::create_symlink(programs() / "QXTEST1", root / "chain" / "QXMAIN");
-    fs::create_symlink(programs() / "QXTEST2", root / "chain" / "QXTEST2");
-    fs::create_symlink(programs() / "QXTEST3", root / "chain" / "QXTEST3");
     std::ofstream(root / "keys.txt") << "abck";
 
     Terminal terminal;
