@@ -98,17 +98,6 @@ std::string QxmainTest::screen_text() const {
     return text;
 }
 
-bool QxmainTest::screen_shows(const std::string& text) const {
-    return screen_text().find(text) != std::string::npos;
-}
-
-int QxmainTest::row_of(const std::string& text) const {
-    for (int row = 1; row <= 25; ++row) {
-        if (row_text(row).find(text) != std::string::npos) return row;
-    }
-    return 0;
-}
-
 std::string QxmainTest::f(int n) {
     return keys::f(n);
 }

@@ -23,17 +23,11 @@ class QxmainTest : public qb::testing::FrameworkTest {
 
     // Plays `keys` into QXMAIN from its start-up.
     Ending run(std::vector<std::string> keys);
-    // Plays `keys` into a screen function.
-    template <typename Screen>
-    Ending run_screen(std::vector<std::string> keys, Screen&& screen);
 
     const std::filesystem::path& data() const { return data_; }
     const std::filesystem::path& programs() const { return programs_; }
     bool data_has(const std::string& name) const;
     std::string screen_text() const;  // all 25 rows, each ended by '\n'
-    bool screen_shows(const std::string& text) const;
-    // Row (1-based) whose text holds `text`, 0 when none.
-    int row_of(const std::string& text) const;
 
     static std::string key(char c) { return std::string(1, c); }
     static std::string f(int n);
@@ -48,11 +42,5 @@ class QxmainTest : public qb::testing::FrameworkTest {
     Ending catch_ending(void (*body)(void*), void* context);
     std::filesystem::path root_, data_, programs_;
 };
-
-template <typename Screen>
-Ending QxmainTest::run_screen(std::vector<std::string> keys, Screen&& screen) {
-    press(std::move(keys));
-    return catch_ending([](void* context) { (*static_cast<Screen*>(context))(); }, &screen);
-}
 
 }  // namespace qb::qxmain::testing
