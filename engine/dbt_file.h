@@ -47,7 +47,6 @@ class DbtFile {
     // to keep in the memo field (10 spaces for an empty text, which uses no block).
     Status write(Bytes text, std::string* reference);
 
-    std::uint32_t next_free() const { return next_free_; }
     File& file() { return *file_; }
     Status sync() { return file_->sync(); }
 

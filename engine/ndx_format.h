@@ -99,7 +99,6 @@ struct NdxPage {
     std::vector<NdxEntry> entries;
     std::uint32_t right_child = 0;  // interior only
 
-    std::size_t child_count() const { return leaf ? 0 : entries.size() + 1; }
     std::uint32_t child(std::size_t i) const {
         return i < entries.size() ? entries[i].child : right_child;
     }
