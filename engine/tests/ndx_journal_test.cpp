@@ -71,6 +71,13 @@ struct Disks {
     }
 };
 
+// A new index and its journal on `disks`, every write going through `cut`.
+Status create_journalled(const Disks& disks, Cut* cut, const IndexInfo& info,
+                         std::unique_ptr<NdxFile>* out) {
+    return NdxFile::create(std::make_unique<CutFile>(disks.index, cut),
+                           std::make_unique<CutFile>(disks.journal, cut), info, out);
+}
+
 std::unique_ptr<NdxFile> open_journalled(const Disks& disks, Cut* cut, Status* status) {
     std::unique_ptr<NdxFile> index;
     *status = NdxFile::open(std::make_unique<CutFile>(disks.index, cut),
@@ -124,9 +131,7 @@ TEST_P(JournalCut, EveryCutLeavesTheStateBeforeOrAfterTheChange) {
         Cut none;
         std::unique_ptr<NdxFile> index;
         IndexInfo info{"KEY", c.type, c.key_length, false};
-        ASSERT_TRUE(NdxFile::create(std::make_unique<CutFile>(base.index, &none),
-                                    std::make_unique<CutFile>(base.journal, &none), info, &index)
-                        .ok());
+        ASSERT_TRUE(create_journalled(base, &none, info, &index).ok());
         for (int rec = 1; rec <= c.before; ++rec)
             ASSERT_TRUE(index->insert(key_of(c, rec), rec).ok());
         ASSERT_TRUE(index->commit().ok());
@@ -193,10 +198,7 @@ TEST(NdxJournal, AFailedFlushIsUndoneOnDiskAndCanBeRetried) {
     Disks disks;
     Cut cut;
     std::unique_ptr<NdxFile> index;
-    ASSERT_TRUE(NdxFile::create(std::make_unique<CutFile>(disks.index, &cut),
-                                std::make_unique<CutFile>(disks.journal, &cut),
-                                {"KEY", c.type, c.key_length, false}, &index)
-                    .ok());
+    ASSERT_TRUE(create_journalled(disks, &cut, {"KEY", c.type, c.key_length, false}, &index).ok());
     for (int rec = 1; rec <= c.before; ++rec) ASSERT_TRUE(index->insert(key_of(c, rec), rec).ok());
     ASSERT_TRUE(index->commit().ok());
     std::vector<std::uint8_t> committed = disks.index->written;
@@ -222,10 +224,8 @@ TEST(NdxJournal, AFailedChangeKeepsTheChangesPendingBeforeIt) {
     std::set<Entry> model;
     {
         std::unique_ptr<NdxFile> index;
-        ASSERT_TRUE(NdxFile::create(std::make_unique<CutFile>(disks.index, &cut),
-                                    std::make_unique<CutFile>(disks.journal, &cut),
-                                    {"KEY", c.type, c.key_length, false}, &index)
-                        .ok());
+        ASSERT_TRUE(
+            create_journalled(disks, &cut, {"KEY", c.type, c.key_length, false}, &index).ok());
         for (int rec = 1; rec <= c.before; ++rec) {
             ASSERT_TRUE(index->insert(key_of(c, rec), rec).ok());
             model.insert({key_of(c, rec), rec});
@@ -264,10 +264,8 @@ TEST(NdxJournal, AHotJournalIsRefusedReadOnlyAndRolledBackWritable) {
     Cut cut;
     {
         std::unique_ptr<NdxFile> index;
-        ASSERT_TRUE(NdxFile::create(std::make_unique<CutFile>(disks.index, &cut),
-                                    std::make_unique<CutFile>(disks.journal, &cut),
-                                    {"KEY", c.type, c.key_length, false}, &index)
-                        .ok());
+        ASSERT_TRUE(
+            create_journalled(disks, &cut, {"KEY", c.type, c.key_length, false}, &index).ok());
         for (int rec = 1; rec <= c.before; ++rec)
             ASSERT_TRUE(index->insert(key_of(c, rec), rec).ok());
         ASSERT_TRUE(index->commit().ok());
@@ -292,10 +290,8 @@ TEST(NdxJournal, ForeignOrTornJournalsAreDroppedUnapplied) {
     Cut none;
     {
         std::unique_ptr<NdxFile> index;
-        ASSERT_TRUE(NdxFile::create(std::make_unique<CutFile>(disks.index, &none),
-                                    std::make_unique<CutFile>(disks.journal, &none),
-                                    {"KEY", KeyType::character, 8, false}, &index)
-                        .ok());
+        ASSERT_TRUE(
+            create_journalled(disks, &none, {"KEY", KeyType::character, 8, false}, &index).ok());
         for (std::uint32_t rec = 1; rec <= 50; ++rec)
             ASSERT_TRUE(index->insert("K" + std::to_string(rec), rec).ok());
     }
