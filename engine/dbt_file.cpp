@@ -57,10 +57,11 @@ Status DbtFile::load_header() {
     if (got < sizeof head) {
         return Status::error(Code::not_this_kind, kDetailNotMemoFile, "not a memo file");
     }
-    std::uint32_t header_next = 0;
-    get_u32(Bytes(head, 4), 0, &header_next);
-    std::uint64_t in_file = std::max<std::uint64_t>(1, blocks_for(size));
-    next_free_ = static_cast<std::uint32_t>(std::max<std::uint64_t>(header_next, in_file));
+    // New texts go after the last block really in the file, whatever the header's next free
+    // block says (every write rewrites it): a damaged value past the end must not make a write
+    // land gigabytes beyond it, and one inside the file must not make a write overwrite texts.
+    next_free_ = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(UINT32_MAX, std::max<std::uint64_t>(1, blocks_for(size))));
     return Status::success();
 }
 

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "engine/dbf_file.h"
 #include "engine/dbt_file.h"
 #include "engine/detail_codes.h"
+#include "engine/memory_file.h"
 
 namespace qb::engine {
 namespace {
@@ -146,6 +148,40 @@ TEST(DbtFixtures, PythonDbfMemosOfSeveralBlocks) {
     ASSERT_TRUE(dbt->read("         5", memo, &length).ok());
     EXPECT_EQ(std::string(reinterpret_cast<char*>(memo.data())),
               "line one\r\nline two \x82\x8a caf\x82");
+}
+
+// A damaged next-free block in the memo header, past the end or inside the texts: a new text
+// still goes right after the last block in the file and the texts already there stay readable.
+TEST(DbtFile, NewTextsGoAfterTheFileWhateverTheHeaderClaims) {
+    for (std::uint32_t claimed : {0x7FFFFFF0u, 1u}) {
+        auto disk = std::make_shared<MemoryDisk>();
+        std::unique_ptr<DbtFile> dbt;
+        ASSERT_TRUE(DbtFile::create(std::make_unique<MemoryFile>(disk), &dbt).ok());
+        std::string first;
+        const std::string old_text = "kept";
+        ASSERT_TRUE(dbt->write(Bytes(reinterpret_cast<const std::uint8_t*>(old_text.data()),
+                                     old_text.size()),
+                               &first)
+                        .ok());
+        dbt.reset();
+        std::memcpy(disk->written.data(), &claimed, sizeof claimed);  // little-endian host
+        std::size_t before = disk->written.size();
+        ASSERT_TRUE(DbtFile::open(std::make_unique<MemoryFile>(disk), true, &dbt).ok());
+        std::string second;
+        const std::string text = "new";
+        ASSERT_TRUE(
+            dbt->write(Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                       &second)
+                .ok());
+        EXPECT_EQ(disk->written.size(), before + 512) << claimed;
+        EXPECT_EQ(second, std::string(9, ' ') + std::to_string(before / 512)) << claimed;
+        std::vector<std::uint8_t> memo(kMemoBufferBytes);
+        std::size_t length = 0;
+        ASSERT_TRUE(dbt->read(first, memo, &length).ok());
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(memo.data())), old_text) << claimed;
+        ASSERT_TRUE(dbt->read(second, memo, &length).ok());
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(memo.data())), text) << claimed;
+    }
 }
 
 }  // namespace
