@@ -20,6 +20,8 @@ class OpenServices {
     virtual void close_data() = 0;
     virtual void close_memo() = 0;
     virtual int open_data(const std::string& path) = 0;
+    // The detail of the last file manager call (fm_error_detail): a success's warning.
+    virtual int error_detail() = 0;
     virtual int open_memo(const std::string& path) = 0;
     virtual int set_memo_buffer(std::uint16_t segment) = 0;
     virtual int record_count(std::uint16_t* count) = 0;
@@ -33,6 +35,8 @@ class OpenServices {
                            std::uint16_t* key_length) = 0;
     virtual int set_key_buffer(int slot, std::uint16_t segment) = 0;
     virtual void set_index_option(int slot, int flag) = 0;
+    // Whether the data file was changed after the index in `slot` (false when unknown).
+    virtual bool index_out_of_date(int slot) = 0;
 
     // Far memory (never fails: an allocation failure does not return).
     virtual std::uint16_t allocate(std::size_t bytes) = 0;
@@ -53,6 +57,9 @@ class OpenServices {
     // Screen: the memo failure waits for the user, the index message pauses a few seconds.
     virtual void memo_open_failed() = 0;
     virtual void index_dropped(const std::string& path) = 0;
+    // Both wait for Enter: the user is to know before changing anything.
+    virtual void in_use_elsewhere() = 0;
+    virtual void index_out_of_date_notice(const std::string& path) = 0;
     virtual void not_a_data_file() = 0;
     virtual void screen_colours_changed() = 0;
     virtual platform::DateTime today() = 0;

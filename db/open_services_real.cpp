@@ -40,6 +40,16 @@ void clear_message_rows() {
     clear_line(25);
 }
 
+// A message on row 24 that waits for Enter.
+void notice(const std::string& text) {
+    beep();
+    clear_message_rows();
+    message_line(text, MessageKind::error);
+    locate(25, 1);
+    set_colour(screen_highlight());
+    press_enter();
+}
+
 class RealServices final : public OpenServices {
   public:
     void close_data() override {
@@ -55,6 +65,11 @@ class RealServices final : public OpenServices {
         const int result = checked([&] { return fm_open_data(status, 0, path); });
         // QXMAIN's check has shown " is not a QUILLBASE data file! " for status 2 already.
         return result;
+    }
+    int error_detail() override {
+        int detail = 0;
+        fm_error_detail(detail);
+        return detail;
     }
     int open_memo(const std::string& path) override {
         int status = 0;
@@ -96,6 +111,10 @@ class RealServices final : public OpenServices {
         return checked([&] { return fm_set_key_buffer(status, slot, segment); });
     }
     void set_index_option(int slot, int flag) override { fm_set_index_option(slot, flag); }
+    bool index_out_of_date(int slot) override {
+        int status = 0, stale = 0;
+        return fm_index_out_of_date(status, slot, 0, stale) == 0 && stale != 0;
+    }
 
     std::uint16_t allocate(std::size_t bytes) override { return allocate_far_buffer(bytes); }
     void release(std::uint16_t* segment) override { free_far_buffer(segment); }
@@ -143,14 +162,7 @@ class RealServices final : public OpenServices {
         return platform::dos_open(path, platform::DosAccess::read, &file.handle) == 0;
     }
 
-    void memo_open_failed() override {
-        beep();
-        clear_message_rows();
-        message_line("Unable to open Memo file", MessageKind::error);
-        locate(25, 1);
-        set_colour(screen_highlight());
-        press_enter();
-    }
+    void memo_open_failed() override { notice("Unable to open Memo file"); }
     void index_dropped(const std::string& path) override {
         beep();
         set_colour(message_highlight());
@@ -160,14 +172,14 @@ class RealServices final : public OpenServices {
         set_colour(screen_normal());
         clear_line(25);
     }
+    void in_use_elsewhere() override {
+        notice(session().database.name.str() + " is open in another session: read only");
+    }
+    void index_out_of_date_notice(const std::string& path) override {
+        notice("Index file " + path + " is older than the data file: rebuild it");
+    }
     void not_a_data_file() override {
-        beep();
-        clear_message_rows();
-        message_line(session().database.name.str() + " is not a QUILLBASE data file! ",
-                     MessageKind::error);
-        locate(25, 1);
-        set_colour(screen_highlight());
-        press_enter();
+        notice(session().database.name.str() + " is not a QUILLBASE data file! ");
     }
     // The screen background follows the base background, the border the border colour.
     void screen_colours_changed() override {

@@ -4,7 +4,8 @@
 //
 // Ranges (callers depend on the first three):
 //   202..310   the file is not a data file we can use (comes with status 2)
-//   390, 1402, 1590, 4290   warnings: the operation succeeded (status 0) on a file other tools
+//   390, 1402, 1590, 4290, 4291   warnings: the operation succeeded (status 0) on a file other
+//   tools
 //                           wrote loosely; callers treat these details as no error
 //   101..199   the caller asked for something unusable (status 1)
 //   401..499   memo file
@@ -51,6 +52,7 @@ inline constexpr std::uint16_t kDetailCountMismatch = 390;
 inline constexpr std::uint16_t kDetailLooseEnd = 1402;
 inline constexpr std::uint16_t kDetailOddFlag = 1590;
 inline constexpr std::uint16_t kDetailOpenedReadOnly = 4290;
+inline constexpr std::uint16_t kDetailInUse = 4291;  // read-only: another session has it open
 
 // Memo file.
 inline constexpr std::uint16_t kDetailNotMemoFile = 401;
@@ -74,7 +76,7 @@ inline constexpr std::uint16_t kDetailIndexLast = 799;
 
 constexpr bool is_warning_detail(std::uint16_t detail) {
     return detail == kDetailCountMismatch || detail == kDetailLooseEnd ||
-           detail == kDetailOddFlag || detail == kDetailOpenedReadOnly;
+           detail == kDetailOddFlag || detail == kDetailOpenedReadOnly || detail == kDetailInUse;
 }
 
 }  // namespace qb::engine

@@ -41,6 +41,14 @@ void close_descriptor(int descriptor);
 // Opens a host file for reading and writing, creating it empty when it does not exist; an
 // existing file keeps its bytes (a side file that may hold unfinished work).
 Status open_or_create_posix_descriptor(const std::string& path, int* descriptor);
+// Takes the session's lock on an open file without waiting: one open of a file holds it at a time
+// (the lock belongs to the open file, so it passes through exec with the descriptor and ends
+// when the last program closes it).  *held_elsewhere: another open of the file has it.  Where
+// the file system has no locks the file opens unlocked.
+void lock_posix_descriptor(int descriptor, bool* held_elsewhere);
+// The file's last modification (nanoseconds since 1970), and setting it to now.
+Status posix_modified_time(int descriptor, std::int64_t* nanoseconds);
+void touch_posix_descriptor(int descriptor);
 // Deletes a regular host file that is empty, silently does nothing otherwise.
 void remove_if_empty(const std::string& path);
 

@@ -15,9 +15,9 @@ std::uint16_t FileManager::open_index(int slot, std::string_view path) {
     close_index(slot);
     begin(FmOp::open_index);
     ResidentIndex& resident = table_->index[slot];
-    bool read_only = false;
+    std::uint16_t read_only = 0;
     Status status = open_descriptor(path, &resident.file, &read_only);
-    if (status.ok()) status = open_journal(path, read_only, &resident.journal);
+    if (status.ok()) status = open_journal(path, read_only != 0, &resident.journal);
     if (status.ok()) status = attach_index(slot, nullptr);
     if (!status.ok()) {
         close_index_slot(slot);
@@ -25,7 +25,7 @@ std::uint16_t FileManager::open_index(int slot, std::string_view path) {
     }
     index_[slot]->first();
     save_cursor(slot);
-    return warn(read_only ? kDetailOpenedReadOnly : 0);
+    return warn(read_only);
 }
 
 // The journal is created beside a writable index; a read-only index uses one only if present
@@ -247,6 +247,26 @@ std::uint16_t FileManager::index_remove(int slot, std::uint16_t rec) {
     if (status.ok()) status = bound_pending(ndx);
     save_cursor(slot);
     return status.ok() ? kFmOk : fail_status(status, kFmIndexFile);
+}
+
+std::uint16_t FileManager::index_out_of_date(int slot, int file, std::uint16_t* stale) {
+    constexpr std::int64_t kGraceNanoseconds = 2'000'000'000;
+    begin(FmOp::index_out_of_date);
+    NdxFile* ndx = nullptr;
+    DbfFile* dbf = nullptr;
+    Status status = attach_index(slot, &ndx);
+    if (!status.ok()) return fail_status(status, kFmIndexFile);
+    status = attach_data(file, &dbf);
+    if (!status.ok()) return fail_status(status, kFmDataFile);
+    std::int64_t index_time = 0, data_time = 0;
+    status = posix_modified_time(table_->index[slot].file.descriptor, &index_time);
+    data_time = data_time_at_open_[file];
+    if (status.ok() && data_time == 0)
+        status = posix_modified_time(table_->data[file].descriptor, &data_time);
+    if (!status.ok()) return fail_status(status, kFmIndexFile);
+    *stale = data_time > index_time + kGraceNanoseconds ? 1 : 0;
+    table_->index[slot].stale = static_cast<std::uint8_t>(*stale);
+    return kFmOk;
 }
 
 std::uint16_t FileManager::commit_index(int slot) {

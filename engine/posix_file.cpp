@@ -1,5 +1,6 @@
 // PosixFile: the engine's File over a host descriptor (pread/pwrite/fsync).
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,6 +114,25 @@ Status open_or_create_posix_descriptor(const std::string& path, int* descriptor)
     }
     *descriptor = fd;
     return Status::success();
+}
+
+void lock_posix_descriptor(int descriptor, bool* held_elsewhere) {
+    int result;
+    do {
+        result = ::flock(descriptor, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    *held_elsewhere = result != 0 && errno == EWOULDBLOCK;
+}
+
+Status posix_modified_time(int descriptor, std::int64_t* nanoseconds) {
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0) return os_error(kDetailReadFailed, "stat");
+    *nanoseconds = std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+    return Status::success();
+}
+
+void touch_posix_descriptor(int descriptor) {
+    ::futimens(descriptor, nullptr);
 }
 
 void remove_if_empty(const std::string& path) {

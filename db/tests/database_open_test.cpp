@@ -35,6 +35,8 @@ class FakeServices : public OpenServices {
         events.push_back("open data " + path);
         return data_status;
     }
+    int data_detail = 0;
+    int error_detail() override { return data_detail; }
     int open_memo(const std::string& path) override {
         events.push_back("open memo " + path);
         return memo_status;
@@ -78,6 +80,8 @@ class FakeServices : public OpenServices {
                          std::to_string(far.at(segment).size()));
         return 0;
     }
+    std::set<std::string> stale;  // index paths older than the data file
+    bool index_out_of_date(int slot) override { return stale.count(open_slots.at(slot)) != 0; }
     void set_index_option(int slot, int flag) override {
         events.push_back("option " + std::to_string(slot) + " " + std::to_string(flag));
     }
@@ -128,6 +132,10 @@ class FakeServices : public OpenServices {
         events.push_back("Cannot open index file " + path);
     }
     void not_a_data_file() override { events.push_back("not ours"); }
+    void in_use_elsewhere() override { events.push_back("in use elsewhere"); }
+    void index_out_of_date_notice(const std::string& path) override {
+        events.push_back("out of date " + path);
+    }
     void screen_colours_changed() override { events.push_back("colours"); }
     platform::DateTime today() override { return {1987, 6, 15, 9, 0, 0, 0}; }
 
@@ -306,6 +314,24 @@ TEST_F(OpenDatabase, DroppedIndexesAreReplacedByTheLastAndSaved) {
         EXPECT_EQ(saved.display_mode, 2) << c.what;  // the rest of the record is kept
         EXPECT_EQ(fake_.open_slots.size(), c.kept.size()) << c.what;
     }
+}
+
+// The user hears of a data file another session writes, and of each index another program left
+// behind the data file, by the index's own name (after a dropped index moved the others up).
+TEST_F(OpenDatabase, AnotherSessionAndStaleIndexesAreNoticed) {
+    fake_.files["C:DATA\\CLIENTS.DRF"] = drf_bytes({"A", "GONE", "C", "B"}, 0);
+    fake_.stale = {"C:DATA\\C.NDX", "C:DATA\\B.NDX"};
+    fake_.data_detail = 4291;
+    ASSERT_TRUE(open());
+    std::vector<std::string> notices;
+    for (const std::string& event : fake_.events) {
+        if (event.rfind("out of date", 0) == 0 || event == "in use elsewhere")
+            notices.push_back(event);
+    }
+    const std::vector<std::string> expected = {"in use elsewhere", "out of date C:DATA\\B",
+                                               "out of date C:DATA\\C"};
+    EXPECT_EQ(notices, expected);
+    EXPECT_EQ(session_.database.index_count, 3);
 }
 
 TEST_F(OpenDatabase, DateKeyFlagFollowsTheKeyType) {
