@@ -34,8 +34,8 @@ namespace qb::engine {
 
 class NdxPages {
   public:
-    // journal: nullptr for write-through.  file_length: the index file's length in bytes.
-    NdxPages(std::unique_ptr<File> file, std::unique_ptr<File> journal, NdxHeader header,
+    // journal: none for write-through.  file_length: the index file's length in bytes.
+    NdxPages(std::unique_ptr<File> file, NdxJournal journal, NdxHeader header,
              std::uint64_t file_length, bool writable);
 
     // Reads and decodes the file's header (validated against the file size).
@@ -87,9 +87,10 @@ class NdxPages {
     Status write_run(const std::vector<std::uint32_t>& pages, std::size_t from, std::size_t to);
     Status fail_flush(Status status, bool journal_used);
     void mark_clean();
+    bool journalled() const { return journal_.present(); }
 
     std::unique_ptr<File> file_;
-    std::unique_ptr<File> journal_;
+    NdxJournal journal_;
     NdxHeader header_;
     bool writable_;
     bool header_dirty_ = false;
