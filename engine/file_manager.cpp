@@ -31,6 +31,11 @@ FileManager::FileManager(MutableBytes resident, FarMemoryAccess& far, FileSystem
 
 FileManager::~FileManager() {
     prepare_handover();
+    // What could not be written stays unwritten: the index objects must not write it on their
+    // way out, after records that did not reach the data file.
+    for (auto& index : index_) {
+        if (index && index->pending()) index->drop_pending();
+    }
 }
 
 Status FileManager::flush_data() {
@@ -221,6 +226,7 @@ Status FileManager::attach_index(int slot, NdxFile** out) {
 // are written first.
 Status FileManager::flush_indexes() {
     Status first_failure = flush_data();
+    if (!first_failure.ok()) return first_failure;
     for (auto& index : index_) {
         if (!index) continue;
         Status status = index->flush();

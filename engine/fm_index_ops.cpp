@@ -71,6 +71,9 @@ std::uint16_t FileManager::close_index(int slot) {
 // indexes leave no side file; a journal that still holds a flush stays for the next open.
 void FileManager::close_index_slot(int slot) {
     ResidentIndex& resident = table_->index[slot];
+    // A flush that failed left changes that must not be written on the way out (their records
+    // may not be in the data file): the index stays as the file holds it.
+    if (index_[slot] && index_[slot]->pending()) index_[slot]->drop_pending();
     index_[slot].reset();
     std::string path(resident.file.path, strnlen(resident.file.path, kResidentPathBytes));
     if (resident.journal >= 0) {

@@ -314,6 +314,11 @@ Status NdxFile::commit() {
     return pages_->flush(true);
 }
 
+void NdxFile::drop_pending() {
+    pages_->discard();
+    path_fresh_ = false;
+}
+
 bool NdxFile::pending() const {
     return pages_->pending();
 }

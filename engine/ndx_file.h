@@ -156,6 +156,9 @@ class NdxFile {
     Status flush();
     Status commit();
     bool pending() const;
+    // Forgets the pending changes (the index is again what the file holds): for an owner that
+    // may not write them, because the records they name did not reach the data file.
+    void drop_pending();
     // Pages changed since the last flush (each holds ~0.5 KiB of memory until then).
     std::size_t pending_pages() const;
 

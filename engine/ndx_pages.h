@@ -64,6 +64,8 @@ class NdxPages {
     // in-place writes, and the emptied journal at the end.
     Status flush(bool durable);
     bool pending() const { return !dirty_.empty() || header_dirty_; }
+    // Drops every pending change: memory again matches the file.
+    void discard();
     std::size_t pending_pages() const { return dirty_.size(); }
 
     // Tree depth (levels, root = 1) once a descent reached a leaf; 0 when not known yet.
@@ -81,7 +83,6 @@ class NdxPages {
     };
     void save_header();
     void undo_change();
-    void discard();
     Status write_journal(bool durable, bool* used);
     Status write_pages();
     Status write_run(const std::vector<std::uint32_t>& pages, std::size_t from, std::size_t to);
