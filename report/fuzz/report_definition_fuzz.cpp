@@ -1,5 +1,6 @@
-// Any bytes as a report definition: the reader stops where the text stops making sense, and what
-// it kept is within the capacities the engine relies on.
+// Any bytes as a report definition: the reader stops where the text stops making sense, what it
+// kept is within the capacities the engine relies on, and the engine prints it over a few records
+// without reading outside any table.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,12 +9,14 @@
 
 #include "expr/tests/field_defs.h"
 #include "report/report_definition.h"
+#include "report/report_engine.h"
+#include "report/tests/report_builder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using qb::expr::testing::make_field;
-    const std::vector<qb::FieldDef> fields = {make_field("NAME", 'C', 10, 0),
-                                              make_field("CITY", 'C', 8, 0),
-                                              make_field("AMOUNT", 'N', 8, 2)};
+    const std::vector<qb::FieldDef> fields = {
+        make_field("NAME", 'C', 10, 0), make_field("CITY", 'C', 8, 0),
+        make_field("AMOUNT", 'N', 8, 2), make_field("NOTES", 'M', 10, 0)};
     qb::report::ReportDefinition report;
     std::string_view text(reinterpret_cast<const char*>(data), size);
     qb::report::read_report_definition(text, fields, &report);
@@ -26,5 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const qb::report::FieldPlacement& p : report.placements) {
         if (p.field < 0 || p.field > report.field_count()) std::abort();
     }
+
+    qb::report::testing::MemoryPrinter printer;
+    printer.records = {{"Ann", "Oslo", "12.5", "         1"},
+                       {"Bob", "Oslo", "-3", "          "},
+                       {"Cy", "Rome", "7", "         1"}};
+    printer.memos["         1"] = std::string("a memo text\r\nwith lines\x8D\nand more\x1A");
+    printer.stop_after_lines = 3000;  // a definition may ask for a great many lines
+    qb::report::RunSettings settings;
+    settings.page_length = 12;
+    qb::report::run_report(report, settings, printer);
     return 0;
 }
