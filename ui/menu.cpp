@@ -163,9 +163,8 @@ class MenuRun {
     std::optional<MenuResult> letter_key(std::string key) {
         if (is_f10(key)) key = std::string(1, keys::kEnter);
         if (is_char(key, keys::kEnter) && count() >= 1) return barred_item_chosen();
-        bool to_navigation = key.size() == 2 || is_char(key, keys::kEscape) ||
-                             is_char(key, ' ') || is_main_menu_key(key) ||
-                             is_key(key, session().keys.five_forward);
+        bool to_navigation = key.size() == 2 || is_char(key, keys::kEscape) || is_char(key, ' ') ||
+                             is_main_menu_key(key) || is_key(key, session().keys.five_forward);
         if (to_navigation) return navigation_key(key);
         if (key.empty()) return std::nullopt;
         std::size_t found = spec_.letters.find(upper_char(key[0]));
