@@ -6,6 +6,7 @@
 #include "framework/error_report.h"
 #include "framework/settings_files.h"
 #include "platform/platform_config.h"
+#include "platform/session.h"
 
 namespace qb {
 namespace {
