@@ -86,7 +86,11 @@ class DbfFile {
     Status check_writable() const;
     Status write_header_count(std::uint32_t count);
     Status touch_header();
-    Status load_window(std::uint32_t rec);
+    // The record's bytes (flag byte first) from the block cache, loading what is missing.
+    Status cached_record(std::uint32_t rec, const std::uint8_t** out);
+    Status load_blocks(std::uint32_t first, std::uint32_t count);
+    // Writes through to the file and keeps the cached blocks equal to it.
+    Status write_through(std::uint64_t offset, const std::uint8_t* bytes, std::size_t length);
     std::uint8_t* appended_record(std::uint32_t rec) {
         return appended_.data() + std::size_t{rec - written_count_ - 1} * record_length_;
     }
@@ -107,9 +111,17 @@ class DbfFile {
     std::uint16_t warning_ = 0;
     UpdateDate last_update_;
     UpdateDate today_;
-    std::vector<std::uint8_t> window_;  // records window_first_ .. + window_count_ - 1
-    std::uint32_t window_first_ = 0;
-    std::uint32_t window_count_ = 0;
+    // Blocks of the file read so far (kBlockBytes each, the last one maybe short), up to a
+    // budget: stepping through an index reads records in any order, and a record read once is
+    // read from memory from then on.  Writes go through the cache; nothing else writes the file
+    // while a session has it open.
+    struct Block {
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<std::unique_ptr<Block>> blocks_;  // by block number; nullptr: not loaded
+    std::vector<std::uint32_t> loaded_;           // numbers of the loaded blocks
+    std::size_t evict_at_ = 0;                    // next victim in loaded_ once at the budget
+    std::vector<std::uint8_t> straddle_;          // a record that spans two blocks
     std::uint32_t last_read_ = 0;
 };
 
