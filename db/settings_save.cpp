@@ -6,6 +6,7 @@
 #include "framework/settings_files.h"
 #include "platform/host_files.h"
 #include "platform/platform_config.h"
+#include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/prompts.h"

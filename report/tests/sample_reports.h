@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "db/database_state.h"
 #include "expr/tests/field_defs.h"
+#include "records/database_state.h"
 
 namespace qb::report::testing {
 
