@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "platform/console/key_queue.h"
+#include "platform/console/keyboard.h"
 #include "platform/key_codes.h"
-#include "platform/keyboard.h"
 #include "platform/machine_block.h"
+#include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/screen.h"
 
