@@ -1,7 +1,10 @@
 #include "framework/tests/framework_fixture.h"
 
+#include <unistd.h>
+
 #include "framework/handover.h"
 #include "framework/main_menu_return.h"
+#include "platform/platform_config.h"
 
 namespace qb::testing {
 namespace {
@@ -21,6 +24,22 @@ void count_commit() {
 }
 
 }  // namespace
+
+std::filesystem::path map_test_drive(std::string_view prefix) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() /
+                          (std::string(prefix) + "-" + std::to_string(::getpid()) + "-" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root);
+    platform::PlatformConfig& config = platform::platform_config();
+    config = platform::PlatformConfig{};
+    config.drives[0].letter = 'C';
+    config.drives[0].host_root = root.string();
+    config.current_drive = 'C';
+    config.headless = 1;
+    return root;
+}
 
 ProgramDisk& FrameworkTest::disk() {
     static ProgramDisk state;
