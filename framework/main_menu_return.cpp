@@ -16,6 +16,7 @@ namespace {
 
 // The RAM drive is tried once per program: a copy that failed once is not asked again.
 bool ram_drive_tried = false;
+bool opening_database = false;
 
 void lower_low_water_marks() {
     std::uint16_t largest = platform::far_largest_free();
@@ -63,7 +64,12 @@ void forget_ram_drive_attempt() {
     ram_drive_tried = false;
 }
 
+void set_opening_database(bool opening) {
+    opening_database = opening;
+}
+
 void restart_main_menu() {
+    if (opening_database) session().database.name.clear();
     const SessionRecord& record = session();
     if (!record.ram_drive.empty() && !ram_drive_tried) {
         ram_drive_tried = true;

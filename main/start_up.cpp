@@ -91,9 +91,11 @@ void start_up() {
     initialising_screen();
     forget_database_contents();
     if (!data_location_readable()) {
-        // Testing the same location again would only repeat the message: the user goes to the
-        // directory (or the notice), where F4 changes the location and Esc leaves.
+        // As after any path error, the drive's current directory stands in for the directory
+        // that cannot be read; the user goes on to its directory (or the notice), where F4
+        // changes the location and Esc leaves.
         report_unreadable_location();
+        s.data_dir.clear();
         s.database.name.clear();
     }
     set_colour(screen_normal());

@@ -82,7 +82,7 @@ TEST_F(StartUp, ReturningWithAHandoverGoesStraightToTheMainMenu) {
 namespace qb::qxmain::testing {
 namespace {
 
-TEST_F(StartUp, AnUnreadableDataLocationIsReportedThenTheNoticeOffersAWayOut) {
+TEST_F(StartUp, AnUnreadableDataLocationIsReportedThenTheDrivesDirectoryIsOffered) {
     write_data_file(data(), {.name = "ALPHA", .records = 1});
     session().data_dir = "\\GONE\\";
     session().database.name = "ALPHA";
@@ -90,7 +90,8 @@ TEST_F(StartUp, AnUnreadableDataLocationIsReportedThenTheNoticeOffersAWayOut) {
     EXPECT_EQ(text_at(24, 1, 30), "Error reading data base drive.");
     EXPECT_EQ(sounds(), (std::vector<std::string>{"1000 30"}));
     run({key('\r')});
-    EXPECT_EQ(text_at(6, 1, 18), "No Database Files!") << "F4 and Esc lead on from here";
+    EXPECT_EQ(text_at(3, 1, 5), "ALPHA") << "the directory of the drive's current directory";
+    EXPECT_TRUE(session().data_dir.empty());
     EXPECT_TRUE(session().database.name.empty());
 }
 
