@@ -10,9 +10,9 @@
 #include "expr/evaluator.h"
 #include "expr/mbf.h"
 #include "expr/number_text.h"
-#include "framework/session_record.h"
 #include "platform/clock.h"
 #include "platform/far_memory.h"
+#include "platform/session.h"
 
 namespace qb {
 namespace {

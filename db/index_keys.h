@@ -16,8 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "db/database_state.h"
 #include "expr/environment.h"
+#include "platform/session.h"
+#include "records/database_state.h"
 
 namespace qb {
 

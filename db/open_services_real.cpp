@@ -10,6 +10,7 @@
 #include "platform/dos_files.h"
 #include "platform/far_memory.h"
 #include "platform/machine_block.h"
+#include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/prompts.h"

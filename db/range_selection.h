@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "db/record_order.h"
+#include "platform/session.h"
 
 namespace qb {
 

@@ -8,12 +8,13 @@
 #include "db/settings_save.h"
 #include "db/status_check.h"
 #include "framework/main_menu_return.h"
-#include "framework/session_record.h"
 #include "platform/dos_files.h"
 #include "platform/key_codes.h"
+#include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/keys.h"
+#include "ui/main_menu_key.h"
 #include "ui/menu.h"
 #include "ui/prompts.h"
 #include "ui/screen.h"
@@ -358,7 +359,7 @@ bool choose_display_mode() {
     std::int16_t mode = 0;
     for (;;) {
         const std::string key = read_key();
-        if (is_main_menu_key(key)) restart_main_menu();
+        if (is_main_menu_key(key)) leave_by_main_menu_key();
         if (key == std::string(1, keys::kEscape)) break;
         const char c = key.size() == 1 ? static_cast<char>(key[0] & ~0x20) : 0;
         if (c == 'A') mode = kDisplayAll;

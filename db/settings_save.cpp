@@ -9,6 +9,7 @@
 #include "platform/dos_files.h"
 #include "platform/host_files.h"
 #include "platform/platform_config.h"
+#include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/prompts.h"

@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <string_view>
 
-#include "framework/error_report.h"
-#include "framework/main_menu_return.h"
-#include "framework/session_record.h"
 #include "platform/dos_files.h"
 #include "platform/key_codes.h"
+#include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/field_entry.h"
 #include "ui/keys.h"
+#include "ui/main_menu_key.h"
 #include "ui/prompts.h"
 #include "ui/sound.h"
 
@@ -105,7 +104,7 @@ LetterChoice choose_listed(const LetterSelection& selection, const std::vector<D
     for (;;) {
         const std::string key = read_key();
         const KeyTable& table = session().keys;
-        if (is_main_menu_key(key)) restart_main_menu();
+        if (is_main_menu_key(key)) leave_by_main_menu_key();
         if (key == std::string(1, keys::kEscape)) return {kLetterEscape, 0};
         if (is_key(key, table.page_down) && page + 1 < pages) {
             draw_page(selection, list, ++page, prompt, help);
@@ -180,7 +179,7 @@ LetterChoice select_letter(const LetterSelection& selection) {
     return choose_listed(selection, list, prompt, help, selection.select_only);
 }
 
-void erase_letter(const LetterSelection& selection) {
+int erase_letter(const LetterSelection& selection) {
     const std::vector<Definition> list = list_definitions(selection);
     if (list.empty()) {
         plain_screen(selection);
@@ -188,21 +187,21 @@ void erase_letter(const LetterSelection& selection) {
         print_at(6, 1, "No " + selection.noun + " files found!");
         locate(8, 1);
         press_enter();
-        return;
+        return 0;
     }
     const std::string prompt = "Erase " + selection.noun + "  [A-Z]  ";
     const std::string help = "Select the " + selection.noun + " to erase";
     const LetterChoice choice = choose_listed(selection, list, prompt, help, true);
-    if (choice.result != kLetterExisting) return;
+    if (choice.result != kLetterExisting) return 0;
     beep();
     const std::string question = "Once " + selection.noun + " " + std::string(1, choice.letter) +
                                  " is erased, it is gone forever!   Are you sure ";
     help_line(question);
     set_colour(message_normal());
     locate(24, 1 + static_cast<int>(question.size()));
-    if (ask_yes_no("") != kAnswerYes) return;
+    if (ask_yes_no("") != kAnswerYes) return 0;
     const int error = platform::dos_delete(definition_path(selection, choice.letter));
-    if (error != 0 && error != platform::kDosFileNotFound) report_error(error, 0);
+    return error == platform::kDosFileNotFound ? 0 : error;
 }
 
 }  // namespace qb

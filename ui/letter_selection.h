@@ -50,7 +50,8 @@ std::string definition_path(const LetterSelection& selection, char letter);
 LetterChoice select_letter(const LetterSelection& selection);
 
 // The same screen in erase mode: the chosen definition's file is deleted after the user confirms.
-// With no definition at all the screen says so and waits for Enter.
-void erase_letter(const LetterSelection& selection);
+// With no definition at all the screen says so and waits for Enter.  Returns 0, or the DOS error
+// number of a delete that failed (the caller reports it, e.g. with report_error).
+int erase_letter(const LetterSelection& selection);
 
 }  // namespace qb

@@ -15,6 +15,7 @@
 #include "framework/settings_files.h"
 #include "platform/dos_files.h"
 #include "platform/platform_config.h"
+#include "platform/session.h"
 
 namespace qb::testing {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "db/range_selection.h"
 #include "db/tests/order_fixture.h"
-#include "framework/session_record.h"
 #include "platform/console/key_queue.h"
 #include "platform/key_codes.h"
+#include "platform/session.h"
 #include "ui/text.h"
 
 namespace qb::testing {

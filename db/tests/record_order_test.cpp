@@ -12,10 +12,10 @@
 #include "db/record_order.h"
 #include "db/tests/order_fixture.h"
 #include "expr/mbf.h"
-#include "framework/session_record.h"
 #include "platform/console/key_queue.h"
 #include "platform/far_memory.h"
 #include "platform/key_codes.h"
+#include "platform/session.h"
 #include "ui/text.h"
 
 namespace qb::testing {

@@ -1,10 +1,8 @@
 #include "framework/tests/framework_fixture.h"
 
-#include <unistd.h>
-
 #include "framework/handover.h"
 #include "framework/main_menu_return.h"
-#include "platform/platform_config.h"
+#include "ui/main_menu_key.h"
 
 namespace qb::testing {
 namespace {
@@ -25,22 +23,6 @@ void count_commit() {
 
 }  // namespace
 
-std::filesystem::path map_test_drive(std::string_view prefix) {
-    namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() /
-                          (std::string(prefix) + "-" + std::to_string(::getpid()) + "-" +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root);
-    platform::PlatformConfig& config = platform::platform_config();
-    config = platform::PlatformConfig{};
-    config.drives[0].letter = 'C';
-    config.drives[0].host_root = root.string();
-    config.current_drive = 'C';
-    config.headless = 1;
-    return root;
-}
-
 ProgramDisk& FrameworkTest::disk() {
     static ProgramDisk state;
     return state;
@@ -53,12 +35,14 @@ void FrameworkTest::SetUp() {
     set_close_files_step(count_close);
     set_file_manager_step(count_commit);
     forget_ram_drive_attempt();
+    set_main_menu_return(&restart_main_menu);
 }
 
 void FrameworkTest::TearDown() {
     set_program_starter(nullptr);
     set_close_files_step(nullptr);
     set_file_manager_step(nullptr);
+    set_main_menu_return(nullptr);
     ToolkitTest::TearDown();
 }
 

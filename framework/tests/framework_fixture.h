@@ -3,10 +3,8 @@
 // with `missing_error`.
 #pragma once
 
-#include <filesystem>
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "ui/tests/toolkit_fixture.h"
@@ -24,10 +22,6 @@ struct ProgramDisk {
     int file_closes = 0;
     int file_manager_commits = 0;
 };
-
-// A fresh, empty temporary folder named after the running test, mapped as drive C: of a headless
-// machine (the only drive; C: current).  The caller removes it.
-std::filesystem::path map_test_drive(std::string_view prefix);
 
 class FrameworkTest : public ToolkitTest {
   public:

@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "framework/tests/framework_fixture.h"
 #include "platform/key_codes.h"
+#include "platform/session.h"
 #include "ui/letter_selection.h"
+#include "ui/main_menu_key.h"
+#include "ui/tests/toolkit_fixture.h"
 #include "ui/text.h"
 
 namespace qb::testing {
@@ -15,20 +17,27 @@ namespace {
 namespace fs = std::filesystem;
 namespace keys = platform::keys;
 
-class LetterSelectionTest : public FrameworkTest {
+struct LeftForMainMenu {};
+
+[[noreturn]] void leave() {
+    throw LeftForMainMenu{};
+}
+
+class LetterSelectionTest : public ToolkitTest {
   protected:
     void SetUp() override {
-        FrameworkTest::SetUp();
+        ToolkitTest::SetUp();
+        set_main_menu_return(&leave);
         root_ = map_test_drive("qb-letters");
         SessionRecord& s = session();
         s.data_drive = "C:";
         s.data_dir = "\\";
         s.database.name = "CUST";
-        disk().present = {"QXMAIN"};
     }
     void TearDown() override {
         fs::remove_all(root_);
-        FrameworkTest::TearDown();
+        set_main_menu_return(nullptr);
+        ToolkitTest::TearDown();
     }
     void definition(char letter, const std::string& text) const {
         std::ofstream(root_ / ("CUST.SR" + std::string(1, letter)), std::ios::binary) << text;
@@ -148,7 +157,7 @@ TEST_F(LetterSelectionTest, EraseAsksAndDeletesOnlyOnYes) {
 TEST_F(LetterSelectionTest, MainMenuKeyLeaves) {
     definition('A', "One\r\n");
     press({main_menu_key()});
-    EXPECT_THROW(select_letter(searches(false)), ProgramStarted);
+    EXPECT_THROW(select_letter(searches(false)), LeftForMainMenu);
 }
 
 }  // namespace

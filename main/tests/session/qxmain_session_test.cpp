@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "demo/demo_database.h"
-#include "main/tests/database_files.h"
+#include "main/screens/tests/database_files.h"
 #include "tests/session_helper.h"
 
 namespace qb::qxmain::testing {
