@@ -4,9 +4,9 @@
 //
 // Ranges (callers depend on the first three):
 //   202..310   the file is not a data file we can use (comes with status 2)
-//   390, 1402, 1590, 4290, 4291   warnings: the operation succeeded (status 0) on a file other
-//   tools
-//                           wrote loosely; callers treat these details as no error
+//   390, 1402, 1590, 4290, 4291   warnings: the operation succeeded (status 0) on a file
+//                           other tools wrote loosely, or one another session writes;
+//                           callers treat these details as no error
 //   101..199   the caller asked for something unusable (status 1)
 //   401..499   memo file
 //   501..599   operating system and record I/O
@@ -69,6 +69,14 @@ inline constexpr std::uint16_t kDetailOpenRefused = 506;
 inline constexpr std::uint16_t kDetailRecordMissing = 507;  // the file ends inside a counted record
 inline constexpr std::uint16_t kDetailRecordLimit = 508;    // 65 535 records
 inline constexpr std::uint16_t kDetailRecordOutside = 509;  // record number outside 1..count
+inline constexpr std::uint16_t kDetailNotSideFile = 510;    // a link or a device has its name
+
+// Warnings about an index's journal (status 0): the index opened.
+inline constexpr std::uint16_t kDetailStaleJournal = 630;      // set aside unapplied: check it
+inline constexpr std::uint16_t kDetailNoJournal = 631;         // the folder takes no new file
+inline constexpr std::uint16_t kDetailJournalNameTaken = 632;  // by a file that is not one
+// The data file was changed after the index (fm index_out_of_date).
+inline constexpr std::uint16_t kDetailIndexOlderThanData = 633;
 
 // Index files: 600..799 belong to the index engine.
 inline constexpr std::uint16_t kDetailIndexFirst = 600;
@@ -76,7 +84,9 @@ inline constexpr std::uint16_t kDetailIndexLast = 799;
 
 constexpr bool is_warning_detail(std::uint16_t detail) {
     return detail == kDetailCountMismatch || detail == kDetailLooseEnd ||
-           detail == kDetailOddFlag || detail == kDetailOpenedReadOnly || detail == kDetailInUse;
+           detail == kDetailOddFlag || detail == kDetailOpenedReadOnly || detail == kDetailInUse ||
+           detail == kDetailStaleJournal || detail == kDetailNoJournal ||
+           detail == kDetailJournalNameTaken || detail == kDetailIndexOlderThanData;
 }
 
 }  // namespace qb::engine

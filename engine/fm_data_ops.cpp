@@ -33,9 +33,9 @@ std::uint16_t FileManager::open_data(int file, std::string_view path) {
     std::uint16_t read_only = 0;
     Status status = open_descriptor(path, &slot, &read_only);
     data_time_at_open_[file] = 0;
-    if (status.ok()) status = posix_modified_time(slot.descriptor, &data_time_at_open_[file]);
+    if (status.ok()) status = files_.modified_time(slot.descriptor, &data_time_at_open_[file]);
     if (status.ok()) {
-        status = DbfFile::open(adopt_posix_file(slot.descriptor), read_only == 0, &data_[file]);
+        status = DbfFile::open(files_.adopt(slot.descriptor, false), read_only == 0, &data_[file]);
     }
     if (!status.ok()) {
         close_slot(&slot);

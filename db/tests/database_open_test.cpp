@@ -63,9 +63,11 @@ class FakeServices : public OpenServices {
         return 0;
     }
     void close_index(int slot) override { open_slots.erase(slot); }
-    int open_index(int slot, const std::string& path) override {
+    std::map<std::string, int> open_details;  // the detail each index opens with
+    int open_index(int slot, const std::string& path, int* detail) override {
         if (!indexes.count(path)) return 5;
         open_slots[slot] = path;
+        *detail = open_details.count(path) ? open_details.at(path) : 0;
         return 0;
     }
     int index_info(int slot, std::uint16_t segment, char* type, std::uint16_t* length) override {
@@ -131,11 +133,9 @@ class FakeServices : public OpenServices {
     void index_dropped(const std::string& path) override {
         events.push_back("Cannot open index file " + path);
     }
+    void index_notice(const std::string& text) override { events.push_back(text); }
     void not_a_data_file() override { events.push_back("not ours"); }
     void in_use_elsewhere() override { events.push_back("in use elsewhere"); }
-    void index_out_of_date_notice(const std::string& path) override {
-        events.push_back("out of date " + path);
-    }
     void screen_colours_changed() override { events.push_back("colours"); }
     platform::DateTime today() override { return {1987, 6, 15, 9, 0, 0, 0}; }
 
@@ -325,13 +325,40 @@ TEST_F(OpenDatabase, AnotherSessionAndStaleIndexesAreNoticed) {
     ASSERT_TRUE(open());
     std::vector<std::string> notices;
     for (const std::string& event : fake_.events) {
-        if (event.rfind("out of date", 0) == 0 || event == "in use elsewhere")
+        if (event.find("older") != std::string::npos || event == "in use elsewhere")
             notices.push_back(event);
     }
-    const std::vector<std::string> expected = {"in use elsewhere", "out of date C:DATA\\B",
-                                               "out of date C:DATA\\C"};
+    const std::vector<std::string> expected = {
+        "in use elsewhere", "Index file C:DATA\\B is older than the data file: rebuild it",
+        "Index file C:DATA\\C is older than the data file: rebuild it"};
     EXPECT_EQ(notices, expected);
     EXPECT_EQ(session_.database.index_count, 3);
+}
+
+// An index that opened with a word about its journal is kept, and the user is told.
+TEST_F(OpenDatabase, JournalWarningsOfAnOpenedIndexAreShownAndTheIndexKept) {
+    const struct {
+        int detail;
+        const char* notice;
+    } cases[] = {
+        {630, "Check index file C:DATA\\B: its journal did not match it"},
+        {631, "Index file C:DATA\\B is written without a journal"},
+        {632, "Index file C:DATA\\B: B.NDJ is not its journal"},
+    };
+    for (const auto& c : cases) {
+        fake_.events.clear();
+        fake_.open_details["C:DATA\\B.NDX"] = c.detail;
+        fake_.files["C:DATA\\CLIENTS.DRF"] = drf_bytes({"A", "B"}, 2);
+        ASSERT_TRUE(open());
+        EXPECT_EQ(session_.database.index_count, 2) << c.detail;
+        EXPECT_TRUE(fake_.saw(c.notice)) << c.detail;
+        EXPECT_EQ(std::count_if(fake_.events.begin(), fake_.events.end(),
+                                [](const std::string& e) { return e.find("ndex file") != e.npos; }),
+                  1)
+            << c.detail;
+    }
+    EXPECT_EQ(index_open_notice(4290, "C:DATA\\B"), "");
+    EXPECT_EQ(index_open_notice(0, "C:DATA\\B"), "");
 }
 
 TEST_F(OpenDatabase, DateKeyFlagFollowsTheKeyType) {

@@ -1,15 +1,14 @@
-// Two sessions on one data folder, and files another program changed: what the user is told when
-// QXMAIN opens the database.
+// Two sessions on one data folder: what the user is told when QXMAIN opens a database that
+// another session has open, and what it may do with it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "main/tests/database_files.h"
+#include "main/screens/tests/database_files.h"
 #include "main/tests/session/session_steps.h"
 #include "tests/session_helper.h"
 
@@ -60,25 +59,6 @@ TEST(SharedFiles, ADatabaseAnotherSessionHasOpenIsOnlyRead) {
     SessionResult alone = s.run();
     EXPECT_EQ(alone.exit_code, 0) << alone.error_text;
     EXPECT_EQ(read_text(data).size(), before.size() - 11);
-}
-
-// python3-dbf and its like append records without keeping .NDX files: an index older than its
-// data file is named at the open.
-TEST(SharedFiles, AnIndexOlderThanTheDataFileIsNamed) {
-    Session s;
-    write_database(s);
-    timespec an_hour_ago[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, (s.data_dir() / "NAMEB.NDX").c_str(), an_hour_ago, 0), 0);
-    s.option("--db").option("CUST");
-    s.type(snap(s, "notice.txt") + "<Enter>" + snap(s, "menu.txt") + "Q");
-    SessionResult r = s.run();
-    EXPECT_EQ(r.exit_code, 0) << r.error_text;
-    const std::string notice = read_text(s.root() / "notice.txt");
-    EXPECT_NE(notice.find("Index file C:NAMEB is older than the data file: rebuild it"),
-              std::string::npos)
-        << notice;
-    EXPECT_EQ(notice.find("NAMEA"), std::string::npos) << notice;
-    EXPECT_NE(read_text(s.root() / "menu.txt").find("M A I N"), std::string::npos);
 }
 
 }  // namespace
