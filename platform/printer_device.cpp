@@ -1,12 +1,16 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/console/cp437.h"
 #include "platform/devices.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_names.h"
@@ -52,6 +56,8 @@ int start_print_command(std::string_view command_line, PrinterChannel* channel) 
         _exit(127);
     }
     close(pipe_ends[0]);
+    // Our end never blocks: a command that stops reading is noticed by write_printer's timeout.
+    fcntl(pipe_ends[1], F_SETFL, fcntl(pipe_ends[1], F_GETFL) | O_NONBLOCK);
     channel->fd = pipe_ends[1];
     channel->command = child;
     // A print command that ends early must give an error, not kill the program.
@@ -82,14 +88,70 @@ int open_printer(PrinterChannel* channel) {
     return kDosOk;
 }
 
-int write_printer(PrinterChannel& channel, std::string_view bytes) {
+namespace {
+
+// Waits until the descriptor takes more bytes; false after the timeout.
+bool wait_writable(int fd) {
+    pollfd entry{fd, POLLOUT, 0};
+    for (;;) {
+        int ready = poll(&entry, 1, kPrinterTimeoutSeconds * 1000);
+        if (ready < 0 && errno == EINTR) continue;
+        return ready > 0;
+    }
+}
+
+int write_bytes(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        ssize_t written = write(channel.fd, bytes.data(), bytes.size());
+        ssize_t written = write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!wait_writable(fd)) return kDosDeviceTimeout;
+            continue;
+        }
         if (written <= 0) return errno == ENOSPC ? kDosDiskFull : kDosDeviceFault;
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return kDosOk;
+}
+
+std::string as_utf8(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size() + bytes.size() / 8);
+    for (char c : bytes) {
+        auto code = static_cast<std::uint8_t>(c);
+        if (code < 128) {
+            text += c;
+        } else {
+            text += console::cp437_utf8(code);
+        }
+    }
+    return text;
+}
+
+// Waits for the print command; kills it when it has not ended after the timeout.
+int wait_for_command(pid_t command) {
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(kPrinterTimeoutSeconds);
+    int status = 0;
+    for (;;) {
+        pid_t ended = waitpid(command, &status, WNOHANG);
+        if (ended == command) break;
+        if (ended < 0 && errno != EINTR) return kDosDeviceFault;
+        if (std::chrono::steady_clock::now() > give_up) {
+            kill(command, SIGKILL);
+            while (waitpid(command, &status, 0) < 0 && errno == EINTR) {
+            }
+            return kDosDeviceTimeout;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? kDosOk : kDosDeviceFault;
+}
+
+}  // namespace
+
+int write_printer(PrinterChannel& channel, std::string_view bytes) {
+    if (platform_config().printer_utf8 != 0) return write_bytes(channel.fd, as_utf8(bytes));
+    return write_bytes(channel.fd, bytes);
 }
 
 int close_printer(PrinterChannel* channel) {
@@ -97,10 +159,8 @@ int close_printer(PrinterChannel* channel) {
     if (channel->fd >= 0 && close(channel->fd) != 0) result = kDosDeviceFault;
     channel->fd = -1;
     if (channel->command > 0) {
-        int status = 0;
-        while (waitpid(channel->command, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) result = kDosDeviceFault;
+        int ended = wait_for_command(channel->command);
+        if (ended != kDosOk) result = ended;
         channel->command = -1;
     }
     return result;
