@@ -150,12 +150,25 @@ bool compile_key(SessionRecord* session, int k, const std::string& expression) {
     return true;
 }
 
-// Opens, describes and compiles index k; false when it has to be dropped.
+// DOS names: one file whatever the case of its letters.
+bool same_file_name(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x)) ==
+               std::toupper(static_cast<unsigned char>(y));
+    });
+}
+
+// Opens, describes and compiles index k; false when it has to be dropped.  An index file is
+// open in one slot only: a second slot would keep its own pages and cursor for the same file,
+// and each would overwrite what the other wrote.
 bool open_index(OpenServices& services, SessionRecord* session, int k) {
     DatabaseState& database = session->database;
     IndexDef& index = database.indexes[k];
     services.close_index(k - 1);
     if (!is_plain_file_name(index.name.view())) return false;
+    for (int earlier = 1; earlier < k; ++earlier) {
+        if (same_file_name(database.indexes[earlier].name.view(), index.name.view())) return false;
+    }
     const std::string path =
         session->data_drive.str() + session->data_dir.str() + index.name.str() + ".NDX";
     if (!succeeded(services.open_index(k - 1, path))) return false;

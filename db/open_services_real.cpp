@@ -5,10 +5,12 @@
 #include "db/file_manager.h"
 #include "db/open_services.h"
 #include "db/status_check.h"
+#include "framework/main_menu_return.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/far_memory.h"
 #include "platform/machine_block.h"
+#include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/prompts.h"
@@ -180,7 +182,10 @@ class RealServices final : public OpenServices {
 
 bool open_database() {
     RealServices services;
-    return open_database_with(services, &session());
+    set_opening_database(true);
+    const bool opened = open_database_with(services, &session());
+    set_opening_database(false);
+    return opened;
 }
 
 void close_database() {

@@ -1,35 +1,88 @@
 #include "db/settings_save.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <fstream>
 
 #include "framework/error_report.h"
 #include "framework/settings_files.h"
+#include "platform/clock.h"
+#include "platform/dos_files.h"
+#include "platform/host_files.h"
 #include "platform/platform_config.h"
+#include "platform/session.h"
+#include "ui/colours.h"
+#include "ui/draw.h"
+#include "ui/prompts.h"
+#include "ui/sound.h"
 
 namespace qb {
 namespace {
 
 // The system's error number for a failed write (the error report's table).
 int write_error_code(int error) {
-    if (error == ENOSPC) return 61;
-    if (error == EACCES || error == EROFS || error == EPERM) return 70;
-    return 57;
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG) return kErrorDiskFull;
+    if (error == EACCES || error == EROFS || error == EPERM) return kErrorWriteProtected;
+    return kErrorDeviceIo;
+}
+
+// Said once per session: the settings still hold for this session, only the next start will not
+// find them.
+void tell_settings_not_saved(int error, std::string_view file) {
+    beep();
+    clear_line(24);
+    clear_line(25);
+    message_line(error_message(write_error_code(error), 0) + ": " + std::string(file) +
+                     " cannot be written, settings are not saved.",
+                 MessageKind::error);
+    locate(25, 1);
+    set_colour(screen_highlight());
+    press_enter();
+    set_colour(screen_normal());
+    clear_line(24);
+    clear_line(25);
 }
 
 }  // namespace
 
-void save_qx_config() {
+bool save_qx_config() {
     const SettingsRecord bytes = encode_qx_config(qx_config_from_session(session()));
     const std::string path = platform::platform_config().program_dir.str() + "/QX.CFG";
-    errno = 0;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) {
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.flush();
+    const int error = platform::replace_host_file(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (error == 0) return true;
+    SessionRecord& s = session();
+    if ((s.session_flags & kSettingsNotSavedFlag) == 0) {
+        s.session_flags |= kSettingsNotSavedFlag;
+        tell_settings_not_saved(error, "QX.CFG");
     }
-    if (!out) report_error(write_error_code(errno), 0);
+    return false;
+}
+
+bool save_database_settings() {
+    const SessionRecord& s = session();
+    const std::string name = s.database.name.str() + ".DRF";
+    std::string host;
+    int error = 0;
+    if (!platform::resolve_dos_path(s.data_drive.str() + s.data_dir.str() + name, true, &host,
+                                    &error)) {
+        tell_settings_not_saved(EACCES, name);
+        return false;
+    }
+    SettingsRecord record;
+    record.fill(' ');
+    std::string existing;
+    if (platform::read_host_file(host, &existing) && !existing.empty()) {
+        std::copy_n(existing.begin(), std::min(existing.size(), record.size()), record.begin());
+    } else {
+        encode_drf(default_drf(s.colours, platform::now()), &record);
+    }
+    patch_modes_and_letters(s, &record);
+    std::string content(reinterpret_cast<const char*>(record.data()), record.size());
+    if (existing.size() > record.size()) content += existing.substr(record.size());
+    error = platform::replace_host_file(host, content);
+    if (error == 0) return true;
+    tell_settings_not_saved(error, name);
+    return false;
 }
 
 }  // namespace qb

@@ -126,7 +126,24 @@ Status DbfFile::parse_header() {
             warning_ = kDetailOpenedReadOnly;
         }
     }
+    if (writable_ && warning_ != 0) return repair_tail(header_count);
     return Status::success();
+}
+
+// What a killed append or another tool left after the records (a record the count never took
+// in, a torn part of one, stray bytes) is cut off, and a count beyond the records is lowered to
+// them, so every reader sees the records this file counts: some readers go by the count, others
+// read up to the end of the file.  The end mark goes first: a kill before the cut leaves the
+// stray bytes behind a mark where every reader stops.
+Status DbfFile::repair_tail(std::uint32_t header_count) {
+    std::uint64_t end = record_offset(count_ + 1);
+    const std::uint8_t mark = kFileEnd;
+    if (Status status = write_through(end, &mark, 1); !status.ok()) return status;
+    if (Status status = file_->truncate(end + 1); !status.ok()) return status;
+    if (header_count == count_) return Status::success();
+    std::uint8_t count[4];
+    put_u32(MutableBytes(count, 4), 0, count_);
+    return write_through(kOffCount, count, sizeof count);
 }
 
 // Records available = min(header count, whole records in the file).  A record-sized tail past
@@ -239,23 +256,102 @@ Status DbfFile::check_writable() const {
     return Status::error(Code::invalid, kDetailReadOnly, "the data file is open read-only");
 }
 
-// A scan in record order reads through a window of whole records (up to 64 KiB), one system
-// call per window instead of one per record; a jump reads just the record.  Every write drops
-// the window.
-Status DbfFile::load_window(std::uint32_t rec) {
-    constexpr std::size_t kWindowBytes = 64 * 1024;
-    bool sequential = rec == last_read_ + 1;
-    std::uint32_t records =
-        sequential ? std::max<std::uint32_t>(1, kWindowBytes / record_length_) : 1;
-    records = std::min(records, written_count_ - rec + 1);
-    window_.resize(std::size_t{records} * record_length_);
+namespace {
+constexpr std::size_t kBlockBytes = 4096;
+constexpr std::size_t kCacheBlocks = 8192;      // 32 MiB
+constexpr std::uint32_t kReadAheadBlocks = 16;  // a scan in record order: 64 KiB per read
+}  // namespace
+
+Status DbfFile::load_blocks(std::uint32_t first, std::uint32_t count) {
+    std::uint64_t records_end = record_offset(written_count_ + 1);
+    std::uint64_t last_needed = (records_end + kBlockBytes - 1) / kBlockBytes;
+    if (first + std::uint64_t{count} > last_needed)
+        count = static_cast<std::uint32_t>(std::max<std::uint64_t>(1, last_needed - first));
+    std::vector<std::uint8_t> bytes(std::size_t{count} * kBlockBytes);
     std::size_t got = 0;
-    window_count_ = 0;
-    Status status = file_->read_at(record_offset(rec), window_.data(), window_.size(), &got);
+    Status status =
+        file_->read_at(std::uint64_t{first} * kBlockBytes, bytes.data(), bytes.size(), &got);
     if (!status.ok()) return status;
-    window_first_ = rec;
-    window_count_ = static_cast<std::uint32_t>(got / record_length_);
+    if (blocks_.size() < first + std::size_t{count}) blocks_.resize(first + std::size_t{count});
+    for (std::uint32_t i = 0; i < count && std::size_t{i} * kBlockBytes < got; ++i) {
+        std::uint32_t number = first + i;
+        if (blocks_[number]) continue;
+        auto block = std::make_unique<Block>();
+        auto from = bytes.begin() + static_cast<std::ptrdiff_t>(std::size_t{i} * kBlockBytes);
+        std::size_t length = std::min(kBlockBytes, got - std::size_t{i} * kBlockBytes);
+        block->bytes.assign(from, from + static_cast<std::ptrdiff_t>(length));
+        blocks_[number] = std::move(block);
+        if (loaded_.size() < kCacheBlocks) {
+            loaded_.push_back(number);
+        } else {
+            if (loaded_[evict_at_] != number) blocks_[loaded_[evict_at_]].reset();
+            loaded_[evict_at_] = number;
+            evict_at_ = (evict_at_ + 1) % loaded_.size();
+        }
+    }
     return Status::success();
+}
+
+Status DbfFile::cached_record(std::uint32_t rec, const std::uint8_t** out) {
+    std::uint64_t offset = record_offset(rec);
+    std::uint64_t end = offset + record_length_;
+    auto first = static_cast<std::uint32_t>(offset / kBlockBytes);
+    auto last = static_cast<std::uint32_t>((end - 1) / kBlockBytes);
+    bool sequential = rec == last_read_ + 1;
+    for (std::uint32_t number = first; number <= last; ++number) {
+        if (number < blocks_.size() && blocks_[number]) continue;
+        std::uint32_t count = sequential ? kReadAheadBlocks : last - number + 1;
+        if (Status status = load_blocks(number, count); !status.ok()) return status;
+    }
+    auto covered = [&](std::uint32_t number) {
+        std::uint64_t block_end =
+            std::uint64_t{number} * kBlockBytes +
+            (number < blocks_.size() && blocks_[number] ? blocks_[number]->bytes.size() : 0);
+        return block_end >= std::min<std::uint64_t>(end, std::uint64_t{number + 1} * kBlockBytes);
+    };
+    for (std::uint32_t number = first; number <= last; ++number) {
+        if (!covered(number)) {
+            return Status::error(Code::corrupt, kDetailRecordMissing,
+                                 "the file ends inside record " + std::to_string(rec), offset);
+        }
+    }
+    std::size_t within = offset % kBlockBytes;
+    if (first == last) {
+        *out = blocks_[first]->bytes.data() + within;
+        return Status::success();
+    }
+    straddle_.resize(record_length_);
+    std::size_t done = 0;
+    for (std::uint32_t number = first; number <= last; ++number) {
+        const std::vector<std::uint8_t>& bytes = blocks_[number]->bytes;
+        std::size_t from = number == first ? within : 0;
+        std::size_t n = std::min(bytes.size() - from, straddle_.size() - done);
+        std::memcpy(straddle_.data() + done, bytes.data() + from, n);
+        done += n;
+    }
+    *out = straddle_.data();
+    return Status::success();
+}
+
+Status DbfFile::write_through(std::uint64_t offset, const std::uint8_t* bytes, std::size_t length) {
+    Status status = file_->write_at(offset, bytes, length);
+    std::uint64_t end = offset + length;
+    for (std::uint64_t number = offset / kBlockBytes;
+         length > 0 && number <= (end - 1) / kBlockBytes && number < blocks_.size(); ++number) {
+        std::unique_ptr<Block>& block = blocks_[number];
+        if (!block) continue;
+        std::uint64_t block_start = number * kBlockBytes;
+        std::uint64_t from = std::max(offset, block_start);
+        std::uint64_t to = std::min(end, block_start + kBlockBytes);
+        // A block that ends short of what was written (the old end of the file), or a failed
+        // write, leaves the block unknown: it is read again when needed.
+        if (!status.ok() || to - block_start > block->bytes.size()) {
+            block.reset();
+            continue;
+        }
+        std::memcpy(block->bytes.data() + (from - block_start), bytes + (from - offset), to - from);
+    }
+    return status;
 }
 
 Status DbfFile::read_record(std::uint32_t rec, MutableBytes image, bool* deleted) {
@@ -264,18 +360,10 @@ Status DbfFile::read_record(std::uint32_t rec, MutableBytes image, bool* deleted
     const std::uint8_t* record = nullptr;
     if (rec > written_count_) {
         record = appended_record(rec);
-    } else if (rec < window_first_ || rec >= window_first_ + window_count_) {
-        status = load_window(rec);
-        if (!status.ok()) return status;
-        if (window_count_ == 0) {
-            return Status::error(Code::corrupt, kDetailRecordMissing,
-                                 "the file ends inside record " + std::to_string(rec),
-                                 record_offset(rec));
-        }
+    } else if (status = cached_record(rec, &record); !status.ok()) {
+        return status;
     }
     last_read_ = rec;
-    if (record == nullptr)
-        record = window_.data() + std::size_t{rec - window_first_} * record_length_;
     std::memcpy(image.data(), record + 1, image_length_);
     std::uint8_t flag = record[0];
     *deleted = flag == kDeleted;
@@ -293,8 +381,7 @@ Status DbfFile::write_record(std::uint32_t rec, Bytes image) {
         std::memcpy(appended_record(rec) + 1, image.data(), image_length_);
         return Status::success();
     }
-    window_count_ = 0;
-    status = file_->write_at(record_offset(rec) + 1, image.data(), image_length_);
+    status = write_through(record_offset(rec) + 1, image.data(), image_length_);
     if (!status.ok()) return status;
     return touch_header();
 }
@@ -326,9 +413,8 @@ Status DbfFile::append_record(Bytes image, std::uint32_t* rec) {
 Status DbfFile::flush() {
     if (appended_.empty()) return Status::success();
     appended_.push_back(kFileEnd);
-    window_count_ = 0;
     Status status =
-        file_->write_at(record_offset(written_count_ + 1), appended_.data(), appended_.size());
+        write_through(record_offset(written_count_ + 1), appended_.data(), appended_.size());
     appended_.pop_back();
     if (!status.ok()) return status;
     // Only now may the header count the records.
@@ -357,8 +443,7 @@ Status DbfFile::set_deleted(std::uint32_t rec, bool deleted) {
         *appended_record(rec) = flag;
         return Status::success();
     }
-    window_count_ = 0;
-    status = file_->write_at(record_offset(rec), &flag, 1);
+    status = write_through(record_offset(rec), &flag, 1);
     if (!status.ok()) return status;
     return touch_header();
 }
@@ -370,7 +455,7 @@ Status DbfFile::write_header_count(std::uint32_t count) {
     bytes[1] = static_cast<std::uint8_t>(today_.month);
     bytes[2] = static_cast<std::uint8_t>(today_.day);
     put_u32(MutableBytes(bytes, 7), 3, count);
-    Status status = file_->write_at(kOffYear, bytes, sizeof bytes);
+    Status status = write_through(kOffYear, bytes, sizeof bytes);
     if (status.ok()) last_update_ = today_;
     return status;
 }

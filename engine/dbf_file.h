@@ -3,7 +3,9 @@
 // Reading is tolerant: the header length and record length are trusted, the field count comes
 // from scanning for the descriptor terminator, and the records available are
 // min(header count, whole records that fit in the file).  A disagreement is reported through
-// warning() (detail codes in detail_codes.h), never by refusing the file.
+// warning() (detail codes in detail_codes.h), never by refusing the file.  Opened for writing,
+// the file is repaired to that reading at once: bytes past the last record are cut, the end
+// mark written, a count beyond the records lowered.
 //
 // Writing keeps the file readable at every moment a process can die.  Appended records wait in
 // memory (up to 64 KiB) until flush(), sync() or the buffer fills; then the records and the 0x1A
@@ -82,11 +84,16 @@ class DbfFile {
     Status parse_header();
     Status parse_fields(Bytes header);
     Status settle_count(std::uint32_t header_count, std::uint64_t file_size);
+    Status repair_tail(std::uint32_t header_count);
     Status check_record(std::uint32_t rec) const;
     Status check_writable() const;
     Status write_header_count(std::uint32_t count);
     Status touch_header();
-    Status load_window(std::uint32_t rec);
+    // The record's bytes (flag byte first) from the block cache, loading what is missing.
+    Status cached_record(std::uint32_t rec, const std::uint8_t** out);
+    Status load_blocks(std::uint32_t first, std::uint32_t count);
+    // Writes through to the file and keeps the cached blocks equal to it.
+    Status write_through(std::uint64_t offset, const std::uint8_t* bytes, std::size_t length);
     std::uint8_t* appended_record(std::uint32_t rec) {
         return appended_.data() + std::size_t{rec - written_count_ - 1} * record_length_;
     }
@@ -107,9 +114,17 @@ class DbfFile {
     std::uint16_t warning_ = 0;
     UpdateDate last_update_;
     UpdateDate today_;
-    std::vector<std::uint8_t> window_;  // records window_first_ .. + window_count_ - 1
-    std::uint32_t window_first_ = 0;
-    std::uint32_t window_count_ = 0;
+    // Blocks of the file read so far (kBlockBytes each, the last one maybe short), up to a
+    // budget: stepping through an index reads records in any order, and a record read once is
+    // read from memory from then on.  Writes go through the cache; nothing else writes the file
+    // while a session has it open.
+    struct Block {
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<std::unique_ptr<Block>> blocks_;  // by block number; nullptr: not loaded
+    std::vector<std::uint32_t> loaded_;           // numbers of the loaded blocks
+    std::size_t evict_at_ = 0;                    // next victim in loaded_ once at the budget
+    std::vector<std::uint8_t> straddle_;          // a record that spans two blocks
     std::uint32_t last_read_ = 0;
 };
 

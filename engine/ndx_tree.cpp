@@ -76,6 +76,14 @@ Status NdxTree::settle(NdxPath* path, bool* at_end) {
 }
 
 Status NdxTree::step_forward(NdxPath* path, bool* at_end) {
+    // Most steps stay in the leaf: no walk and no copy of the path.
+    NdxPage* leaf = nullptr;
+    if (Status s = pages_.read(path->back().page, &leaf); !s.ok()) return s;
+    if (path->back().index + 1 < leaf->entries.size()) {
+        ++path->back().index;
+        *at_end = false;
+        return Status::success();
+    }
     NdxPath probe = *path;
     ++probe.back().index;
     if (Status s = settle(&probe, at_end); !s.ok()) return s;
@@ -84,6 +92,11 @@ Status NdxTree::step_forward(NdxPath* path, bool* at_end) {
 }
 
 Status NdxTree::step_back(NdxPath* path, bool* at_start) {
+    if (path->back().index > 0) {
+        --path->back().index;
+        *at_start = false;
+        return Status::success();
+    }
     NdxPath probe = *path;
     for (;;) {
         if (probe.back().index > 0) {

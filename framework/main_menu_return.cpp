@@ -3,8 +3,8 @@
 #include <string>
 
 #include "framework/handover.h"
-#include "framework/session_record.h"
 #include "platform/far_memory.h"
+#include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/cursor.h"
 #include "ui/draw.h"
@@ -16,6 +16,7 @@ namespace {
 
 // The RAM drive is tried once per program: a copy that failed once is not asked again.
 bool ram_drive_tried = false;
+bool opening_database = false;
 
 void lower_low_water_marks() {
     std::uint16_t largest = platform::far_largest_free();
@@ -63,7 +64,12 @@ void forget_ram_drive_attempt() {
     ram_drive_tried = false;
 }
 
+void set_opening_database(bool opening) {
+    opening_database = opening;
+}
+
 void restart_main_menu() {
+    if (opening_database) session().database.name.clear();
     const SessionRecord& record = session();
     if (!record.ram_drive.empty() && !ram_drive_tried) {
         ram_drive_tried = true;

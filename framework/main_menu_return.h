@@ -19,6 +19,12 @@ enum class LoadingTitle {
 // program directory; while that fails the user is asked for PROGRAM DISK #1 and Enter retries.
 [[noreturn]] void restart_main_menu();
 
+// While QXMAIN opens a database, every way back to the main menu (the error box's Exit, the
+// error report, the main-menu key at a prompt) also forgets the database's name: the start-up
+// that follows offers the directory instead of trying the same open, and the same message, again.
+// open_database() sets it around the open.
+void set_opening_database(bool opening);
+
 // Clears the note that this program has tried the RAM drive.  A program starts with it clear;
 // tests that run several returns in one process use this.
 void forget_ram_drive_attempt();

@@ -9,7 +9,9 @@ namespace {
 
 using printing::ItemReader;
 
-int clamp(int value, int low, int high) { return std::max(low, std::min(value, high)); }
+int clamp(int value, int low, int high) {
+    return std::max(low, std::min(value, high));
+}
 
 bool read_integers(ItemReader& items, std::initializer_list<int*> into) {
     for (int* value : into) {
@@ -39,8 +41,8 @@ bool read_calculated_field(ItemReader& items, printing::CalculatedField* field) 
 }
 
 bool read_placement(ItemReader& items, LabelPlacement* p) {
-    return read_integers(items, {&p->line, &p->column, &p->field, &p->alignment, &p->width,
-                                 &p->decimals}) &&
+    return read_integers(
+               items, {&p->line, &p->column, &p->field, &p->alignment, &p->width, &p->decimals}) &&
            items.line(&p->format) && items.line(&p->name);
 }
 
@@ -68,12 +70,11 @@ LabelReadStatus read_label_definition(std::string_view bytes, printing::FieldLis
                                       LabelDefinition* d) {
     ItemReader items(bytes);
     int placement_count = 0, calculated_count = 0;
-    bool complete =
-        items.line(&d->description) &&
-        read_integers(items, {&placement_count, &d->label_width, &d->label_lines,
-                              &d->labels_across, &d->label_gap, &d->row_gap, &d->left_column,
-                              &d->rows_per_page, &d->copies}) &&
-        items.count(&calculated_count);
+    bool complete = items.line(&d->description) &&
+                    read_integers(items, {&placement_count, &d->label_width, &d->label_lines,
+                                          &d->labels_across, &d->label_gap, &d->row_gap,
+                                          &d->left_column, &d->rows_per_page, &d->copies}) &&
+                    items.count(&calculated_count);
     bring_into_range(d);
     placement_count = clamp(placement_count, 0, kMaxPlacements);
     calculated_count = clamp(calculated_count, 0, printing::kMaxCalculatedFields);

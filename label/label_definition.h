@@ -50,7 +50,7 @@ struct LabelDefinition {
     int left_column = 1;
     int rows_per_page = 0;
     int copies = 1;
-    std::vector<LabelPlacement> placements;  // in order of line, then column
+    std::vector<LabelPlacement> placements;   // in order of line, then column
     std::vector<std::string> template_lines;  // NL lines, leading blanks restored
 };
 

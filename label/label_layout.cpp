@@ -21,7 +21,9 @@ std::string fitted(std::string_view text, int width) {
     return out;
 }
 
-bool all_blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+bool all_blank(std::string_view text) {
+    return text.find_first_not_of(' ') == std::string_view::npos;
+}
 
 LabelLines template_of(const LabelDefinition& d) {
     LabelLines lines;
@@ -58,9 +60,11 @@ std::string aligned(std::string_view text, int alignment, int width) {
     }
     if (alignment == kCentred) {
         std::string_view kept = trim_right(trim_left(text));
-        if (static_cast<int>(kept.size()) >= width) return std::string(kept.substr(0, static_cast<std::size_t>(width)));
+        if (static_cast<int>(kept.size()) >= width)
+            return std::string(kept.substr(0, static_cast<std::size_t>(width)));
         // The text starts at position (w - length + 1) / 2, halves rounded up.
-        int start = static_cast<int>(std::floor((width - static_cast<int>(kept.size()) + 1) / 2.0 + 0.5));
+        int start =
+            static_cast<int>(std::floor((width - static_cast<int>(kept.size()) + 1) / 2.0 + 0.5));
         std::string out(static_cast<std::size_t>(width), ' ');
         write_over(&out, start, kept);
         return out;
@@ -78,7 +82,8 @@ void close_up_empty_lines(LabelLines* lines) {
 }
 
 LabelLines build_label(const LabelDefinition& d, const printing::FieldList& fields,
-                       const std::vector<std::string>& values, const printing::FormatTables& tables) {
+                       const std::vector<std::string>& values,
+                       const printing::FormatTables& tables) {
     LabelLines lines = template_of(d);
     const std::vector<LabelPlacement>& placements = d.placements;
     int next_working_column = 0;  // set by a floating placement for the one after it
@@ -88,8 +93,9 @@ LabelLines build_label(const LabelDefinition& d, const printing::FieldList& fiel
         next_working_column = 0;
         if (p.line < 1 || p.line > d.label_lines) continue;
         std::string& line = lines[static_cast<std::size_t>(p.line - 1)];
-        std::string_view value =
-            p.field >= 0 && static_cast<std::size_t>(p.field) < values.size() ? values[p.field] : "";
+        std::string_view value = p.field >= 0 && static_cast<std::size_t>(p.field) < values.size()
+                                     ? values[p.field]
+                                     : "";
         printing::ValueSpec spec{fields.type_of(p.field), p.width, p.decimals, p.format};
         std::string text = printing::format_label_value(value, spec, tables);
         bool next_on_line = i + 1 < placements.size() && placements[i + 1].line == p.line;

@@ -17,7 +17,8 @@ using LabelLines = std::vector<std::string>;
 
 // values[field] for every field of `fields` (values[0] is "!NULL!").
 LabelLines build_label(const LabelDefinition& definition, const printing::FieldList& fields,
-                       const std::vector<std::string>& values, const printing::FormatTables& tables);
+                       const std::vector<std::string>& values,
+                       const printing::FormatTables& tables);
 
 // Placement p (1-based, in order) shows as `width` copies of the digit p mod 10.
 LabelLines build_test_label(const LabelDefinition& definition);

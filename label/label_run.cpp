@@ -1,7 +1,7 @@
 #include "label/label_run.h"
 
 #include "framework/main_menu_return.h"
-#include "framework/session_record.h"
+#include "platform/session.h"
 #include "print/line_codes.h"
 #include "print/output.h"
 #include "print/print_screens.h"
@@ -48,7 +48,8 @@ void show_record_number(std::uint16_t record) {
 
 }  // namespace
 
-std::vector<std::string> row_lines(const LabelDefinition& d, const std::vector<LabelLines>& labels) {
+std::vector<std::string> row_lines(const LabelDefinition& d,
+                                   const std::vector<LabelLines>& labels) {
     std::vector<std::string> rows(static_cast<std::size_t>(d.label_lines),
                                   std::string(static_cast<std::size_t>(d.left_column - 1), ' '));
     for (std::size_t slot = 0; slot < labels.size(); ++slot) {
@@ -121,7 +122,8 @@ TestOutcome test_pattern(const LabelDefinition& d) {
         if (answer == kAnswerEscape) return TestOutcome::back;
         if (answer == kAnswerNo) break;
         tested = true;
-        std::vector<LabelLines> labels(static_cast<std::size_t>(d.labels_across), build_test_label(d));
+        std::vector<LabelLines> labels(static_cast<std::size_t>(d.labels_across),
+                                       build_test_label(d));
         std::vector<std::string> rows = row_lines(d, labels);
         int times = d.rows_per_page == 1 ? 1 : 2;
         for (int i = 0; i < times; ++i) {

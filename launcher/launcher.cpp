@@ -6,17 +6,18 @@
 #include <filesystem>
 #include <string>
 
-#include "framework/session_record.h"
 #include "launcher/chain.h"
+#include "launcher/drive_memory.h"
 #include "launcher/drive_setup.h"
 #include "launcher/options.h"
 #include "launcher/program_folder.h"
 #include "launcher/saved_session.h"
 #include "launcher/session_defaults.h"
+#include "platform/console/display.h"
 #include "platform/console/key_script.h"
-#include "platform/display.h"
 #include "platform/machine_block.h"
 #include "platform/platform_config.h"
+#include "platform/session.h"
 
 #ifndef QB_VERSION
 #define QB_VERSION "0"
@@ -73,13 +74,15 @@ bool prepare_places(const Options& options, Places* places, std::string* error) 
     return true;
 }
 
-bool prepare_session(const Options& options, const Places& places, std::string* error) {
+bool prepare_session(Options options, const Places& places, std::string* error) {
     if (!platform::create_machine_block(error)) return false;
     platform::PlatformConfig& config = platform::platform_config();
     StartLocations where;
+    const bool last_location = recall_drives(places.home, &options);
     if (!setup_platform(options, places.home, &config, &where.program_drive, error)) return false;
+    remember_drives(places.home, config, where.program_drive);
     fill_session_record(where, options.monochrome, &session());
-    CommandLineChoices given{!options.data_folder.empty(), options.database};
+    CommandLineChoices given{!last_location, options.database};
     restore_saved_session(config.program_dir.str(), given, config, &session());
     return true;
 }

@@ -24,6 +24,11 @@ std::optional<QxConfig> read_qx_config(const std::string& program_home) {
     return config;
 }
 
+std::string upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
 const platform::DriveMapping* mapped_drive(const platform::PlatformConfig& config, char letter) {
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
     for (const platform::DriveMapping& drive : config.drives) {
@@ -32,17 +37,45 @@ const platform::DriveMapping* mapped_drive(const platform::PlatformConfig& confi
     return nullptr;
 }
 
-// True when the drive's root folder holds NAME.DBF (any case), the data file of a database kept
-// at the root, where --data puts the data location.
-bool data_file_at_root(const platform::DriveMapping& drive, const std::string& name) {
-    std::string wanted = name + ".DBF";
-    for (char& c : wanted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+// The host folder of a DOS directory (WORK\SUB\, or empty for the root) on a drive, each component
+// matched without regard to case as the programs do; empty when a component is not there.
+fs::path host_folder(const platform::DriveMapping& drive, const std::string& dos_dir) {
+    fs::path folder = drive.host_root.str();
+    std::string component;
     std::error_code failure;
-    for (const fs::directory_entry& entry :
-         fs::directory_iterator(drive.host_root.str(), failure)) {
-        std::string file = entry.path().filename().string();
-        for (char& c : file) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (file == wanted && entry.is_regular_file(failure)) return true;
+    auto descend = [&]() {
+        if (component.empty()) return true;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, failure)) {
+            if (upper(entry.path().filename().string()) == upper(component) &&
+                entry.is_directory(failure)) {
+                folder = entry.path();
+                component.clear();
+                return true;
+            }
+        }
+        return false;
+    };
+    for (char c : dos_dir) {
+        if (c != '\\' && c != '/') {
+            component += c;
+        } else if (!descend()) {
+            return {};
+        }
+    }
+    return descend() ? folder : fs::path();
+}
+
+// True when the DOS directory on the drive holds NAME.DBF (any case).
+bool data_file_in(const platform::DriveMapping& drive, const std::string& dos_dir,
+                  const std::string& name) {
+    fs::path folder = host_folder(drive, dos_dir);
+    if (folder.empty() || name.empty()) return false;
+    const std::string wanted = upper(name + ".DBF");
+    std::error_code failure;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, failure)) {
+        if (upper(entry.path().filename().string()) == wanted && entry.is_regular_file(failure)) {
+            return true;
+        }
     }
     return false;
 }
@@ -52,14 +85,14 @@ void apply_with_location(const QxConfig& stored, const CommandLineChoices& given
     QxConfig chosen = stored;
     bool stored_drive_usable =
         stored.data_drive.size() == 2 && mapped_drive(config, stored.data_drive[0]) != nullptr;
-    if (given.data_given || !stored_drive_usable) {
+    if (given.location_changed || !stored_drive_usable) {
         // Keep the start location; the stored database belongs to the stored location.
         chosen.data_drive = session->data_drive.str();
         chosen.data_dir = session->data_dir.str();
-        const platform::DriveMapping* data = mapped_drive(config, chosen.data_drive[0]);
-        if (data == nullptr || !data_file_at_root(*data, stored.database_name)) {
-            chosen.database_name.clear();
-        }
+    }
+    const platform::DriveMapping* data = mapped_drive(config, chosen.data_drive[0]);
+    if (data == nullptr || !data_file_in(*data, chosen.data_dir, chosen.database_name)) {
+        chosen.database_name.clear();
     }
     apply_qx_config(chosen, session);
 }

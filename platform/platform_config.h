@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/fixed_string.h"
+#include "records/fixed_string.h"
 
 namespace qb::platform {
 

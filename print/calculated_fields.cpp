@@ -8,9 +8,9 @@
 #include "expr/environment.h"
 #include "expr/evaluator.h"
 #include "expr/number_text.h"
-#include "expr/show_formula_error.h"
-#include "framework/session_record.h"
+#include "expr/ui/show_formula_error.h"
 #include "platform/clock.h"
+#include "platform/session.h"
 
 namespace qb::printing {
 

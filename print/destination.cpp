@@ -3,8 +3,8 @@
 #include <string>
 
 #include "framework/error_report.h"
-#include "framework/session_record.h"
 #include "platform/dos_files.h"
+#include "platform/session.h"
 #include "print/output.h"
 #include "print/print_screens.h"
 #include "print/printer_driver.h"

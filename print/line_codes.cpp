@@ -1,7 +1,7 @@
 #include "print/line_codes.h"
 
-#include "framework/session_record.h"
 #include "platform/clock.h"
+#include "platform/session.h"
 #include "print/output.h"
 
 namespace qb::printing {

@@ -6,10 +6,10 @@
 #include "expr/number_text.h"
 #include "framework/error_report.h"
 #include "framework/main_menu_return.h"
-#include "framework/session_record.h"
 #include "platform/devices.h"
 #include "platform/dos_files.h"
 #include "platform/platform_config.h"
+#include "platform/session.h"
 #include "print/print_screens.h"
 #include "print/printer_feed.h"
 #include "print/screen_pager.h"
@@ -327,14 +327,22 @@ void end_of_page() {
     g_output.page_line = 1;
 }
 
-void sheet_pause() {
-    if (g_output.destination == kPrinter && g_channel.open) {
-        close_channel();
-        if (!open_channel()) {
-            // The printer went away between sheets: the device error, then the main menu.
-            if (!ask_retry() || !open_channel()) abandon_output();
-        }
+void print_sent_output() {
+    if (g_output.destination != kPrinter || !g_channel.open) return;
+    close_channel();
+    // The printer that went away between jobs: the device error, then the main menu.
+    while (!open_channel()) {
+        if (!ask_retry()) abandon_output();
     }
+}
+
+void cancel_output() {
+    close_channel();
+    session().printing.output_target = kTargetNone;
+}
+
+void sheet_pause() {
+    print_sent_output();
     set_colour(screen_normal());
     clear_line(24);
     locate(24, 1);

@@ -86,6 +86,12 @@ void sheet_pause();
 // program drive on floppies.  A second call only closes.
 void finish_output();
 
+// For the printer: closes and reopens the channel, so that what was sent so far prints now.
+void print_sent_output();
+
+// Closes channel 1 without the end codes or screens (the user went back before printing).
+void cancel_output();
+
 // Esc or the main-menu key while printing: finishes the output and returns to the main menu.
 [[noreturn]] void stop_printing();
 

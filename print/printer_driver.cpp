@@ -3,7 +3,7 @@
 #include <string>
 
 #include "db/settings_save.h"
-#include "framework/session_record.h"
+#include "platform/session.h"
 #include "print/definition_items.h"
 #include "print/output.h"
 #include "print/print_screens.h"

@@ -15,7 +15,7 @@
 
 #include <string_view>
 
-#include "framework/session_record.h"
+#include "records/session_record.h"
 
 namespace qb::printing {
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "expr/number_text.h"
-#include "framework/session_record.h"
+#include "platform/session.h"
 
 namespace qb::printing {
 namespace {

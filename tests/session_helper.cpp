@@ -41,9 +41,10 @@ fs::path fresh_root() {
 
 // The child: its own process group (so the hang guard can end the launcher and its program
 // together), no terminal input, stdout and stderr to files.
-[[noreturn]] void start_launcher(const std::vector<std::string>& words, const fs::path& out,
-                                 const fs::path& err) {
+[[noreturn]] void start_launcher(const std::vector<std::string>& words, const fs::path& folder,
+                                 const fs::path& out, const fs::path& err) {
     setpgid(0, 0);
+    if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(122);
     int in = open("/dev/null", O_RDONLY);
     int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -115,6 +116,16 @@ Session& Session::type(std::string_view keys) {
     keys_ += keys;
     return *this;
 }
+Session& Session::start_in(const fs::path& folder) {
+    start_folder_ = folder;
+    return *this;
+}
+
+Session& Session::wrap(std::vector<std::string> words) {
+    wrapper_ = std::move(words);
+    return *this;
+}
+
 Session& Session::option(std::string_view word) {
     options_.emplace_back(word);
     return *this;
@@ -151,18 +162,17 @@ void Session::start() {
     fs::create_directories(run);
     std::ofstream(run / "keys.txt", std::ios::binary) << keys_;
     keys_.clear();
-    std::vector<std::string> words = {launcher_path(), "--headless",
-                                      "--data",        data_dir().string(),
-                                      "--home",        home_dir().string(),
-                                      "--keys",        (run / "keys.txt").string(),
-                                      "--screen",      (run / "screen.txt").string(),
-                                      "--sounds",      (run / "sounds.txt").string(),
-                                      "--time",        time_};
+    std::vector<std::string> words = wrapper_;
+    words.insert(words.end(), {launcher_path(), "--headless"});
+    if (start_folder_.empty()) words.insert(words.end(), {"--data", data_dir().string()});
+    words.insert(words.end(), {"--home", home_dir().string(), "--keys", (run / "keys.txt").string(),
+                               "--screen", (run / "screen.txt").string(), "--sounds",
+                               (run / "sounds.txt").string(), "--time", time_});
     if (!program_dir_.empty()) words.insert(words.end(), {"--program-dir", program_dir_});
     words.insert(words.end(), options_.begin(), options_.end());
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("cannot fork the launcher");
-    if (pid_ == 0) start_launcher(words, run / "stdout.txt", run / "stderr.txt");
+    if (pid_ == 0) start_launcher(words, start_folder_, run / "stdout.txt", run / "stderr.txt");
 }
 
 SessionResult Session::wait() {

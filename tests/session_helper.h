@@ -52,6 +52,11 @@ class Session {
     Session& time(std::string_view when);
     // Where the launcher takes the program executables from (default: the build's programs/).
     Session& program_dir(const std::filesystem::path& folder);
+    // Leaves out --data (the launcher then maps C: itself) and starts the launcher in `folder`.
+    Session& start_in(const std::filesystem::path& folder);
+    // Words put before the launcher's own (e.g. a program that prepares the run and then execs
+    // the rest of its arguments).
+    Session& wrap(std::vector<std::string> words);
     // How long a run may take before the helper kills it (default 60 s): a hang guard only.
     Session& time_limit(std::chrono::seconds limit);
 
@@ -80,6 +85,8 @@ class Session {
     std::vector<std::string> options_;
     std::string time_ = "2026-01-15 10:30:00";
     std::string program_dir_;
+    std::filesystem::path start_folder_;  // empty: --data data/
+    std::vector<std::string> wrapper_;
     std::chrono::seconds limit_{60};
     int runs_ = 0;
     int pid_ = -1;

@@ -239,6 +239,7 @@ TEST_F(OpenDatabase, DroppedIndexesAreReplacedByTheLastAndSaved) {
         std::vector<std::string> messages;
     };
     fake_.indexes["C:DATA\\BAD.NDX"] = {"NOSUCHFIELD+", 'C', 10};
+    fake_.indexes["C:DATA\\a.NDX"] = {"NAME", 'C', 10};  // A.NDX, found whatever the case
     const Case cases[] = {
         {"missing file, primary follows the moved index",
          {"A", "GONE", "C"},
@@ -264,6 +265,18 @@ TEST_F(OpenDatabase, DroppedIndexesAreReplacedByTheLastAndSaved) {
          {"B"},
          1,
          {"Cannot open index file C:DATA\\..\\A"}},
+        {"the same index file listed twice, whatever the case",
+         {"A", "B", "a"},
+         3,
+         {"A", "B"},
+         0,
+         {"Cannot open index file C:DATA\\a"}},
+        {"a repeat in the middle: the last index takes its place",
+         {"B", "B", "C"},
+         3,
+         {"B", "C"},
+         2,
+         {"Cannot open index file C:DATA\\B"}},
         {"two in a row, the last one too",
          {"GONE", "B", "NONE"},
          2,

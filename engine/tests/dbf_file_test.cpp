@@ -298,5 +298,71 @@ TEST(DbfFile, WiderFieldsThanDbase3OpenReadOnly) {
     EXPECT_EQ(f.dbf->append_record(image, &rec).detail, kDetailReadOnly);
 }
 
+// Reads are served from blocks of the file kept in memory; every kind of write must reach them.
+// Records of 1 001 bytes straddle the blocks; reads jump about, so blocks are loaded singly and
+// ahead of a scan; each step is checked against a model and against a fresh reader of the file.
+TEST(DbfFile, ReadsAfterWritesSeeTheWrittenBytesInAnyOrder) {
+    Fixture f;
+    f.create({{"TEXT", 'C', 250, 0},
+              {"MORE", 'C', 250, 0},
+              {"REST", 'C', 250, 0},
+              {"LAST", 'C', 250, 0}});
+    std::vector<std::string> model;
+    std::vector<bool> gone;
+    auto image = [](int seed) {
+        std::string text(1000, ' ');
+        for (std::size_t i = 0; i < text.size(); ++i)
+            text[i] = static_cast<char>('A' + (seed * 7 + static_cast<int>(i)) % 26);
+        return text;
+    };
+    auto check_all = [&](const char* when) {
+        SCOPED_TRACE(when);
+        bool deleted = false;
+        for (std::uint32_t rec = static_cast<std::uint32_t>(model.size()); rec >= 1; rec -= 3) {
+            EXPECT_EQ(f.read(rec, &deleted), model[rec - 1]) << rec;
+            EXPECT_EQ(deleted, gone[rec - 1]) << rec;
+            if (rec <= 3) break;
+        }
+        for (std::uint32_t rec = 1; rec <= model.size(); ++rec) {
+            EXPECT_EQ(f.read(rec, &deleted), model[rec - 1]) << rec;
+            EXPECT_EQ(deleted, gone[rec - 1]) << rec;
+        }
+        std::unique_ptr<DbfFile> fresh;
+        ASSERT_TRUE(f.dbf->flush().ok());
+        ASSERT_TRUE(DbfFile::open(std::make_unique<MemoryFile>(f.disk), false, &fresh).ok());
+        std::string bytes(1000, '\0');
+        auto* data = reinterpret_cast<std::uint8_t*>(bytes.data());
+        for (std::uint32_t rec = 1; rec <= model.size(); ++rec) {
+            ASSERT_TRUE(fresh->read_record(rec, MutableBytes(data, 1000), &deleted).ok());
+            EXPECT_EQ(bytes, model[rec - 1]) << rec;
+        }
+    };
+    auto append = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            std::uint32_t rec = 0;
+            model.push_back(image(static_cast<int>(model.size())));
+            gone.push_back(false);
+            ASSERT_TRUE(f.dbf->append_record(as_bytes(model.back()), &rec).ok());
+        }
+    };
+    append(40);
+    ASSERT_TRUE(f.dbf->flush().ok());
+    check_all("after the first appends");
+    for (std::uint32_t rec : {5u, 4u, 17u, 40u, 1u}) {
+        model[rec - 1] = image(100 + static_cast<int>(rec));
+        ASSERT_TRUE(f.dbf->write_record(rec, as_bytes(model[rec - 1])).ok());
+    }
+    for (std::uint32_t rec : {2u, 39u, 22u}) {
+        gone[rec - 1] = true;
+        ASSERT_TRUE(f.dbf->set_deleted(rec, true).ok());
+    }
+    check_all("after changes and deletions");
+    append(13);  // past the block the file used to end in
+    ASSERT_TRUE(f.dbf->flush().ok());
+    model[52] = image(999);
+    ASSERT_TRUE(f.dbf->write_record(53, as_bytes(model[52])).ok());
+    check_all("after more appends and a change of the last record");
+}
+
 }  // namespace
 }  // namespace qb::engine

@@ -142,13 +142,17 @@ TEST(FileManager, AMissingFileIsADiskErrorThatMayBeRetried) {
 
 TEST(FileManager, ToleratedOddities) {
     Session s;
-    const std::string base = QB_FIXTURE_DIR;
-    EXPECT_EQ(s.fm->open_data(0, base + "/variants/var_cnt_hi.DBF"), kFmOk);
+    // Copies: opened for writing, a file is repaired.
+    for (const char* name : {"var_cnt_hi.DBF", "var_starflag.DBF"})
+        std::filesystem::copy_file(std::string(QB_FIXTURE_DIR) + "/variants/" + name,
+                                   s.dir.file(name));
+    const std::string base = s.dir.path.string();
+    EXPECT_EQ(s.fm->open_data(0, base + "/var_cnt_hi.DBF"), kFmOk);
     EXPECT_EQ(s.fm->error_detail(), kDetailCountMismatch);
     std::uint16_t count = 0;
     s.fm->record_count(0, &count);
     EXPECT_EQ(count, 3);
-    EXPECT_EQ(s.fm->open_data(0, base + "/variants/var_starflag.DBF"), kFmOk);
+    EXPECT_EQ(s.fm->open_data(0, base + "/var_starflag.DBF"), kFmOk);
     EXPECT_EQ(s.fm->error_detail(), 0);
     std::uint16_t buffer = s.far.allocate(22), deleted = 0;
     s.fm->set_record_buffer(0, buffer);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "launcher/drive_memory.h"
 #include "launcher/drive_setup.h"
 
 namespace qb::launcher {
@@ -104,6 +105,61 @@ TEST_F(DriveSetup, BadDriveMapsAreRefused) {
         EXPECT_FALSE(setup(options, &error)) << c.name;
         EXPECT_FALSE(error.empty()) << c.name;
     }
+}
+
+// A session maps its drives; the next start without --data maps the folders still there again.
+TEST_F(DriveSetup, AStartWithoutDataRecallsTheDrivesOfTheLastSession) {
+    Options first;
+    first.data_folder = folder("a");
+    first.drives = {{'D', folder("b"), true}, {'E', folder("data"), false}};
+    std::string error;
+    ASSERT_TRUE(setup(first, &error)) << error;
+    remember_drives(folder("home"), *config_, program_drive_);
+    fs::remove_all(root_ / "data");  // E:'s folder is gone
+
+    Options later;
+    later.drives = {{'D', folder("a"), false}};  // the command line keeps its say over D:
+    EXPECT_TRUE(recall_drives(folder("home"), &later));
+    EXPECT_EQ(later.data_folder, folder("a"));
+    ASSERT_EQ(later.drives.size(), 1u);
+    EXPECT_EQ(later.drives[0].folder, folder("a"));
+
+    Options given;
+    given.data_folder = folder("b");
+    EXPECT_FALSE(recall_drives(folder("home"), &given));  // --data: nothing is recalled
+    EXPECT_TRUE(given.drives.empty());
+}
+
+TEST_F(DriveSetup, TheDriveMapIsRecalledOnlyFromOurOwnFile) {
+    const fs::path file = root_ / "home" / kDriveMapFile;
+    const std::string cases[] = {
+        "",                                                   // empty
+        "C rw " + folder("a") + "\n",                         // no header: not ours
+        "QUILLBASE drive map 1\nC xx " + folder("a") + "\n",  // damaged line
+        "QUILLBASE drive map 1\nC rw relative/path\n",        // not an absolute folder
+    };
+    for (const std::string& text : cases) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        Options options;
+        EXPECT_FALSE(recall_drives(folder("home"), &options)) << text;
+        EXPECT_TRUE(options.data_folder.empty()) << text;
+    }
+    // Someone else's file of that name is left as it was.
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "my notes\n";
+    Options options;
+    options.data_folder = folder("a");
+    std::string error;
+    ASSERT_TRUE(setup(options, &error)) << error;
+    remember_drives(folder("home"), *config_, program_drive_);
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "my notes");
+    // A link of that name is not followed.
+    fs::remove(file);
+    fs::create_symlink(root_ / "b" / "target", file);
+    remember_drives(folder("home"), *config_, program_drive_);
+    EXPECT_FALSE(fs::exists(root_ / "b" / "target"));
 }
 
 }  // namespace

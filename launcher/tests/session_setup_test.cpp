@@ -106,12 +106,14 @@ TEST(SessionDefaults, ColoursAndTablesAreFilled) {
     EXPECT_EQ(mono->colours.screen.blink.foreground, 16);
 }
 
+enum class DataFile { none, at_root, in_work };
+
 struct Restore {
     const char* name;
     bool write_file;
-    const char* drive;     // stored data drive
-    bool data_given;       // --data on the command line
-    bool data_file_there;  // CUST.DBF at the root of C:
+    const char* drive;      // stored data drive
+    bool location_changed;  // --data, or C: not the last session's folder
+    DataFile data_file;     // where CUST.DBF is
     const char* db_option;
     const char* want_drive;
     const char* want_dir;
@@ -120,13 +122,15 @@ struct Restore {
 };
 
 TEST(SavedSession, QxCfgIsRestoredUnderTheCommandLinesChoices) {
+    using enum DataFile;
     const Restore cases[] = {
-        {"no file", false, "D:", false, false, "", "C:", "", "", 1},
-        {"stored location", true, "D:", false, false, "", "D:", "WORK\\", "CUST", 0},
-        {"--db wins", true, "D:", false, false, "OTHER", "D:", "WORK\\", "OTHER", 0},
-        {"--data, file there", true, "D:", true, true, "", "C:", "", "CUST", 0},
-        {"--data, file gone", true, "D:", true, false, "", "C:", "", "", 0},
-        {"unmapped drive", true, "Q:", false, false, "", "C:", "", "", 0},
+        {"no file", false, "D:", false, at_root, "", "C:", "", "", 1},
+        {"stored location", true, "D:", false, in_work, "", "D:", "WORK\\", "CUST", 0},
+        {"stored location, file gone", true, "D:", false, at_root, "", "D:", "WORK\\", "", 0},
+        {"--db wins", true, "D:", false, none, "OTHER", "D:", "WORK\\", "OTHER", 0},
+        {"new location, file there", true, "D:", true, at_root, "", "C:", "", "CUST", 0},
+        {"new location, file gone", true, "D:", true, in_work, "", "C:", "", "", 0},
+        {"unmapped drive", true, "Q:", false, none, "", "C:", "", "", 0},
     };
     for (const Restore& c : cases) {
         TempFolder home, data;
@@ -135,7 +139,9 @@ TEST(SavedSession, QxCfgIsRestoredUnderTheCommandLinesChoices) {
         config.drives[0].host_root = data.path().string();
         config.drives[1].letter = 'D';
         config.drives[1].host_root = data.path().string();
-        if (c.data_file_there) std::ofstream(data.path() / "cust.dbf") << "x";
+        fs::create_directories(data.path() / "Work");
+        if (c.data_file == at_root) std::ofstream(data.path() / "cust.dbf") << "x";
+        if (c.data_file == in_work) std::ofstream(data.path() / "Work" / "Cust.DBF") << "x";
         if (c.write_file) {
             QxConfig stored{c.drive, "WORK\\", "CUST", 0, "B", 0};
             SettingsRecord bytes = encode_qx_config(stored);
@@ -143,7 +149,7 @@ TEST(SavedSession, QxCfgIsRestoredUnderTheCommandLinesChoices) {
                 .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         }
         auto record = fresh_session();
-        restore_saved_session(home.path().string(), {c.data_given, c.db_option}, config,
+        restore_saved_session(home.path().string(), {c.location_changed, c.db_option}, config,
                               record.get());
         EXPECT_EQ(record->data_drive.str(), c.want_drive) << c.name;
         EXPECT_EQ(record->data_dir.str(), c.want_dir) << c.name;

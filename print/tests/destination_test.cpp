@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "framework/session_record.h"
 #include "platform/key_codes.h"
 #include "platform/platform_config.h"
+#include "platform/session.h"
 #include "print/output.h"
 #include "print/tests/print_fixture.h"
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/session_record.h"
 #include "platform/key_codes.h"
 #include "platform/platform_config.h"
+#include "platform/session.h"
 #include "print/tests/print_fixture.h"
 #include "ui/draw.h"
 

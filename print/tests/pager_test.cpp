@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/session.h"
 #include "print/output.h"
 #include "print/tests/print_fixture.h"
 

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "framework/session_record.h"
 #include "platform/platform_config.h"
+#include "platform/session.h"
 #include "print/line_codes.h"
 #include "print/output.h"
 
