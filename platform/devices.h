@@ -9,8 +9,6 @@
 // that argument vector (never through a shell) and reads the output on its standard input.  The
 // target comes from the launcher's settings, never from data the programs read.
 //
-// With PlatformConfig.printer_utf8 the bytes from 128 up are sent as the UTF-8 of their code
-// page 437 character (control codes below 32 pass unchanged), for print queues that take text.
 // A print command that stops reading for kPrinterTimeoutSeconds gives a device timeout (24)
 // instead of blocking the program, and so does one that does not end that long after its input
 // was closed (it is then killed).

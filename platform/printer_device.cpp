@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/console/cp437.h"
 #include "platform/devices.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_names.h"
@@ -114,20 +113,6 @@ int write_bytes(int fd, std::string_view bytes) {
     return kDosOk;
 }
 
-std::string as_utf8(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size() + bytes.size() / 8);
-    for (char c : bytes) {
-        auto code = static_cast<std::uint8_t>(c);
-        if (code < 128) {
-            text += c;
-        } else {
-            text += console::cp437_utf8(code);
-        }
-    }
-    return text;
-}
-
 // Waits for the print command; kills it when it has not ended after the timeout.
 int wait_for_command(pid_t command) {
     auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(kPrinterTimeoutSeconds);
@@ -150,7 +135,6 @@ int wait_for_command(pid_t command) {
 }  // namespace
 
 int write_printer(PrinterChannel& channel, std::string_view bytes) {
-    if (platform_config().printer_utf8 != 0) return write_bytes(channel.fd, as_utf8(bytes));
     return write_bytes(channel.fd, bytes);
 }
 

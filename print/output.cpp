@@ -1,11 +1,13 @@
 #include "print/output.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "db/settings_save.h"
 #include "expr/number_text.h"
 #include "framework/error_report.h"
 #include "framework/main_menu_return.h"
+#include "platform/console/cp437.h"
 #include "platform/devices.h"
 #include "platform/dos_files.h"
 #include "platform/platform_config.h"
@@ -47,6 +49,23 @@ bool is_device_error(int error) {
     return error == kErrorDeviceTimeout || error == kErrorDeviceFault ||
            error == kErrorOutOfPaper || error == kErrorDeviceIo || error == kErrorDiskNotReady ||
            error == kErrorMedia;
+}
+
+// A printer target that takes text (--printer-charset utf8) gets the UTF-8 of every code page
+// 437 character from 128 up; control codes and plain ASCII pass as they are.
+std::string for_printer(std::string_view bytes) {
+    if (platform::platform_config().printer_utf8 == 0) return std::string(bytes);
+    std::string text;
+    text.reserve(bytes.size() + bytes.size() / 8);
+    for (char c : bytes) {
+        auto code = static_cast<std::uint8_t>(c);
+        if (code < 128) {
+            text += c;
+        } else {
+            text += platform::console::cp437_utf8(code);
+        }
+    }
+    return text;
 }
 
 bool printer_is_command() {
@@ -114,7 +133,13 @@ void restart_job() {
     }
 }
 
-void write_with_retry(std::string_view bytes) {
+void write_with_retry(std::string_view given) {
+    std::string converted;
+    std::string_view bytes = given;
+    if (g_output.destination == kPrinter && platform::platform_config().printer_utf8 != 0) {
+        converted = for_printer(given);
+        bytes = converted;
+    }
     for (;;) {
         int error = platform::dos_write(g_channel.handle, bytes);
         if (error == platform::kDosOk) break;
@@ -215,7 +240,7 @@ bool write_printer_once(std::string_view bytes) {
     int handle = -1;
     int error = platform::dos_open(printer_dos_name(), platform::DosAccess::write, &handle);
     if (error != platform::kDosOk) return false;
-    error = platform::dos_write(handle, bytes);
+    error = platform::dos_write(handle, for_printer(bytes));
     int closed = platform::dos_close(handle);
     return error == platform::kDosOk && closed == platform::kDosOk;
 }
