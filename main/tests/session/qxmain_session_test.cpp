@@ -120,5 +120,26 @@ TEST(QxmainSession, EnterAndTabWorkTheBarOfALetterMenu) {
     EXPECT_NE(rename.find("R e n a m e   D a t a b a s e"), std::string::npos) << rename;
 }
 
+TEST(QxmainSession, EraseOnAWriteProtectedDriveSaysItCouldNotAndKeepsTheDatabase) {
+    Session s;
+    fs::path floppy = s.root() / "floppy";
+    fs::create_directories(floppy);
+    write_data_file(floppy, {.name = "ONDISK", .records = 4});
+    s.option("--drive");
+    s.option("D=" + floppy.string() + ":ro");
+    s.type("<F4>D<F10><Enter><Enter>");  // D: as the location, ONDISK opened
+    s.type("DE<Enter>Y<Enter>" + snap(s, "notice.txt") + "<Enter>" + snap(s, "menu.txt") + "Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
+    const std::string notice = read_text(s.root() / "notice.txt");
+    EXPECT_NE(notice.find("Database ONDISK could not be erased: Disk write-protected"),
+              std::string::npos)
+        << notice;
+    EXPECT_EQ(notice.find("You erased"), std::string::npos);
+    EXPECT_NE(read_text(s.root() / "menu.txt").find("Current Database  : D:ONDISK"),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(floppy / "ONDISK.DBF"));
+}
+
 }  // namespace
 }  // namespace qb::qxmain::testing
