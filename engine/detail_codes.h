@@ -67,6 +67,9 @@ inline constexpr std::uint16_t kDetailOpenRefused = 506;
 inline constexpr std::uint16_t kDetailRecordMissing = 507;  // the file ends inside a counted record
 inline constexpr std::uint16_t kDetailRecordLimit = 508;    // 65 535 records
 inline constexpr std::uint16_t kDetailRecordOutside = 509;  // record number outside 1..count
+// The header's record length is not its fields' and the file holds the counted records only at
+// the fields' length: a damaged header.
+inline constexpr std::uint16_t kDetailRecordLengthDamaged = 510;
 
 // Index files: 600..799 belong to the index engine.
 inline constexpr std::uint16_t kDetailIndexFirst = 600;

@@ -83,7 +83,8 @@ EraseEnd erase_a_database() {
     if (current) forget_current_database();
     plain_screen("E r a s i n g   F i l e s");
     folder = open_data_folder(s.data_drive.view(), s.data_dir.view());
-    if (int error = erase_database_files(*folder, choice.name, listed_indexes(*folder, choice.name));
+    if (int error =
+            erase_database_files(*folder, choice.name, listed_indexes(*folder, choice.name));
         error != 0) {
         report_not_erased(choice.name, error);
         if (!current) return EraseEnd::main_menu;

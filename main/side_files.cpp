@@ -59,7 +59,7 @@ std::string side_file_letters(DataFolder& folder, std::string_view name, std::st
 }
 
 int erase_database_files(DataFolder& folder, std::string_view name,
-                          const std::vector<std::string>& index_names) {
+                         const std::vector<std::string>& index_names) {
     for (std::string_view stem : kEraseStems) {
         for (char letter : side_file_letters(folder, name, stem)) {
             folder.remove(file_of(name, stem) + letter);
