@@ -4,11 +4,11 @@
 #include <optional>
 #include <string_view>
 
-#include "framework/main_menu_return.h"
-#include "framework/session_record.h"
 #include "platform/key_codes.h"
+#include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/keys.h"
+#include "ui/main_menu_key.h"
 #include "ui/screen.h"
 
 namespace qb {
@@ -228,7 +228,7 @@ class MenuRun {
     std::optional<MenuResult> navigation_key(const std::string& key) {
         if (ends_on_function_key(key)) return no_choice();
         if (is_char(key, keys::kEscape)) return no_choice();
-        if (is_main_menu_key(key)) restart_main_menu();
+        if (is_main_menu_key(key)) leave_by_main_menu_key();
         if (count() >= 1 && move_selection(key)) draw();
         return std::nullopt;
     }

@@ -2,11 +2,11 @@
 #include "db/file_manager.h"
 #include "framework/handover.h"
 #include "framework/main_menu_return.h"
-#include "framework/session_record.h"
-#include "platform/program_start.h"
+#include "framework/program_start.h"
+#include "platform/session.h"
 
 int main() {
-    qb::platform::start_program("QXVIEW");
+    qb::start_program("QXVIEW");
     qb::set_file_manager_step(qb::fm_prepare_handover);
     // Nothing was saved, so QXMAIN goes straight to its menu without re-opening the database.
     qb::session().handover_code = 1;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/key_codes.h"
+#include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
