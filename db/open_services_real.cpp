@@ -41,14 +41,18 @@ void clear_message_rows() {
     clear_line(25);
 }
 
-// A message on row 24 that waits for Enter.
-void notice(const std::string& text) {
+// A message on row 24 that waits for Enter; `then_clear` takes it away again after Enter.
+void notice(const std::string& text, MessageKind kind = MessageKind::error,
+            bool then_clear = false) {
     beep();
     clear_message_rows();
-    message_line(text, MessageKind::error);
+    message_line(text, kind);
     locate(25, 1);
     set_colour(screen_highlight());
     press_enter();
+    if (!then_clear) return;
+    set_colour(screen_normal());
+    clear_message_rows();
 }
 
 class RealServices final : public OpenServices {
@@ -179,7 +183,13 @@ class RealServices final : public OpenServices {
         clear_line(25);
     }
     void in_use_elsewhere() override {
-        notice(session().database.name.str() + " is open in another session: read only");
+        notice(session().database.name.str() + " is open in another session: read only",
+               MessageKind::notice, true);
+    }
+    void more_records_than_shown(std::uint32_t held, std::uint16_t shown) override {
+        notice(session().database.name.str() + " holds " + std::to_string(held) +
+                   " records: QUILLBASE shows the first " + std::to_string(shown) + ".",
+               MessageKind::notice, true);
     }
     void not_a_data_file() override {
         notice(session().database.name.str() + " is not a QUILLBASE data file! ");
