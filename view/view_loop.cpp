@@ -163,7 +163,10 @@ void find_by_key(ViewSession& v) {
         }
         int status = 0;
         std::uint16_t record = 0;
-        const int seek = checked([&] { return fm_index_seek(status, index - 1, record); });
+        int seek = 0;
+        do {
+            seek = fm_index_seek(status, index - 1, record);
+        } while (seek == 5 && check_status(seek) == CheckResult::retry);
         if (seek == 9) {
             // Past the last key: the last entry, going backward.
             low_buzz();
@@ -171,6 +174,7 @@ void find_by_key(ViewSession& v) {
             checked([&] { return fm_index_prev(status, index - 1, record); });
             v.order.direction = -1;
         } else if (seek != 0 && seek != 8) {
+            check_status(seek);
             return;
         }
         int deleted = 0;
