@@ -573,7 +573,10 @@ Mode run_entry_screen(ViewSession& v) {
                         return Mode::view;
                     case Forget::back_to_save:
                         draw_entry_legend(e.entering);
-                        after = After::check;
+                        // The field Esc left still has its rules to pass.
+                        after = first_visitable(v) < 0 || leave_field(e, field_at(e), value_at(e))
+                                    ? After::check
+                                    : After::edit;
                         break;
                 }
                 break;

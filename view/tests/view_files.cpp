@@ -59,6 +59,38 @@ IndexCheck check_index_file(const std::filesystem::path& ndx, const std::filesys
     return check;
 }
 
+std::string write_table(const std::filesystem::path& dbf, const std::vector<TestColumn>& columns,
+                        const std::vector<std::vector<std::string>>& records) {
+    using namespace qb::engine;
+    std::vector<DbfField> fields;
+    for (const TestColumn& c : columns) {
+        fields.push_back({c.name, c.type, static_cast<std::uint8_t>(c.width),
+                          static_cast<std::uint8_t>(c.decimals)});
+    }
+    std::unique_ptr<File> file;
+    std::unique_ptr<DbfFile> table;
+    if (!open_posix_file(dbf.string(), true, true, &file).ok())
+        return "cannot create " + dbf.string();
+    if (Status s = DbfFile::create(std::move(file), fields, &table); !s.ok()) return s.message;
+    for (const auto& values : records) {
+        std::string image;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            std::string v = i < values.size() ? values[i] : "";
+            const std::size_t width = static_cast<std::size_t>(columns[i].width);
+            if (columns[i].type == 'N') v.insert(0, width > v.size() ? width - v.size() : 0, ' ');
+            v.resize(width, ' ');
+            image += v;
+        }
+        std::uint32_t appended = 0;
+        if (Status s = table->append_record(
+                {reinterpret_cast<const std::uint8_t*>(image.data()), image.size()}, &appended);
+            !s.ok())
+            return s.message;
+    }
+    if (Status s = table->sync(); !s.ok()) return s.message;
+    return "";
+}
+
 std::string file_bytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;

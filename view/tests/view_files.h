@@ -20,6 +20,16 @@ struct IndexCheck {
 // The index against its data file.
 IndexCheck check_index_file(const std::filesystem::path& ndx, const std::filesystem::path& dbf);
 
+// A data file of character and numeric fields ("NAME", 'C', 10, 0), with the records given
+// (each record's values in field order).  Returns "" or what failed.
+struct TestColumn {
+    std::string name;
+    char type;
+    int width, decimals;
+};
+std::string write_table(const std::filesystem::path& dbf, const std::vector<TestColumn>& columns,
+                        const std::vector<std::vector<std::string>>& records);
+
 // The file's bytes.
 std::string file_bytes(const std::filesystem::path& path);
 

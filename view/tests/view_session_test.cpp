@@ -52,6 +52,15 @@ class ViewSession : public ::testing::Test {
 
     std::vector<std::string> rows() const { return dbfread_rows(s.data_dir() / "CUSTOMER.DBF"); }
 
+    // The data file holds exactly these rows; only the rows that differ are reported.
+    void expect_rows(const std::vector<std::string>& expected) const {
+        const std::vector<std::string> actual = rows();
+        EXPECT_EQ(actual.size(), expected.size());
+        for (std::size_t i = 0; i < std::min(actual.size(), expected.size()); ++i) {
+            EXPECT_EQ(actual[i], expected[i]) << "record " << i + 1;
+        }
+    }
+
     // Every index holds every record once, in key order, under the record's own key.
     void expect_indexes_sound() const {
         const std::size_t records = rows().size();
@@ -142,7 +151,7 @@ TEST_F(ViewSession, TheFirstRecordInIndexOrderAndTheStatusLine) {
     EXPECT_EQ(row_of("first.txt", 25).substr(0, 78),
               "Change Enter Browse  Find Locate  Delete UnDelete  Indexes  MainMenu Other    ");
     EXPECT_TRUE(r.shows("M A I N   M E N U")) << r.screen_text();
-    EXPECT_EQ(rows(), before);
+    expect_rows(before);
 }
 
 TEST_F(ViewSession, MovingThroughTheIndexOrder) {
@@ -184,7 +193,7 @@ TEST_F(ViewSession, MovingThroughTheIndexOrder) {
     // One page only: PgDn buzzes and the page stays.
     EXPECT_NE(row_of("page.txt", 23).find(" Page : 1"), std::string::npos);
     EXPECT_EQ(std::count(r.sounds.begin(), r.sounds.end(), kBuzz), 3);  // Up, JX, PgDn
-    EXPECT_EQ(rows(), before);
+    expect_rows(before);
     expect_indexes_sound();
 }
 
@@ -212,7 +221,135 @@ TEST_F(ViewSession, FindByKeyAndByRecordNumber) {
     EXPECT_EQ(record_on("record151.txt"), 151);
     EXPECT_EQ(record_on("kept.txt"), 151);
     EXPECT_GE(std::count(r.sounds.begin(), r.sounds.end(), kBuzz), 2);
-    EXPECT_EQ(rows(), before);
+    expect_rows(before);
+}
+
+// The rows before with some fields of some records replaced (record number -> field -> value).
+std::vector<std::string> with_changes(std::vector<std::string> rows,
+                                      const std::map<int, std::map<int, std::string>>& changes) {
+    for (const auto& [record, fields] : changes) {
+        std::string& row = rows[static_cast<std::size_t>(record - 1)];
+        std::vector<std::string> parts = split(row.substr(1));
+        for (const auto& [field, value] : fields)
+            parts[static_cast<std::size_t>(field - 1)] = value;
+        std::string joined(1, row[0]);
+        for (std::size_t i = 0; i < parts.size(); ++i) joined += (i ? "|" : "") + parts[i];
+        row = joined;
+    }
+    return rows;
+}
+
+TEST_F(ViewSession, ChangeSavesTheTypedValueAndMovesTheKey) {
+    const std::vector<int> order = name_order();
+    const int record = order[0];
+    s.type("VC" + snap("change.txt") + "<Down><Down><Down>Acme Test Co<F10>" + snap("saved.txt"));
+    // A key field: the record moves to the end of the name order.
+    s.type("C<Down>Zzyzx<F10>" + snap("moved.txt") + "<Down>" + snap("at_end.txt") + "<Up>" +
+           snap("before_it.txt") + "M");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    EXPECT_EQ(row_of("change.txt", 23).substr(0, 6), "CHANGE");
+    EXPECT_EQ(row_of("change.txt", 25).substr(0, 20), "F6Calc  F7Toggle Rec");
+    EXPECT_EQ(row_of("saved.txt", 23).substr(0, 4), "VIEW");
+    EXPECT_EQ(record_on("saved.txt"), record);
+    EXPECT_NE(row_of("saved.txt", 4).find("Acme Test Co"), std::string::npos);
+    EXPECT_EQ(record_on("moved.txt"), record);
+    EXPECT_EQ(record_on("at_end.txt"), record);  // the buzz: nothing after it
+    EXPECT_EQ(record_on("before_it.txt"), order.back());
+    expect_rows(with_changes(before, {{record, {{2, "Zzyzx"}, {4, "Acme Test Co"}}}}));
+    expect_indexes_sound();
+    EXPECT_TRUE(r.shows("M A I N   M E N U"));
+}
+
+TEST_F(ViewSession, AChangeThatTouchesNoKeyWritesNoIndexPage) {
+    std::map<std::string, std::string> indexes;
+    for (const char* name : kIndexes) indexes[name] = file_bytes(s.data_dir() / name);
+    s.type("VC<Down><Down><Down>Other Company<F10>M");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    for (const char* name : kIndexes)
+        EXPECT_EQ(file_bytes(s.data_dir() / name), indexes[name]) << name;
+    expect_rows(with_changes(before, {{name_order()[0], {{4, "Other Company"}}}}));
+}
+
+TEST_F(ViewSession, EnterThreeRecordsWithPreviousValuesAndTodaysDate) {
+    s.type("E" + snap("enter.txt"));
+    s.type(
+        "901<Enter>Newman<Enter>Ann<Enter>Acme<Enter>1 Main St<Enter>Boston<Enter>MA<Enter>"
+        "02101<Enter>(617) 555-0101<Enter>01021990<Enter>12.5<Enter>T<Enter>" +
+        snap("prompt.txt") + "<Enter>" + snap("second.txt"));
+    // F4: every value of the record before; then two fields typed over.
+    s.type("<F4>902<Enter><Enter>Bob<F10><Enter>");
+    // F3: this field from the record before; F9: today's date.
+    s.type("903<Enter><F3>Cy<Enter><Enter><Enter><Enter><Enter><Enter><Enter><F9>" +
+           snap("today.txt") + "<F10>M");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    EXPECT_EQ(row_of("enter.txt", 23).substr(0, 5), "ENTER");
+    EXPECT_EQ(record_on("enter.txt"), 301);
+    EXPECT_EQ(row_of("enter.txt", 25).substr(0, 27), "F3Prev Entry F4Prev Record ");
+    EXPECT_EQ(row_of("prompt.txt", 25).substr(0, 66),
+              "ENTER-next record   Change record   View   Browse   MainMenu      ");
+    EXPECT_EQ(record_on("second.txt"), 302);
+    EXPECT_NE(row_of("today.txt", 10).find("01/15/2026"), std::string::npos);
+    std::vector<std::string> expected = before;
+    expected.push_back(
+        " 901|Newman|Ann|Acme|1 Main St|Boston|MA|02101|(617) 555-0101|19900102|12.50|T|");
+    expected.push_back(
+        " 902|Newman|Bob|Acme|1 Main St|Boston|MA|02101|(617) 555-0101|19900102|12.50|T|");
+    expected.push_back(" 903|Newman|Cy|||||||20260115|||");
+    expect_rows(expected);
+    expect_indexes_sound();
+    EXPECT_TRUE(r.shows("M A I N   M E N U"));
+}
+
+TEST_F(ViewSession, RestartForgetAndTheMainMenuKeyLeaveTheFileAsItWas) {
+    s.type("E905<Enter>Temp<F8>" + snap("sure.txt") + "Y" + snap("blank.txt") + "<Esc>" +
+           snap("forget.txt") + "V" + snap("view.txt"));
+    s.type("C<Down><Down><Down>Forgotten<Esc>M");  // Forget, then the main menu
+    s.type("VC<Down><Down><Down>Gone<A-F10>");     // the main-menu key while editing
+    s.type("VC<Down><Down><Down>Kept<Esc><Esc>" + snap("kept.txt") + "M");  // Esc Esc saves
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    EXPECT_NE(row_of("sure.txt", 25).find("Are you sure?  [Y/N] : N"), std::string::npos);
+    EXPECT_EQ(row_of("blank.txt", 1).find("905"), std::string::npos);
+    EXPECT_EQ(row_of("blank.txt", 2).find("Temp"), std::string::npos);
+    EXPECT_EQ(row_of("forget.txt", 25).substr(0, 65),
+              "Do not save record and go to :  View data  Browse  MainMenu      ");
+    EXPECT_EQ(row_of("view.txt", 23).substr(0, 4), "VIEW");
+    EXPECT_EQ(row_of("kept.txt", 23).substr(0, 4), "VIEW");
+    expect_rows(with_changes(before, {{name_order()[0], {{4, "Kept"}}}}));
+    expect_indexes_sound();
+}
+
+TEST_F(ViewSession, DeleteAndUndeleteWithTheMarker) {
+    const std::vector<int> order = name_order();
+    s.type("VD" + snap("deleted.txt") + "<Down>" + snap("next.txt") + "<Up>" + snap("back.txt") +
+           "U" + snap("undeleted.txt") + "<Down>D");
+    s.type("ODN" + snap("notdel.txt") + "<Home>" + snap("home.txt") + "DA" + snap("all.txt") +
+           "OM");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    auto marker = [&](const std::string& name) {
+        // Column 45 of the status line: the frame character is three bytes in the snapshot.
+        const std::string line = row_of(name, 23);
+        const std::size_t at = line.find("Record :");
+        return line.find("DEL", at) != std::string::npos &&
+               line.find("DEL", at) < line.find("Page");
+    };
+    EXPECT_TRUE(marker("deleted.txt"));
+    EXPECT_FALSE(marker("next.txt"));
+    EXPECT_TRUE(marker("back.txt"));
+    EXPECT_FALSE(marker("undeleted.txt"));
+    // Not deleted: the deleted second record is passed over.
+    EXPECT_NE(row_of("notdel.txt", 23).find(" NOTDEL "), std::string::npos);
+    EXPECT_EQ(record_on("notdel.txt"), order[0]);
+    EXPECT_EQ(record_on("home.txt"), order[0]);
+    EXPECT_EQ(row_of("all.txt", 23).find(" NOTDEL "), std::string::npos);
+    std::vector<std::string> expected = before;
+    expected[static_cast<std::size_t>(order[1] - 1)][0] = '*';
+    expect_rows(expected);
+    expect_indexes_sound();
 }
 
 }  // namespace
