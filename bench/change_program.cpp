@@ -7,9 +7,10 @@
 
 #include "bench/change_timing.h"
 #include "framework/handover.h"
-#include "platform/display.h"
-#include "platform/keyboard.h"
-#include "platform/program_start.h"
+#include "framework/program_start.h"
+#include "platform/console/display.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/program_start.h"
 
 #ifndef QB_NEXT_PROGRAM
 #error "QB_NEXT_PROGRAM names the program to start next"
@@ -41,7 +42,7 @@ void write_samples(const qb::bench::ChangeTiming& timing) {
 }  // namespace
 
 int main() {
-    qb::platform::start_program("change benchmark");
+    qb::start_program("change benchmark");
     qb::bench::ChangeTiming& timing = qb::bench::change_timing();
     draw_first_screen();
     if (timing.key_read_ns != 0) {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <ctime>
 
-#include "framework/session_record.h"
 #include "platform/machine_block.h"
+#include "records/session_record.h"
 
 namespace qb::bench {
 

@@ -1,9 +1,54 @@
-# Helpers every folder uses to add its tests, fuzz targets and benchmarks.
+# How every folder declares its libraries, programs, tests, fuzz targets and benchmarks.
+#
+# Includes name a header by its folder: "ui/menu.h", "platform/console/keyboard.h".  Each library
+# has its own include root, build/include/<library>/, holding only a link to its folder, so a
+# header is found only by the library itself and by what links it.  tools/check-layers says the
+# same from the sources alone (which layer may include which), with a clearer message.
 
-# qb_test(name source... LIBS lib...): a GoogleTest executable run by ctest.
+# The include root of `folder` (relative to the source root) for `owner`: a directory with one
+# symbolic link, <root>/<folder> -> the source folder.
+function(qb_include_root owner folder out)
+  set(root ${CMAKE_BINARY_DIR}/include/${owner})
+  get_filename_component(parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(NOT EXISTS ${root}/${folder})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  endif()
+  set(${out} ${root} PARENT_SCOPE)
+endfunction()
+
+# qb_library(name FOLDER folder [SOURCES source...] [LINKS library...]): a static library of the
+# folder's sources, or a header-only one when there are no sources.  LINKS are the libraries of
+# lower layers it uses; they pass on to whatever links this one.
+function(qb_library name)
+  cmake_parse_arguments(L "" "FOLDER" "SOURCES;LINKS" ${ARGN})
+  qb_include_root(${name} ${L_FOLDER} root)
+  if(L_SOURCES)
+    add_library(${name} STATIC ${L_SOURCES})
+    target_include_directories(${name} PUBLIC ${root})
+    target_link_libraries(${name} PUBLIC ${L_LINKS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${root})
+    target_link_libraries(${name} INTERFACE ${L_LINKS})
+  endif()
+endfunction()
+
+# Executables (programs, tests, fuzz targets, benchmarks) also reach the headers of the top folder
+# they are declared in ("main/tests/database_files.h" from main/tests/).
+function(qb_own_headers target)
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/.*" "" top ${folder})
+  qb_include_root(${target} ${top} root)
+  target_include_directories(${target} PRIVATE ${root})
+endfunction()
+
+# qb_test(name source... LIBS lib...): a GoogleTest executable run by ctest.  Name it after the
+# library it tests: <library>_tests.
 function(qb_test name)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
+  qb_own_headers(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QB_SOURCE_DIR=${CMAKE_SOURCE_DIR};QB_PROGRAM_DIR=${QB_PROGRAM_DIR}")
@@ -20,6 +65,7 @@ function(qb_fuzz_target name)
   endif()
   cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
   add_executable(fuzz_${name} ${F_UNPARSED_ARGUMENTS})
+  qb_own_headers(fuzz_${name})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
   set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
@@ -33,6 +79,7 @@ function(qb_bench name)
   endif()
   cmake_parse_arguments(B "" "" "LIBS" ${ARGN})
   add_executable(${name} ${B_UNPARSED_ARGUMENTS})
+  qb_own_headers(${name})
   target_link_libraries(${name} PRIVATE ${B_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
@@ -42,6 +89,15 @@ endfunction()
 function(qb_program name)
   cmake_parse_arguments(P "" "" "LIBS" ${ARGN})
   add_executable(${name} ${P_UNPARSED_ARGUMENTS})
+  qb_own_headers(${name})
   target_link_libraries(${name} PRIVATE ${P_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QB_PROGRAM_DIR})
+endfunction()
+
+# qb_tool(name source... LIBS lib...): a command-line tool or helper executable, not run by ctest.
+function(qb_tool name)
+  cmake_parse_arguments(X "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${X_UNPARSED_ARGUMENTS})
+  qb_own_headers(${name})
+  target_link_libraries(${name} PRIVATE ${X_LIBS})
 endfunction()

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/session_record.h"
+#include "platform/session.h"
 
 namespace qb {
 

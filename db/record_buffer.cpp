@@ -1,8 +1,8 @@
 #include "db/record_buffer.h"
 
-#include "framework/session_record.h"
 #include "platform/clock.h"
 #include "platform/far_memory.h"
+#include "platform/session.h"
 
 namespace qb {
 

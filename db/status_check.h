@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/fixed_string.h"
+#include "records/fixed_string.h"
 
 namespace qb {
 

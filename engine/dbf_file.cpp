@@ -126,7 +126,24 @@ Status DbfFile::parse_header() {
             warning_ = kDetailOpenedReadOnly;
         }
     }
+    if (writable_ && warning_ != 0) return repair_tail(header_count);
     return Status::success();
+}
+
+// What a killed append or another tool left after the records (a record the count never took
+// in, a torn part of one, stray bytes) is cut off, and a count beyond the records is lowered to
+// them, so every reader sees the records this file counts: some readers go by the count, others
+// read up to the end of the file.  The end mark goes first: a kill before the cut leaves the
+// stray bytes behind a mark where every reader stops.
+Status DbfFile::repair_tail(std::uint32_t header_count) {
+    std::uint64_t end = record_offset(count_ + 1);
+    const std::uint8_t mark = kFileEnd;
+    if (Status status = write_through(end, &mark, 1); !status.ok()) return status;
+    if (Status status = file_->truncate(end + 1); !status.ok()) return status;
+    if (header_count == count_) return Status::success();
+    std::uint8_t count[4];
+    put_u32(MutableBytes(count, 4), 0, count_);
+    return write_through(kOffCount, count, sizeof count);
 }
 
 // Records available = min(header count, whole records in the file).  A record-sized tail past

@@ -3,7 +3,9 @@
 // Reading is tolerant: the header length and record length are trusted, the field count comes
 // from scanning for the descriptor terminator, and the records available are
 // min(header count, whole records that fit in the file).  A disagreement is reported through
-// warning() (detail codes in detail_codes.h), never by refusing the file.
+// warning() (detail codes in detail_codes.h), never by refusing the file.  Opened for writing,
+// the file is repaired to that reading at once: bytes past the last record are cut, the end
+// mark written, a count beyond the records lowered.
 //
 // Writing keeps the file readable at every moment a process can die.  Appended records wait in
 // memory (up to 64 KiB) until flush(), sync() or the buffer fills; then the records and the 0x1A
@@ -82,6 +84,7 @@ class DbfFile {
     Status parse_header();
     Status parse_fields(Bytes header);
     Status settle_count(std::uint32_t header_count, std::uint64_t file_size);
+    Status repair_tail(std::uint32_t header_count);
     Status check_record(std::uint32_t rec) const;
     Status check_writable() const;
     Status write_header_count(std::uint32_t count);

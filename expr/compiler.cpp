@@ -12,7 +12,7 @@
 #include "expr/function_table.h"
 #include "expr/mbf.h"
 #include "expr/opcodes.h"
-#include "framework/session_record.h"
+#include "records/session_record.h"
 
 namespace qb {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/database_state.h"
+#include "records/database_state.h"
 
 namespace qb {
 struct ReadOnlyTables;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/database_state.h"
+#include "records/database_state.h"
 
 namespace qb {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "framework/session_record.h"
+#include "records/session_record.h"
 
 namespace qb::expr {
 

@@ -4,7 +4,7 @@
 
 #include "framework/handover.h"
 #include "framework/main_menu_return.h"
-#include "framework/session_record.h"
+#include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/prompts.h"

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "framework/program_files.h"
-#include "platform/display.h"
+#include "platform/console/display.h"
+#include "platform/console/program_start.h"
 #include "platform/dos_files.h"
-#include "platform/program_start.h"
 
 namespace qb {
 namespace {

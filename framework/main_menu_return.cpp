@@ -3,8 +3,8 @@
 #include <string>
 
 #include "framework/handover.h"
-#include "framework/session_record.h"
 #include "platform/far_memory.h"
+#include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/cursor.h"
 #include "ui/draw.h"

@@ -4,8 +4,8 @@
 
 #include "framework/error_report.h"
 #include "framework/handover.h"
-#include "framework/session_record.h"
 #include "platform/key_codes.h"
+#include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/cursor.h"
 #include "ui/draw.h"

@@ -2,8 +2,8 @@
 #include "framework/program_files.h"
 
 #include "framework/handover.h"
-#include "framework/session_record.h"
 #include "platform/dos_files.h"
+#include "platform/session.h"
 
 namespace qb {
 

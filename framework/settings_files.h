@@ -48,8 +48,8 @@
 #include <string>
 #include <string_view>
 
-#include "framework/session_record.h"
 #include "platform/clock.h"
+#include "records/session_record.h"
 
 namespace qb {
 

@@ -2,10 +2,10 @@
 #include "db/file_manager.h"
 #include "framework/handover.h"
 #include "framework/main_menu_return.h"
-#include "platform/program_start.h"
+#include "framework/program_start.h"
 
 int main() {
-    qb::platform::start_program("QXLABELP");
+    qb::start_program("QXLABELP");
     qb::set_file_manager_step(qb::fm_prepare_handover);
     qb::return_to_main_menu();
 }

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <string>
 
-#include "framework/session_record.h"
 #include "launcher/chain.h"
 #include "launcher/drive_memory.h"
 #include "launcher/drive_setup.h"
@@ -14,10 +13,11 @@
 #include "launcher/program_folder.h"
 #include "launcher/saved_session.h"
 #include "launcher/session_defaults.h"
+#include "platform/console/display.h"
 #include "platform/console/key_script.h"
-#include "platform/display.h"
 #include "platform/machine_block.h"
 #include "platform/platform_config.h"
+#include "platform/session.h"
 
 #ifndef QB_VERSION
 #define QB_VERSION "0"

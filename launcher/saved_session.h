@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "framework/session_record.h"
 #include "platform/platform_config.h"
+#include "records/session_record.h"
 
 namespace qb::launcher {
 

@@ -3,7 +3,7 @@
 // named here stays zero, as the programs expect of a new session.
 #pragma once
 
-#include "framework/session_record.h"
+#include "records/session_record.h"
 
 namespace qb::launcher {
 

@@ -3,14 +3,14 @@
 #include "db/file_manager.h"
 #include "db/status_check.h"
 #include "framework/handover.h"
-#include "main/dos_services.h"
-#include "main/start_up.h"
+#include "framework/program_start.h"
+#include "main/screens/dos_services.h"
+#include "main/screens/start_up.h"
 #include "platform/dos_files.h"
-#include "platform/program_start.h"
 
 int main() {
     static qb::qxmain::PlatformDos dos;
-    qb::platform::start_program("QXMAIN");
+    qb::start_program("QXMAIN");
     qb::set_program_kind(qb::ProgramKind::main);
     qb::set_close_files_step(&qb::platform::dos_close_all);
     qb::set_file_manager_step(&qb::fm_prepare_handover);

@@ -1,4 +1,5 @@
 #include "ui/colours.h"
+#include "platform/session.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 // colour table.  The current colour belongs to this program; it starts as screen normal.
 #pragma once
 
-#include "framework/session_record.h"
+#include "records/session_record.h"
 
 namespace qb {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/display.h"
+#include "platform/console/display.h"
 #include "platform/machine_block.h"
 
 namespace qb {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "framework/session_record.h"
+#include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/cursor.h"
 #include "ui/screen.h"

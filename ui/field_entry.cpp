@@ -1,12 +1,12 @@
 #include "ui/field_entry.h"
 
-#include "framework/main_menu_return.h"
-#include "framework/session_record.h"
 #include "platform/key_codes.h"
+#include "records/session_record.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/field_editor.h"
 #include "ui/keys.h"
+#include "ui/main_menu_key.h"
 #include "ui/sound.h"
 
 namespace qb {
@@ -40,7 +40,7 @@ FieldEntry entry_from(int width, std::string text, int start, FieldEdit::FirstKe
     while (is_left_or_right(entry.key)) {
         entry = edit_once(width, entry.text, entry.cursor, FieldEdit::FirstKey::keeps);
     }
-    if (is_main_menu_key(entry.key)) restart_main_menu();
+    if (is_main_menu_key(entry.key)) leave_by_main_menu_key();
     return entry;
 }
 

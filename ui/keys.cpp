@@ -1,6 +1,7 @@
 #include "ui/keys.h"
 
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
+#include "platform/session.h"
 
 namespace qb {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/session_record.h"
+#include "records/session_record.h"
 
 namespace qb {
 

@@ -4,11 +4,11 @@
 #include <optional>
 #include <string_view>
 
-#include "framework/main_menu_return.h"
-#include "framework/session_record.h"
 #include "platform/key_codes.h"
+#include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/keys.h"
+#include "ui/main_menu_key.h"
 #include "ui/screen.h"
 
 namespace qb {
@@ -157,18 +157,26 @@ class MenuRun {
         return MenuResult{std::move(choice), spec_.selection + 1, {}, spec_.selection};
     }
 
-    // Step 4: letter menus.
+    // Step 4: letter menus.  A letter chooses its item at once; Enter and F10 choose the item
+    // under the bar as if its letter had been pressed; Tab moves like the five-step key does
+    // elsewhere.
     std::optional<MenuResult> letter_key(std::string key) {
         if (is_f10(key)) key = std::string(1, keys::kEnter);
-        bool to_navigation = key.size() == 2 || is_char(key, keys::kEscape) ||
-                             is_char(key, keys::kEnter) || is_char(key, ' ') ||
-                             is_main_menu_key(key);
+        if (is_char(key, keys::kEnter) && count() >= 1) return barred_item_chosen();
+        bool to_navigation = key.size() == 2 || is_char(key, keys::kEscape) || is_char(key, ' ') ||
+                             is_main_menu_key(key) || is_key(key, session().keys.five_forward);
         if (to_navigation) return navigation_key(key);
         if (key.empty()) return std::nullopt;
         std::size_t found = spec_.letters.find(upper_char(key[0]));
         if (found == std::string::npos || static_cast<int>(found) >= count()) return std::nullopt;
         spec_.selection = static_cast<int>(found);
         return item_chosen(std::string(1, spec_.letters[found]));
+    }
+
+    MenuResult barred_item_chosen() const {
+        const auto at = static_cast<std::size_t>(spec_.selection);
+        if (at < spec_.letters.size()) return item_chosen(std::string(1, spec_.letters[at]));
+        return item_chosen(" " + std::to_string(spec_.selection + 1));
     }
 
     // Steps 5 and 6: every other menu.
@@ -220,7 +228,7 @@ class MenuRun {
     std::optional<MenuResult> navigation_key(const std::string& key) {
         if (ends_on_function_key(key)) return no_choice();
         if (is_char(key, keys::kEscape)) return no_choice();
-        if (is_main_menu_key(key)) restart_main_menu();
+        if (is_main_menu_key(key)) leave_by_main_menu_key();
         if (count() >= 1 && move_selection(key)) draw();
         return std::nullopt;
     }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "framework/session_record.h"
 #include "platform/key_codes.h"
+#include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/keys.h"
 #include "ui/screen.h"

@@ -4,13 +4,13 @@
 #include <string>
 #include <thread>
 
-#include "framework/main_menu_return.h"
 #include "platform/clock.h"
 #include "platform/key_codes.h"
 #include "ui/colours.h"
 #include "ui/cursor.h"
 #include "ui/draw.h"
 #include "ui/keys.h"
+#include "ui/main_menu_key.h"
 #include "ui/screen.h"
 #include "ui/sound.h"
 
@@ -40,7 +40,7 @@ PromptEnd press_enter() {
         std::string key = read_key();
         if (is_enter(key)) return PromptEnd::enter;
         if (key == std::string(1, keys::kEscape)) return PromptEnd::escape;
-        if (is_main_menu_key(key)) restart_main_menu();
+        if (is_main_menu_key(key)) leave_by_main_menu_key();
     }
 }
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "framework/session_record.h"
-#include "platform/display.h"
+#include "platform/console/display.h"
 #include "platform/far_memory.h"
 #include "platform/machine_block.h"
+#include "platform/session.h"
 
 namespace qb {
 namespace {

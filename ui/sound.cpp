@@ -1,7 +1,7 @@
 #include "ui/sound.h"
 
-#include "framework/session_record.h"
-#include "platform/speaker.h"
+#include "platform/console/speaker.h"
+#include "platform/session.h"
 
 namespace qb {
 

@@ -3,15 +3,15 @@
 #include "db/status_check.h"
 #include "framework/handover.h"
 #include "framework/main_menu_return.h"
-#include "framework/session_record.h"
-#include "platform/program_start.h"
+#include "framework/program_start.h"
+#include "platform/session.h"
 #include "view/entry_screen.h"
 #include "view/start_up.h"
 #include "view/view_loop.h"
 #include "view/view_session.h"
 
 int main() {
-    qb::platform::start_program("QXVIEW");
+    qb::start_program("QXVIEW");
     qb::set_file_manager_step(qb::fm_prepare_handover);
     qb::set_program_kind(qb::ProgramKind::view);
     qb::SessionRecord& s = qb::session();

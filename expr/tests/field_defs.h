@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "db/database_state.h"
+#include "records/database_state.h"
 
 namespace qb::expr::testing {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/error_report.h"
-#include "framework/session_record.h"
 #include "framework/tests/framework_fixture.h"
+#include "platform/session.h"
 
 namespace qb::testing {
 namespace {

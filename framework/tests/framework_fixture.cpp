@@ -2,6 +2,7 @@
 
 #include "framework/handover.h"
 #include "framework/main_menu_return.h"
+#include "ui/main_menu_key.h"
 
 namespace qb::testing {
 namespace {
@@ -34,12 +35,14 @@ void FrameworkTest::SetUp() {
     set_close_files_step(count_close);
     set_file_manager_step(count_commit);
     forget_ram_drive_attempt();
+    set_main_menu_return(&restart_main_menu);
 }
 
 void FrameworkTest::TearDown() {
     set_program_starter(nullptr);
     set_close_files_step(nullptr);
     set_file_manager_step(nullptr);
+    set_main_menu_return(nullptr);
     ToolkitTest::TearDown();
 }
 

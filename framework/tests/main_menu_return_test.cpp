@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "framework/main_menu_return.h"
-#include "framework/session_record.h"
 #include "framework/tests/framework_fixture.h"
 #include "platform/console/key_queue.h"
 #include "platform/key_codes.h"
+#include "platform/session.h"
 #include "ui/draw.h"
 #include "ui/field_entry.h"
 #include "ui/menu.h"

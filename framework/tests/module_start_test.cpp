@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/module_start.h"
-#include "framework/session_record.h"
 #include "framework/tests/framework_fixture.h"
+#include "platform/session.h"
 #include "ui/draw.h"
 
 namespace qb::testing {

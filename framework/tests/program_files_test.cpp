@@ -7,9 +7,9 @@
 #include "framework/handover.h"
 #include "framework/module_start.h"
 #include "framework/program_files.h"
-#include "framework/session_record.h"
 #include "framework/tests/framework_fixture.h"
 #include "platform/platform_config.h"
+#include "platform/session.h"
 #include "ui/directory.h"
 
 namespace qb::testing {

@@ -16,14 +16,14 @@
 #include "db/status_check.h"
 #include "engine/file_io.h"
 #include "engine/ndx_file.h"
-#include "framework/session_record.h"
-#include "main/dbf_peek.h"
-#include "main/dos_services.h"
-#include "main/side_files.h"
-#include "main/tests/database_files.h"
+#include "main/logic/dbf_peek.h"
+#include "main/logic/side_files.h"
+#include "main/screens/dos_services.h"
+#include "main/screens/tests/database_files.h"
 #include "platform/dos_files.h"
 #include "platform/machine_block.h"
 #include "platform/platform_config.h"
+#include "platform/session.h"
 
 namespace qb::qxmain {
 namespace {

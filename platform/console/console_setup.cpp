@@ -4,15 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/console/display.h"
 #include "platform/console/key_script.h"
+#include "platform/console/keyboard.h"
 #include "platform/console/screen_text.h"
 #include "platform/console/script_keys.h"
 #include "platform/console/speakers.h"
 #include "platform/console/terminal_display.h"
 #include "platform/console/terminal_keys.h"
 #include "platform/console/terminal_mode.h"
-#include "platform/display.h"
-#include "platform/keyboard.h"
 #include "platform/machine_block.h"
 
 namespace qb::platform::console {

@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "platform/console/console_setup.h"
+#include "platform/console/display.h"
 #include "platform/console/screen_text.h"
 #include "platform/console/terminal_mode.h"
-#include "platform/display.h"
 #include "platform/machine_block.h"
 #include "platform/platform_config.h"
 

@@ -1,9 +1,9 @@
 // The public keyboard, display and speaker calls: each forwards to the installed console piece.
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
 
 #include "platform/console/console_backends.h"
-#include "platform/display.h"
-#include "platform/speaker.h"
+#include "platform/console/display.h"
+#include "platform/console/speaker.h"
 
 namespace qb::platform {
 

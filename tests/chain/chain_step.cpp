@@ -15,12 +15,13 @@
 #include <unistd.h>
 
 #include "framework/handover.h"
-#include "framework/session_record.h"
+#include "framework/program_start.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/program_start.h"
 #include "platform/far_memory.h"
 #include "platform/key_codes.h"
-#include "platform/keyboard.h"
 #include "platform/machine_block.h"
-#include "platform/program_start.h"
+#include "platform/session.h"
 
 #ifndef CHAIN_STEP
 #error "CHAIN_STEP must be 1, 2 or 3"
@@ -128,7 +129,7 @@ void finish() {
 }  // namespace
 
 int main() {
-    qb::platform::start_program(("QXTEST" + std::to_string(kStep)).c_str());
+    qb::start_program(("QXTEST" + std::to_string(kStep)).c_str());
     qb::SessionRecord& s = qb::session();
     check_launcher_fields(s);
     check_and_mark(s);

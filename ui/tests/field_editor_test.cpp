@@ -2,6 +2,7 @@
 
 #include "platform/key_codes.h"
 #include "platform/machine_block.h"
+#include "platform/session.h"
 #include "ui/cursor.h"
 #include "ui/field_editor.h"
 #include "ui/screen.h"

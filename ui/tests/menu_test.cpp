@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/key_codes.h"
+#include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
@@ -73,13 +74,31 @@ TEST_F(MenuTest, LetterMenuMovesTheBarAndShowsTheHelpLine) {
     EXPECT_EQ(attr_at(24, 1), attr_of(ColourPair{kValueColour, kScreenNormal.background}));
 }
 
-TEST_F(MenuTest, EnterAndF10DoNotChooseInALetterMenu) {
-    MenuSpec spec = letter_menu();
-    spec.flags |= kMenuFunctionKeysEnd;
-    press({enter(), keys::f(10), "q"});
-    MenuResult result = run_menu(spec);
-    EXPECT_EQ(result.choice, "Q");
-    EXPECT_EQ(result.choice_number, 3);
+// Enter and F10 choose the item under the bar, as its letter would; the five-step key (Tab on a
+// terminal) moves five steps, clamped to the last item and wrapping from there to the first.
+TEST_F(MenuTest, EnterAndF10ChooseTheBarredItemInALetterMenu) {
+    const std::string five = session().keys.five_forward.str();
+    struct Case {
+        std::vector<std::string> keys;
+        const char* choice;
+        int number;
+    } cases[] = {
+        {{enter()}, "V", 1},
+        {{ext(keys::kScanDown), keys::f(10)}, "B", 2},
+        {{ext(keys::kScanDown), ext(keys::kScanDown), enter()}, "Q", 3},
+        {{five, enter()}, "Q", 3},
+        {{five, five, enter()}, "V", 1},
+        {{"x", "q"}, "Q", 3},  // letters still choose at once
+    };
+    for (const Case& c : cases) {
+        MenuSpec spec = letter_menu();
+        spec.flags |= kMenuFunctionKeysEnd;
+        press(c.keys);
+        MenuResult result = run_menu(spec);
+        EXPECT_EQ(result.choice, c.choice) << c.keys.size();
+        EXPECT_EQ(result.choice_number, c.number);
+        EXPECT_EQ(result.selection, c.number - 1);
+    }
 }
 
 TEST_F(MenuTest, DigitsAreNoInputWithoutTheLetterFlag) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/console/keyboard.h"
 #include "platform/key_codes.h"
-#include "platform/keyboard.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/field_entry.h"

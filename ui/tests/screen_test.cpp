@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "framework/session_record.h"
 #include "platform/far_memory.h"
+#include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/screen.h"

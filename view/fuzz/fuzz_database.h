@@ -1,7 +1,7 @@
 // The field table the definition-file fuzz targets read against: one field of each type.
 #pragma once
 
-#include "db/database_state.h"
+#include "records/database_state.h"
 
 namespace qb::view {
 

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <string>
 
-#include "framework/session_record.h"
 #include "platform/machine_block.h"
+#include "platform/session.h"
 
 int main() {
     std::string error;

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "framework/session_record.h"
 #include "platform/machine_block.h"
 #include "platform/platform_config.h"
+#include "platform/session.h"
 
 namespace qb {
 namespace {

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "demo/demo_database.h"
-#include "main/tests/database_files.h"
+#include "main/screens/tests/database_files.h"
 #include "tests/session_helper.h"
 
 namespace qb::qxmain::testing {
@@ -72,6 +72,29 @@ TEST(QxmainSession, TheDemoDatabaseThroughTheMenusAndTheModules) {
     EXPECT_TRUE(fs::exists(s.home_dir() / "QX.CFG"));
 }
 
+// Viewing changes nothing, so it leaves no side file beside the indexes: neither while the
+// session runs (a copy of the folder taken then) nor after it.
+std::vector<std::string> journals_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string extension = entry.path().extension().string();
+        if (extension == ".NDJ" || extension == ".ndj") names.push_back(entry.path().string());
+    }
+    return names;
+}
+
+TEST(QxmainSession, ASessionThatOnlyViewsLeavesNoJournal) {
+    for (const char* end : {"Q", ""}) {  // quit, or the session cut off in the main menu
+        Session s;
+        write_demo(s);
+        s.type("<Enter>V<PgDn><PgDn><Esc>" + snap(s, "back.txt") + end);
+        SessionResult r = s.run();
+        EXPECT_EQ(r.exit_code, *end ? 0 : 3) << r.error_text << r.screen_text();
+        EXPECT_NE(read_text(s.root() / "back.txt").find("M A I N   M E N U"), std::string::npos);
+        EXPECT_EQ(journals_in(s.data_dir()), std::vector<std::string>{}) << end;
+    }
+}
+
 TEST(QxmainSession, RenameAndEraseInTheDataFolder) {
     Session s;
     write_demo(s);
@@ -102,6 +125,22 @@ TEST(QxmainSession, AWriteProtectedDriveIsAcceptedAsDataLocation) {
         << read_text(s.root() / "list.txt");
     EXPECT_TRUE(r.shows("Current Database  : D:ONDISK")) << r.screen_text();
     EXPECT_TRUE(r.shows("Records On File   : 4"));
+}
+
+// Letter menus choose by the bar too: Enter on Database Options' first item selects a database;
+// Tab moves the bar five items on, to re-Name.
+TEST(QxmainSession, EnterAndTabWorkTheBarOfALetterMenu) {
+    Session s;
+    write_data_file(s.data_dir(), {.name = "CUST", .records = 2});
+    s.type("<Enter>D<Enter>" + snap(s, "directory.txt") + "<Enter>");
+    s.type("D<Tab><Enter>" + snap(s, "rename.txt") + "<Esc>Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
+    const std::string directory = read_text(s.root() / "directory.txt");
+    EXPECT_NE(directory.find("D a t a b a s e     D i r e c t o r y"), std::string::npos)
+        << directory;
+    const std::string rename = read_text(s.root() / "rename.txt");
+    EXPECT_NE(rename.find("R e n a m e   D a t a b a s e"), std::string::npos) << rename;
 }
 
 }  // namespace

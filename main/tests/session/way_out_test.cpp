@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "framework/settings_files.h"
-#include "main/tests/database_files.h"
+#include "main/screens/tests/database_files.h"
 #include "tests/session_helper.h"
 
 namespace qb::qxmain::testing {

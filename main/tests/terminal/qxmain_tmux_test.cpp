@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "main/tests/database_files.h"
+#include "main/screens/tests/database_files.h"
 
 namespace qb::qxmain::testing {
 namespace {

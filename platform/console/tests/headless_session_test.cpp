@@ -6,13 +6,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/console/display.h"
 #include "platform/console/key_queue.h"
-#include "platform/display.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/speaker.h"
 #include "platform/key_codes.h"
-#include "platform/keyboard.h"
 #include "platform/machine_block.h"
 #include "platform/platform_config.h"
-#include "platform/speaker.h"
 
 namespace qb::platform {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/console/keyboard.h"
+#include "platform/console/speaker.h"
 #include "platform/key_codes.h"
-#include "platform/keyboard.h"
-#include "platform/speaker.h"
 
 namespace qb::platform {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/display.h"
-#include "platform/keyboard.h"
+#include "platform/console/display.h"
+#include "platform/console/keyboard.h"
 #include "platform/machine_block.h"
 #include "platform/platform_config.h"
 

@@ -1,0 +1,14 @@
+#include "framework/program_start.h"
+
+#include "framework/main_menu_return.h"
+#include "platform/console/program_start.h"
+#include "ui/main_menu_key.h"
+
+namespace qb {
+
+void start_program(const char* program_name) {
+    platform::start_program(program_name);
+    set_main_menu_return(&restart_main_menu);
+}
+
+}  // namespace qb

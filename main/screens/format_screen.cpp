@@ -1,0 +1,72 @@
+#include "main/screens/format_screen.h"
+
+#include <string>
+
+#include "framework/main_menu_return.h"
+#include "main/logic/format_pages.h"
+#include "main/screens/screen_parts.h"
+#include "platform/session.h"
+#include "ui/colours.h"
+#include "ui/draw.h"
+#include "ui/keys.h"
+
+namespace qb::qxmain {
+namespace {
+
+// A number as the screens print it: with the blank of its sign position.
+std::string signed_number(int value) {
+    return (value < 0 ? "" : " ") + std::to_string(value);
+}
+
+void draw_page(const FieldPage& page, int field_count) {
+    const DatabaseState& db = session().database;
+    set_colour(screen_normal());
+    clear_line(25);
+    locate(25, 1);
+    key_legend("F10", "Continue   ");
+    if (page.first > 1) key_legend("PgUp", "Prev Page  ");
+    if (page.last < field_count) key_legend("PgDn", "Next Page");
+    set_colour(screen_normal());
+    for (int row = 6; row <= 20; ++row) clear_line(row);
+    for (int i = page.first; i <= page.last; ++i) {
+        const FieldDef& field = db.fields[i];
+        int row = 6 + i - page.first;
+        print_at(row, 1, signed_number(i));
+        print_at(row, 14, field.name.view());
+        print_at(row, 27, std::string(1, field.type));
+        print_at(row, 40, signed_number(field.width));
+        if (field.type == 'N') print_at(row, 53, signed_number(field.decimals));
+    }
+}
+
+}  // namespace
+
+void show_database_format() {
+    const SessionRecord& s = session();
+    const DatabaseState& db = s.database;
+    int field_count = std::min<int>(db.field_count, kMaxFields);
+    plain_screen("D a t a b a s e   F o r m a t");
+    set_colour(screen_highlight());
+    print_at(3, 1,
+             "Database : " + db.name.str() +
+                 "         Record length :" + signed_number(db.record_length));
+    print_at(5, 1, "Number       Name         Type          Width        Decimal Place    ");
+    int first = 1;
+    for (;;) {
+        FieldPage page = field_page(first, field_count);
+        first = page.first;
+        draw_page(page, field_count);
+        std::string key = read_key();
+        if (is_key(key, s.keys.page_up)) {
+            first = field_page_back(first);
+        } else if (is_key(key, s.keys.page_down)) {
+            first = field_page_ahead(first);
+        } else if (is_main_menu_key(key)) {
+            restart_main_menu();
+        } else if (is_f10(key) || key == std::string(1, 27)) {
+            return;
+        }
+    }
+}
+
+}  // namespace qb::qxmain

@@ -1,0 +1,64 @@
+#include "main/screens/screen_parts.h"
+
+#include "framework/module_start.h"
+#include "main/screens/leave_system.h"
+#include "platform/session.h"
+#include "ui/colours.h"
+#include "ui/draw.h"
+#include "ui/prompts.h"
+#include "ui/sound.h"
+
+namespace qb::qxmain {
+
+void plain_screen(std::string_view title) {
+    set_colour(screen_normal());
+    clear_screen();
+    title_bar(title);
+    rule_line();
+}
+
+void notice(std::string_view text, bool message_colour) {
+    plain_screen("N o t i c e");
+    set_colour(message_colour ? message_highlight() : screen_highlight());
+    print_at(6, 1, text);
+    locate(24, 1);
+    press_enter();
+}
+
+std::string database_path_name() {
+    const SessionRecord& s = session();
+    return s.data_drive.str() + s.data_dir.str() + s.database.name.str();
+}
+
+void show_guard_message(Guard guard) {
+    if (guard == Guard::none) return;
+    set_colour(screen_normal());
+    clear_line(24);
+    clear_line(25);
+    beep();
+    std::string text = "'" + database_path_name() +
+                       (guard == Guard::no_fields ? "' has no fields!  " : "' is EMPTY!  ");
+    message_line(text, MessageKind::error);
+    locate(25, 1);
+    press_enter();
+}
+
+void clear_default_letters() {
+    SessionRecord& s = session();
+    s.input_form_letter.clear();
+    s.input_form_description.clear();
+    s.report_letter.clear();
+    s.label_letter.clear();
+    s.fourth_letter.clear();
+    s.search_letter.clear();
+    s.search_description.clear();
+}
+
+void start_table_module(const ModuleStart& start) {
+    SessionRecord& s = session();
+    s.module_option = start.option;
+    if (start.entry_mode != 0) s.handover_code = start.entry_mode;
+    qb::start_module(start.module, start.disk, &leave_system);
+}
+
+}  // namespace qb::qxmain

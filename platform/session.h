@@ -1,0 +1,12 @@
+// The session record of this program: a view of the machine block's session area, so it
+// survives every exec (records/session_record.h describes the record).
+#pragma once
+
+#include "records/session_record.h"
+
+namespace qb {
+
+// REQUIRES: the machine block is attached (platform/machine_block.h).
+SessionRecord& session();
+
+}  // namespace qb
