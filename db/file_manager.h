@@ -68,7 +68,7 @@
 #include <string>
 #include <string_view>
 
-namespace qb {
+namespace qb::db {
 
 using FmNameResolver = std::string (*)(std::string_view dos_name);
 void fm_set_name_resolver(FmNameResolver resolver);
@@ -118,4 +118,4 @@ int fm_read_memo(int& status, int memo, std::string_view block);   // 39
 int fm_write_memo(int& status, int memo, std::string& block);      // 40
 int fm_set_memo_buffer(int& status, int memo, std::uint16_t seg);  // 42
 
-}  // namespace qb
+}  // namespace qb::db

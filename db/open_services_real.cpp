@@ -16,7 +16,7 @@
 #include "ui/prompts.h"
 #include "ui/sound.h"
 
-namespace qb {
+namespace qb::db {
 namespace {
 
 // The "Cannot open index file " notice stays this long unless a key is pressed first.
@@ -37,8 +37,8 @@ struct DosFile {
 
 // The open's messages replace whatever rows 24 and 25 held (a list's key legend, typed entry).
 void clear_message_rows() {
-    clear_line(24);
-    clear_line(25);
+    ui::clear_line(24);
+    ui::clear_line(25);
 }
 
 class RealServices final : public OpenServices {
@@ -123,7 +123,7 @@ class RealServices final : public OpenServices {
         bytes->resize(got);
         return true;
     }
-    bool write_settings(const std::string& path, const SettingsRecord& bytes) override {
+    bool write_settings(const std::string& path, const framework::SettingsRecord& bytes) override {
         DosFile file;
         int error = platform::dos_open(path, platform::DosAccess::read_write, &file.handle);
         if (error == platform::kDosFileNotFound) error = platform::dos_create(path, &file.handle);
@@ -145,35 +145,36 @@ class RealServices final : public OpenServices {
     }
 
     void memo_open_failed() override {
-        beep();
+        ui::beep();
         clear_message_rows();
-        message_line("Unable to open Memo file", MessageKind::error);
-        locate(25, 1);
-        set_colour(screen_highlight());
-        press_enter();
+        ui::message_line("Unable to open Memo file", ui::MessageKind::error);
+        ui::locate(25, 1);
+        ui::set_colour(ui::screen_highlight());
+        ui::press_enter();
     }
     void index_dropped(const std::string& path) override {
-        beep();
-        set_colour(message_highlight());
-        clear_line(25);
-        print_at(25, 1, "Cannot open index file " + path);
-        timed_wait(kIndexNoticeSeconds);
-        set_colour(screen_normal());
-        clear_line(25);
+        ui::beep();
+        ui::set_colour(ui::message_highlight());
+        ui::clear_line(25);
+        ui::print_at(25, 1, "Cannot open index file " + path);
+        ui::timed_wait(kIndexNoticeSeconds);
+        ui::set_colour(ui::screen_normal());
+        ui::clear_line(25);
     }
     void not_a_data_file() override {
-        beep();
+        ui::beep();
         clear_message_rows();
-        message_line(session().database.name.str() + " is not a QUILLBASE data file! ",
-                     MessageKind::error);
-        locate(25, 1);
-        set_colour(screen_highlight());
-        press_enter();
+        ui::message_line(
+            platform::session().database.name.str() + " is not a QUILLBASE data file! ",
+            ui::MessageKind::error);
+        ui::locate(25, 1);
+        ui::set_colour(ui::screen_highlight());
+        ui::press_enter();
     }
     // The screen background follows the base background, the border the border colour.
     void screen_colours_changed() override {
-        set_colour(screen_normal());
-        platform::screen_memory().border_colour = session().colours.border;
+        ui::set_colour(ui::screen_normal());
+        platform::screen_memory().border_colour = platform::session().colours.border;
     }
     platform::DateTime today() override { return platform::now(); }
 };
@@ -182,15 +183,15 @@ class RealServices final : public OpenServices {
 
 bool open_database() {
     RealServices services;
-    set_opening_database(true);
-    const bool opened = open_database_with(services, &session());
-    set_opening_database(false);
+    framework::set_opening_database(true);
+    const bool opened = open_database_with(services, &platform::session());
+    framework::set_opening_database(false);
     return opened;
 }
 
 void close_database() {
     RealServices services;
-    close_database_with(services, &session());
+    close_database_with(services, &platform::session());
 }
 
-}  // namespace qb
+}  // namespace qb::db

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace qb {
+namespace qb::db {
 
 // Bit of SessionRecord::session_flags: QX.CFG could not be written and the user has been told;
 // later saves of this session that fail say nothing.
@@ -16,4 +16,4 @@ inline constexpr std::uint16_t kSettingsNotSavedFlag = 4;
 // when the file was not written.
 bool save_qx_config();
 
-}  // namespace qb
+}  // namespace qb::db

@@ -6,9 +6,9 @@
 #include "platform/session.h"
 
 int main() {
-    qb::start_program("QXVIEW");
-    qb::set_file_manager_step(qb::fm_prepare_handover);
+    qb::framework::start_program("QXVIEW");
+    qb::framework::set_file_manager_step(qb::db::fm_prepare_handover);
     // Nothing was saved, so QXMAIN goes straight to its menu without re-opening the database.
-    qb::session().handover_code = 1;
-    qb::return_to_main_menu();
+    qb::platform::session().handover_code = 1;
+    qb::framework::return_to_main_menu();
 }
