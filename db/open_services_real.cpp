@@ -19,7 +19,7 @@
 namespace qb::db {
 namespace {
 
-// The "Cannot open index file " notice stays this long unless a key is pressed first.
+// The index notices ("Cannot open index file " ...) stay this long unless a key is pressed first.
 constexpr int kIndexNoticeSeconds = 5;
 // More than any description line the .IFx and .SRx files start with.
 constexpr std::size_t kLongestDescriptionLine = 256;
@@ -83,9 +83,11 @@ class RealServices final : public OpenServices {
         int status = 0;
         fm_close_index(status, slot);
     }
-    int open_index(int slot, const std::string& path) override {
+    int open_index(int slot, const std::string& path, int* detail) override {
         int status = 0;
-        return fm_open_index(status, slot, path);
+        fm_open_index(status, slot, path);
+        fm_error_detail(*detail);
+        return status;
     }
     int index_info(int slot, std::uint16_t segment, char* key_type,
                    std::uint16_t* key_length) override {
@@ -153,13 +155,29 @@ class RealServices final : public OpenServices {
         ui::press_enter();
     }
     void index_dropped(const std::string& path) override {
+        index_notice("Cannot open index file " + path);
+    }
+    void index_notice(const std::string& text) override {
         ui::beep();
         ui::set_colour(ui::message_highlight());
         ui::clear_line(25);
-        ui::print_at(25, 1, "Cannot open index file " + path);
+        ui::print_at(25, 1, text);
         ui::timed_wait(kIndexNoticeSeconds);
         ui::set_colour(ui::screen_normal());
         ui::clear_line(25);
+    }
+    void more_records_than_shown(std::uint32_t held, std::uint16_t shown) override {
+        ui::beep();
+        clear_message_rows();
+        ui::message_line(platform::session().database.name.str() + " holds " +
+                             std::to_string(held) + " records: QUILLBASE shows the first " +
+                             std::to_string(shown) + ".",
+                         ui::MessageKind::notice);
+        ui::locate(25, 1);
+        ui::set_colour(ui::screen_highlight());
+        ui::press_enter();
+        ui::set_colour(ui::screen_normal());
+        clear_message_rows();
     }
     void not_a_data_file() override {
         ui::beep();

@@ -108,7 +108,7 @@ void edit_path(Location& at, std::string* key) {
     ui::FieldEntry entry = ui::enter_field(kPathWidth, at.path);
     *key = entry.key;
     if (ui::is_escape(entry.key)) return;
-    if (!trimmed(entry.text).empty()) at.path = normalise_path(entry.text);
+    at.path = normalise_path(entry.text);  // an emptied path is the root
 }
 
 void show_help(Field field) {

@@ -1,0 +1,24 @@
+#include "print/print_screens.h"
+
+#include "ui/colours.h"
+#include "ui/draw.h"
+#include "ui/prompts.h"
+
+namespace qb::printing {
+
+void titled_screen(std::string_view title) {
+    ui::set_colour(ui::screen_normal());
+    ui::clear_screen();
+    ui::title_bar(title);
+    ui::rule_line();
+}
+
+void notice_screen(std::string_view text, int row) {
+    titled_screen("N o t i c e");
+    ui::set_colour(ui::screen_highlight());
+    ui::print_at(6, 1, text);
+    ui::locate(row, 1);
+    ui::press_enter();
+}
+
+}  // namespace qb::printing
