@@ -8,6 +8,7 @@
 
 #include "demo/demo_database.h"
 #include "main/screens/tests/database_files.h"
+#include "main/tests/session/session_steps.h"
 #include "tests/session_helper.h"
 
 namespace qb::qxmain::testing {
@@ -17,22 +18,10 @@ namespace fs = std::filesystem;
 using qb::testing::Session;
 using qb::testing::SessionResult;
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void write_demo(const Session& s) {
     std::string csv = read_text(QB_DEMO_CSV_PATH);
     ASSERT_FALSE(csv.empty()) << QB_DEMO_CSV_PATH;
     ASSERT_EQ(demo::write_demo_database(csv, s.data_dir().string()), "");
-}
-
-// A snapshot step that writes the screen into the session folder.
-std::string snap(const Session& s, const std::string& name) {
-    return "<snap " + (s.root() / name).string() + ">";
 }
 
 TEST(QxmainSession, WithoutDatabasesTheNoticeAndEscLeaveWithTheBanner) {
