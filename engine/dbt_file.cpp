@@ -136,7 +136,7 @@ Status DbtFile::write(Bytes text, std::string* reference) {
     bytes[n + 1] = kMemoEnd;
     std::uint32_t block = next_free_;
     if (std::uint64_t{block} + blocks > UINT32_MAX) {
-        return Status::error(Code::no_space, kDetailDiskFull, "memo file full");
+        return Status::error(Code::no_space, kDetailMemoFileFull, "memo file full");
     }
     Status status = file_->write_at(std::uint64_t{block} * kMemoBlock, bytes.data(), bytes.size());
     if (!status.ok()) return status;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/detail_codes.h"
+
 namespace qb::engine {
 namespace {
 
@@ -32,7 +34,7 @@ Status header_fault(std::uint16_t detail, std::string message, std::uint64_t off
 }
 
 Status page_fault(std::uint32_t number, std::string message) {
-    return Status::error(Code::corrupt, ndx_detail::bad_page,
+    return Status::error(Code::corrupt, kDetailIndexPage,
                          "index page " + std::to_string(number) + ": " + std::move(message),
                          std::uint64_t{number} * kNdxPageSize);
 }
@@ -43,20 +45,20 @@ Status check_layout(Bytes page, NdxHeader* h) {
     std::uint16_t type = u16_at(page, 16);
     h->group_length = u16_at(page, 18);
     if (h->key_length == 0 || h->key_length > kMaxKeyLength)
-        return header_fault(ndx_detail::bad_key_length,
+        return header_fault(kDetailIndexKeyLength,
                             "key length " + std::to_string(h->key_length) + " outside 1..100", 12);
     if (type > 1 || (type == 1 && h->key_length != kNumericKeyLength))
-        return header_fault(ndx_detail::bad_key_type,
+        return header_fault(kDetailIndexKeyType,
                             "key type " + std::to_string(type) + " with key length " +
                                 std::to_string(h->key_length),
                             16);
     if (h->group_length != ndx_group_length(h->key_length))
-        return header_fault(ndx_detail::bad_group_length,
+        return header_fault(kDetailIndexGroupLength,
                             "entry length " + std::to_string(h->group_length) +
                                 " does not fit key length " + std::to_string(h->key_length),
                             18);
     if (h->keys_per_page != ndx_keys_per_page(h->key_length))
-        return header_fault(ndx_detail::bad_group_length,
+        return header_fault(kDetailIndexGroupLength,
                             "keys per page " + std::to_string(h->keys_per_page) +
                                 " does not fit key length " + std::to_string(h->key_length),
                             14);
@@ -78,7 +80,7 @@ std::uint16_t ndx_keys_per_page(std::uint16_t key_length) {
 
 Status decode_ndx_header(Bytes page, std::uint64_t file_size, NdxHeader* out) {
     if (page.size() < kNdxPageSize || file_size < kNdxPageSize)
-        return Status::error(Code::not_this_kind, ndx_detail::short_header,
+        return Status::error(Code::not_this_kind, kDetailIndexShortHeader,
                              "index file shorter than its 512-byte header");
     NdxHeader h;
     if (Status s = check_layout(page, &h); !s.ok()) return s;
@@ -86,19 +88,19 @@ Status decode_ndx_header(Bytes page, std::uint64_t file_size, NdxHeader* out) {
     h.page_count = u32_at(page, 4);
     std::uint64_t pages_present = file_size / kNdxPageSize;
     if (h.page_count < 2 || h.page_count > pages_present)
-        return header_fault(ndx_detail::bad_page_count,
+        return header_fault(kDetailIndexPageCount,
                             "page count " + std::to_string(h.page_count) + " but the file holds " +
                                 std::to_string(pages_present) + " pages",
                             4);
     if (h.root == 0 || h.root >= h.page_count)
-        return header_fault(ndx_detail::bad_root,
+        return header_fault(kDetailIndexRoot,
                             "root page " + std::to_string(h.root) + " outside 1.." +
                                 std::to_string(h.page_count - 1),
                             0);
     const std::uint8_t* text = page.data() + 24;
     const void* nul = std::memchr(text, 0, kNdxPageSize - 24);
     if (nul == nullptr)
-        return header_fault(ndx_detail::bad_expression, "key expression is not terminated", 24);
+        return header_fault(kDetailIndexExpression, "key expression is not terminated", 24);
     h.info.expression.assign(reinterpret_cast<const char*>(text),
                              static_cast<const std::uint8_t*>(nul) - text);
     h.info.unique = page[23] != 0;
@@ -178,7 +180,7 @@ Status check_page_order(const NdxPage& page, KeyType type) {
         const NdxEntry& b = page.entries[i];
         int c = compare_keys(type, a.key, b.key);
         if (c > 0 || (c == 0 && page.leaf && a.record >= b.record))
-            return Status::error(Code::corrupt, ndx_detail::bad_order,
+            return Status::error(Code::corrupt, kDetailIndexOrder,
                                  "index page " + std::to_string(page.number) + ": entry " +
                                      std::to_string(i) + " is out of order",
                                  std::uint64_t{page.number} * kNdxPageSize);
