@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/byte_order.h"
 #include "engine/file_io.h"
+#include "records/byte_order.h"
 
 namespace qb::engine {
 

@@ -43,6 +43,27 @@
 namespace qb::engine {
 
 inline constexpr std::size_t kNdxPageSize = 512;
+
+// The offsets of the tables above.
+namespace ndx {
+inline constexpr std::size_t kOffRoot = 0;
+inline constexpr std::size_t kOffPageCount = 4;
+inline constexpr std::size_t kOffTypeHint = 9;
+inline constexpr std::size_t kOffKeyLength = 12;
+inline constexpr std::size_t kOffKeysPerPage = 14;
+inline constexpr std::size_t kOffKeyType = 16;
+inline constexpr std::size_t kOffGroupLength = 18;
+inline constexpr std::size_t kOffUnique = 23;
+inline constexpr std::size_t kOffExpression = 24;
+
+inline constexpr std::size_t kOffKeyCount = 0;    // tree page: n
+inline constexpr std::size_t kOffEntries = 4;     // tree page: entry 0
+inline constexpr std::size_t kOffEntryChild = 0;  // within an entry
+inline constexpr std::size_t kOffEntryRecord = 4;
+inline constexpr std::size_t kOffEntryKey = 8;
+inline constexpr std::size_t kEntryOverhead = 8;  // child and record before the key
+inline constexpr std::size_t kPageOverhead = 8;   // n, and the rightmost child
+}  // namespace ndx
 inline constexpr int kNdxMaxDepth = 32;  // deeper than any tree 2^32 entries can need
 using NdxPageBytes = std::array<std::uint8_t, kNdxPageSize>;
 
