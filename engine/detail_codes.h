@@ -93,6 +93,9 @@ namespace qb::engine {
       "record number outside 1..count")                                                            \
     X(kDetailNotSideFile,         510, kFmCannotOpen,   1, 5, false,                               \
       "a link, a folder or a device has a side file's name")                                       \
+    X(kDetailRecordLengthDamaged, 511, kFmReadFailed,   2, 1, false,                               \
+      "the header's record length is not its fields' and the file holds the counted records "      \
+      "only at the fields' length: a damaged header")                                              \
     /* Index files. */                                                                             \
     X(kDetailIndexShortHeader,    601, kFmNotOtherFile, 2, 1, false,                               \
       "not an index: shorter than one page")                                                       \
