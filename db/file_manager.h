@@ -21,7 +21,7 @@
 // Detail codes (fm_error_detail): the table in engine/detail_codes.h gives each code with the
 // status it comes with, its error class and item, whether it is a warning (status 0) and what it
 // means.  Ranges the programs rely on: 202..310 not a data file (with status 2); warnings 390,
-// 1402, 1590 and 4290 (and 630..632 about an index's journal).
+// 1402, 1590, 4290 and 4291 (and 630..633 about an index's journal and age).
 //
 // fm_error_location: bits 0-3 class (1 disk - Re-try may help, 2 damaged file, 3 limit,
 // 4 invalid request, 5 not open / not writable / not in index), bits 4-7 the item in the class,
@@ -32,8 +32,10 @@
 // Durability: appends and index changes are held until fm_commit_data / fm_commit_index (or a
 // close, an exec, a record change); a program killed at any moment leaves files that open, with
 // a record count that claims no missing record and index entries only for records that exist,
-// and loses at most what it had not committed.  Each index keeps a journal side file (.NDJ) while
-// it is open.  The commits sync to the disk; commit the data file before its indexes.
+// and loses at most what it had not committed.  A file opened for writing is locked for as long
+// as the session has it open: another session gets it read-only (detail 4291).  Each index keeps a
+// journal side file (.NDJ) while it is open.  The commits sync to the disk; commit the data file
+// before its indexes.
 #pragma once
 
 #include <cstdint>
@@ -89,5 +91,7 @@ int fm_close_memo(int& status, int memo);                                  // 38
 int fm_read_memo(int& status, int memo, std::string_view block);   // 39
 int fm_write_memo(int& status, int memo, std::string& block);      // 40
 int fm_set_memo_buffer(int& status, int memo, std::uint16_t seg);  // 42
+// stale = 1: the data file was changed after the index (by another program).
+int fm_index_out_of_date(int& status, int slot, int file, int& stale);  // 43
 
 }  // namespace qb

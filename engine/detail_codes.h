@@ -7,8 +7,8 @@
 //
 // Ranges callers depend on:
 //   202..310   the file is not a data file we can use (status 2)
-//   390, 1402, 1590, 4290   warnings on files other tools wrote loosely; the programs treat
-//                           them as no error
+//   390, 1402, 1590, 4290, 4291   warnings on files other tools wrote loosely, or that another
+//                           session writes; the programs treat them as no error
 //   101..199 unusable request, 401..499 memo file, 501..599 operating system and record I/O,
 //   600..799 index files
 #pragma once
@@ -70,6 +70,8 @@ namespace qb::engine {
       "a record's flag byte was neither blank nor '*'; read as not deleted")                       \
     X(kDetailOpenedReadOnly,     4290, kFmOk,           0, 0, true,                                \
       "opened read-only: a write-protected file, or fields wider than dBASE III allows")           \
+    X(kDetailInUse,              4291, kFmOk,           0, 0, true,                                \
+      "opened read-only: another session has the file open for writing")                           \
     /* Memo file. */                                                                               \
     X(kDetailNotMemoFile,         401, kFmNotOtherFile, 2, 3, false, "not a memo file")            \
     X(kDetailMemoPastFile,        402, kFmReadFailed,   2, 3, false,                               \
@@ -142,7 +144,9 @@ namespace qb::engine {
       "no journal can be created beside the index: it is written without one")                     \
     X(kDetailJournalNameTaken,    632, kFmOk,           0, 0, true,                                \
       "the journal's name is taken by something that is not a journal of ours (left untouched): "  \
-      "the index is written without one")
+      "the index is written without one")                                                         \
+    X(kDetailIndexOlderThanData,  633, kFmOk,           0, 0, true,                                \
+      "the data file was changed after the index (by another program): it may miss records")
 // clang-format on
 
 inline constexpr std::uint16_t kDetailNone = 0;
