@@ -4,7 +4,7 @@
 
 #include "records/byte_order.h"
 
-namespace qb {
+namespace qb::framework {
 namespace {
 
 // Field positions of QX.CFG record 1.
@@ -281,4 +281,4 @@ bool apply_colour_defaults(ColourTable* colours) {
     return true;
 }
 
-}  // namespace qb
+}  // namespace qb::framework

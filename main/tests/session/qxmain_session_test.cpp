@@ -140,7 +140,7 @@ TEST(QxmainSession, EraseOnAWriteProtectedDriveSaysItCouldNotAndKeepsTheDatabase
     write_data_file(floppy, {.name = "ONDISK", .records = 4});
     s.option("--drive");
     s.option("D=" + floppy.string() + ":ro");
-    s.type("<F4>D<F10><Enter><Enter>");  // D: as the location, ONDISK opened
+    s.type("<F4>D<F10><Enter>");  // D: as the location, ONDISK opened
     s.type("DE<Enter>Y<Enter>" + snap(s, "notice.txt") + "<Enter>" + snap(s, "menu.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
