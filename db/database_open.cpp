@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "db/open_services.h"
+#include "engine/detail_codes.h"
 #include "expr/compiler.h"
 
 namespace qb {
@@ -13,6 +14,9 @@ constexpr std::size_t kFieldTableBytes = kMaxFields * kFieldEntryBytes;
 constexpr std::size_t kMemoBufferBytes = 5008;
 constexpr std::size_t kScratchBytes = 256;
 constexpr std::uint8_t kMemoVersion = 0x83;
+constexpr int kDetailInUseElsewhere = 4291;  // opened read-only: another session writes it
+// Version byte, last update, record count (32 bits, low byte first).
+constexpr std::size_t kHeadBytes = 8;
 
 bool succeeded(int status) {
     return status == 0 || status == 8;
@@ -169,9 +173,12 @@ bool open_index(OpenServices& services, SessionRecord* session, int k) {
     for (int earlier = 1; earlier < k; ++earlier) {
         if (same_file_name(database.indexes[earlier].name.view(), index.name.view())) return false;
     }
-    const std::string path =
-        session->data_drive.str() + session->data_dir.str() + index.name.str() + ".NDX";
-    if (!succeeded(services.open_index(k - 1, path))) return false;
+    const std::string name = session->data_drive.str() + session->data_dir.str() + index.name.str();
+    int detail = 0;
+    if (!succeeded(services.open_index(k - 1, name + ".NDX", &detail))) return false;
+    if (const std::string notice = index_open_notice(detail, name); !notice.empty()) {
+        services.index_notice(notice);
+    }
     std::string expression;
     if (!read_key_expression(services, session, k, &expression) ||
         !compile_key(session, k, expression)) {
@@ -217,6 +224,13 @@ void open_indexes(OpenServices& services, SessionRecord* session) {
         dropped = true;
     }
     if (database.primary_index > database.index_count) database.primary_index = 0;
+    for (int k = 1; k <= database.index_count; ++k) {
+        if (services.index_out_of_date(k - 1))
+            services.index_notice(index_open_notice(engine::kDetailIndexOlderThanData,
+                                                    session->data_drive.str() +
+                                                        session->data_dir.str() +
+                                                        database.indexes[k].name.str()));
+    }
     // Slots beyond the list may still hold an index of the database opened before.
     for (int k = database.index_count + 1; k <= kMaxIndexes; ++k) {
         services.close_index(k - 1);
@@ -226,7 +240,35 @@ void open_indexes(OpenServices& services, SessionRecord* session) {
     if (dropped) save_index_list(services, *session);
 }
 
+// A file other tools filled beyond 65 535 records opens with the first 65 535; the user hears of
+// it once per database, with both figures.
+void tell_record_limit(OpenServices& services, const std::string& head, SessionRecord* session) {
+    if (head.size() < kHeadBytes) return;
+    std::uint32_t held = 0;
+    for (int i = 7; i >= 4; --i) held = held << 8 | static_cast<std::uint8_t>(head[i]);
+    const std::uint16_t shown = session->database.record_count;
+    if (held <= shown || (session->session_flags & kRecordLimitToldFlag) != 0) return;
+    session->session_flags |= kRecordLimitToldFlag;
+    services.more_records_than_shown(held, shown);
+}
+
 }  // namespace
+
+std::string index_open_notice(int detail, const std::string& index) {
+    std::string base = index.substr(index.find_last_of(":\\") + 1);
+    switch (detail) {
+        case engine::kDetailStaleJournal:
+            return "Check index file " + index + ": its journal did not match it";
+        case engine::kDetailNoJournal:
+            return "Index file " + index + " is written without a journal";
+        case engine::kDetailJournalNameTaken:
+            return "Index file " + index + ": " + base + ".NDJ is not its journal";
+        case engine::kDetailIndexOlderThanData:
+            return "Index file " + index + " is older than the data file: rebuild it";
+        default:
+            return "";
+    }
+}
 
 bool open_database_with(OpenServices& services, SessionRecord* session) {
     DatabaseState& database = session->database;
@@ -235,12 +277,14 @@ bool open_database_with(OpenServices& services, SessionRecord* session) {
     database.memo_flag = 0;
     const std::string base = file_base(*session);
     std::string head;
-    const bool has_memo = services.read_head(base + ".DBF", 1, &head) && !head.empty() &&
-                          static_cast<std::uint8_t>(head[0]) == kMemoVersion;
+    services.read_head(base + ".DBF", kHeadBytes, &head);
+    const bool has_memo = !head.empty() && static_cast<std::uint8_t>(head[0]) == kMemoVersion;
     if (!succeeded(services.open_data(base + ".DBF"))) return false;
+    if (services.error_detail() == kDetailInUseElsewhere) services.in_use_elsewhere();
     if (has_memo && !open_memo(services, session)) return false;
     if (!has_memo) services.release(&database.memo_segment);
     if (!succeeded(services.record_count(&database.record_count))) return false;
+    tell_record_limit(services, head, session);
     if (!read_fields(services, session)) return false;
     bind_record_buffer(services, &database);
     if (database.scratch_segment == 0) database.scratch_segment = services.allocate(kScratchBytes);

@@ -19,7 +19,7 @@
 namespace qb {
 namespace {
 
-// The "Cannot open index file " notice stays this long unless a key is pressed first.
+// The index notices ("Cannot open index file " ...) stay this long unless a key is pressed first.
 constexpr int kIndexNoticeSeconds = 5;
 // More than any description line the .IFx and .SRx files start with.
 constexpr std::size_t kLongestDescriptionLine = 256;
@@ -41,6 +41,20 @@ void clear_message_rows() {
     clear_line(25);
 }
 
+// A message on row 24 that waits for Enter; `then_clear` takes it away again after Enter.
+void notice(const std::string& text, MessageKind kind = MessageKind::error,
+            bool then_clear = false) {
+    beep();
+    clear_message_rows();
+    message_line(text, kind);
+    locate(25, 1);
+    set_colour(screen_highlight());
+    press_enter();
+    if (!then_clear) return;
+    set_colour(screen_normal());
+    clear_message_rows();
+}
+
 class RealServices final : public OpenServices {
   public:
     void close_data() override {
@@ -56,6 +70,11 @@ class RealServices final : public OpenServices {
         const int result = checked([&] { return fm_open_data(status, 0, path); });
         // QXMAIN's check has shown " is not a QUILLBASE data file! " for status 2 already.
         return result;
+    }
+    int error_detail() override {
+        int detail = 0;
+        fm_error_detail(detail);
+        return detail;
     }
     int open_memo(const std::string& path) override {
         int status = 0;
@@ -83,9 +102,11 @@ class RealServices final : public OpenServices {
         int status = 0;
         fm_close_index(status, slot);
     }
-    int open_index(int slot, const std::string& path) override {
+    int open_index(int slot, const std::string& path, int* detail) override {
         int status = 0;
-        return fm_open_index(status, slot, path);
+        fm_open_index(status, slot, path);
+        fm_error_detail(*detail);
+        return status;
     }
     int index_info(int slot, std::uint16_t segment, char* key_type,
                    std::uint16_t* key_length) override {
@@ -97,6 +118,10 @@ class RealServices final : public OpenServices {
         return checked([&] { return fm_set_key_buffer(status, slot, segment); });
     }
     void set_index_option(int slot, int flag) override { fm_set_index_option(slot, flag); }
+    bool index_out_of_date(int slot) override {
+        int status = 0, stale = 0;
+        return fm_index_out_of_date(status, slot, 0, stale) == 0 && stale != 0;
+    }
 
     std::uint16_t allocate(std::size_t bytes) override { return allocate_far_buffer(bytes); }
     void release(std::uint16_t* segment) override { free_far_buffer(segment); }
@@ -144,31 +169,30 @@ class RealServices final : public OpenServices {
         return platform::dos_open(path, platform::DosAccess::read, &file.handle) == 0;
     }
 
-    void memo_open_failed() override {
-        beep();
-        clear_message_rows();
-        message_line("Unable to open Memo file", MessageKind::error);
-        locate(25, 1);
-        set_colour(screen_highlight());
-        press_enter();
-    }
+    void memo_open_failed() override { notice("Unable to open Memo file"); }
     void index_dropped(const std::string& path) override {
+        index_notice("Cannot open index file " + path);
+    }
+    void index_notice(const std::string& text) override {
         beep();
         set_colour(message_highlight());
         clear_line(25);
-        print_at(25, 1, "Cannot open index file " + path);
+        print_at(25, 1, text);
         timed_wait(kIndexNoticeSeconds);
         set_colour(screen_normal());
         clear_line(25);
     }
+    void in_use_elsewhere() override {
+        notice(session().database.name.str() + " is open in another session: read only",
+               MessageKind::notice, true);
+    }
+    void more_records_than_shown(std::uint32_t held, std::uint16_t shown) override {
+        notice(session().database.name.str() + " holds " + std::to_string(held) +
+                   " records: QUILLBASE shows the first " + std::to_string(shown) + ".",
+               MessageKind::notice, true);
+    }
     void not_a_data_file() override {
-        beep();
-        clear_message_rows();
-        message_line(session().database.name.str() + " is not a QUILLBASE data file! ",
-                     MessageKind::error);
-        locate(25, 1);
-        set_colour(screen_highlight());
-        press_enter();
+        notice(session().database.name.str() + " is not a QUILLBASE data file! ");
     }
     // The screen background follows the base background, the border the border colour.
     void screen_colours_changed() override {

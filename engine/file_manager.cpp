@@ -11,7 +11,8 @@
 
 namespace qb::engine {
 
-FileManager::FileManager(MutableBytes resident, FarMemoryAccess& far) : far_(far) {
+FileManager::FileManager(MutableBytes resident, FarMemoryAccess& far, FileSystem& files)
+    : far_(far), files_(files) {
     void* place = resident.data();
     bool fits = resident.size() >= sizeof(ResidentTable) &&
                 reinterpret_cast<std::uintptr_t>(place) % alignof(ResidentTable) == 0;
@@ -30,6 +31,11 @@ FileManager::FileManager(MutableBytes resident, FarMemoryAccess& far) : far_(far
 
 FileManager::~FileManager() {
     prepare_handover();
+    // What could not be written stays unwritten: the index objects must not write it on their
+    // way out, after records that did not reach the data file.
+    for (auto& index : index_) {
+        if (index && index->pending()) index->drop_pending();
+    }
 }
 
 Status FileManager::flush_data() {
@@ -53,8 +59,19 @@ Status FileManager::bound_pending(NdxFile* ndx) {
     return ndx->pending_pages() < kPendingPages ? Status::success() : flush_index(ndx, false);
 }
 
+void FileManager::stamp_indexes() {
+    bool written = false;
+    for (auto& dbf : data_) written = (dbf && dbf->take_written()) || written;
+    if (!written) return;
+    for (const ResidentIndex& index : table_->index) {
+        if (index.file.open && index.file.writable && !index.stale)
+            files_.touch(index.file.descriptor);
+    }
+}
+
 void FileManager::prepare_handover() {
     flush_indexes();
+    stamp_indexes();
     for (int slot = 0; slot < kIndexSlots; ++slot) save_cursor(slot);
 }
 
@@ -130,20 +147,30 @@ std::uint16_t FileManager::usage(std::uint16_t detail, int file_kind) {
     return fail(Status::error(Code::invalid, detail, "unusable request"), kFmInvalid, file_kind);
 }
 
-Status FileManager::open_descriptor(std::string_view path, ResidentFile* slot, bool* read_only) {
+// A file is written by one session at a time: the session that opens it for writing takes its
+// lock; a second session gets it for reading only.  So does a write-protected file.
+Status FileManager::open_descriptor(std::string_view path, ResidentFile* slot,
+                                    std::uint16_t* read_only) {
     std::string host(path);
     int fd = -1;
-    *read_only = false;
-    Status status = open_posix_descriptor(host, true, false, &fd);
-    if (!status.ok() && status.detail == kDetailOpenRefused) {
-        // A write-protected file is still readable: open it for reading and say so.
-        status = open_posix_descriptor(host, false, false, &fd);
-        *read_only = status.ok();
+    *read_only = 0;
+    Status status = files_.open(host, true, &fd);
+    if (status.ok()) {
+        bool held_elsewhere = false;
+        files_.lock(fd, &held_elsewhere);
+        if (held_elsewhere) {
+            files_.close(fd);
+            status = files_.open(host, false, &fd);
+            if (status.ok()) *read_only = kDetailInUse;
+        }
+    } else if (status.detail == kDetailOpenRefused) {
+        status = files_.open(host, false, &fd);
+        if (status.ok()) *read_only = kDetailOpenedReadOnly;
     }
     if (!status.ok()) return status;
     *slot = ResidentFile{};
     slot->open = 1;
-    slot->writable = *read_only ? 0 : 1;
+    slot->writable = *read_only != 0 ? 0 : 1;
     slot->descriptor = fd;
     std::size_t n = std::min(host.size(), kResidentPathBytes - 1);
     std::memcpy(slot->path, host.data(), n);
@@ -151,7 +178,7 @@ Status FileManager::open_descriptor(std::string_view path, ResidentFile* slot, b
 }
 
 void FileManager::close_slot(ResidentFile* slot) {
-    if (slot->open) close_descriptor(slot->descriptor);
+    if (slot->open) files_.close(slot->descriptor);
     *slot = ResidentFile{};
 }
 
@@ -165,7 +192,7 @@ Status FileManager::attach_data(int file, DbfFile** out) {
             return Status::error(Code::invalid, kDetailFileNotOpen, "data file not open");
         }
         Status status =
-            DbfFile::open(adopt_posix_file(slot.descriptor), slot.writable != 0, &data_[file]);
+            DbfFile::open(files_.adopt(slot.descriptor, false), slot.writable != 0, &data_[file]);
         if (!status.ok()) return status;
     }
     *out = data_[file].get();
@@ -182,7 +209,7 @@ Status FileManager::attach_memo(int memo, DbtFile** out) {
             return Status::error(Code::invalid, kDetailMemoNotOpen, "memo file not open");
         }
         Status status =
-            DbtFile::open(adopt_posix_file(slot.descriptor), slot.writable != 0, &memo_[memo]);
+            DbtFile::open(files_.adopt(slot.descriptor, false), slot.writable != 0, &memo_[memo]);
         if (!status.ok()) return status;
     }
     *out = memo_[memo].get();
@@ -198,11 +225,16 @@ Status FileManager::attach_index(int slot, NdxFile** out) {
         if (!resident.file.open) {
             return Status::error(Code::invalid, kDetailIndexNotOpen, "index not open");
         }
-        std::unique_ptr<File> journal;
-        if (resident.journal >= 0) journal = adopt_posix_file(resident.journal);
-        Status status =
-            NdxFile::open(adopt_posix_file(resident.file.descriptor), std::move(journal),
-                          resident.file.writable != 0, &index_[slot]);
+        bool writable = resident.file.writable != 0;
+        NdxJournal journal;
+        if (resident.journal >= 0) journal.file = files_.adopt(resident.journal, false);
+        if (writable && !resident.no_journal) {
+            journal.create = [this, slot](std::unique_ptr<File>* made) {
+                return create_journal(slot, made);
+            };
+        }
+        Status status = NdxFile::open(files_.adopt(resident.file.descriptor, false),
+                                      std::move(journal), writable, &index_[slot]);
         if (!status.ok()) return status;
         // The previous program's position; a cursor that no longer fits starts before the first.
         if (!index_[slot]->restore_cursor(resident.cursor).ok()) index_[slot]->first();
@@ -215,6 +247,7 @@ Status FileManager::attach_index(int slot, NdxFile** out) {
 // are written first.
 Status FileManager::flush_indexes() {
     Status first_failure = flush_data();
+    if (!first_failure.ok()) return first_failure;
     for (auto& index : index_) {
         if (!index) continue;
         Status status = index->flush();

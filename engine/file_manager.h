@@ -12,8 +12,8 @@
 // index entry for a record the data file does not hold:
 //   - data appends are written before any index flush, records before the header's count;
 //   - each index flush is all or nothing through the index's journal (NAME.NDJ beside
-//     NAME.NDX, ndx_journal.h; deleted when the index is closed), undone on the next open if a
-//     kill interrupted it;
+//     NAME.NDX, ndx_journal.h and ndx_open.h: created by the first change that needs it,
+//     deleted when the index is closed), undone on the next open if a kill interrupted it;
 //   - write_record first writes the pending index changes, so removing a record's old entries,
 //     writing it and inserting the new ones never leaves an entry under a key it lost.
 // commit_data and commit_index sync to the disk: after a power failure, what was committed is
@@ -75,14 +75,17 @@ enum class FmOp : std::uint16_t {
     read_memo = 39,
     write_memo = 40,
     set_memo_buffer = 42,
+    index_out_of_date = 43,
 };
 
 class FileManager {
   public:
     // resident: the resident area (at least sizeof(ResidentTable) bytes, 8-byte aligned).  A
     // zero-filled area starts an empty table; a table left by the previous program is taken
-    // over with every file it holds open.
-    FileManager(MutableBytes resident, FarMemoryAccess& far);
+    // over with every file it holds open.  files: how host files are reached (tests put one that
+    // fails on purpose in place of the real one).
+    FileManager(MutableBytes resident, FarMemoryAccess& far,
+                FileSystem& files = posix_file_system());
     // Writes anything pending and keeps every file open for the next program.
     ~FileManager();
     FileManager(const FileManager&) = delete;
@@ -131,6 +134,12 @@ class FileManager {
     std::uint16_t read_memo(int memo, std::string_view reference);
     std::uint16_t write_memo(int memo, std::string* reference);
     std::uint16_t set_memo_buffer(int memo, std::uint16_t segment);
+    // *stale = 1 when the data file was changed after the index last was: another program
+    // changed the records without keeping the index.  The file manager keeps its own indexes
+    // at least as new as the data file it wrote (every index that was not found stale, when the
+    // data file is committed or closed and at a program change).  Two seconds of grace cover
+    // copies and file systems with coarse times.
+    std::uint16_t index_out_of_date(int slot, int file, std::uint16_t* stale);
 
     // For tools and tests: the open objects (nullptr when the number is not open).
     DbfFile* data_file(int file);
@@ -146,7 +155,7 @@ class FileManager {
     Status attach_data(int file, DbfFile** out);
     Status attach_memo(int memo, DbtFile** out);
     Status attach_index(int slot, NdxFile** out);  // out may be nullptr
-    Status open_journal(std::string_view index_path, bool read_only, int* descriptor);
+    Status create_journal(int slot, std::unique_ptr<File>* out);
     void close_index_slot(int slot);
     Status flush_data();
     Status flush_index(NdxFile* ndx, bool durable);
@@ -157,16 +166,22 @@ class FileManager {
     Status memo_buffer(int memo, MutableBytes* out);  // at most kMemoBufferBytes
     std::uint16_t step_index(int slot, bool forward, std::uint16_t* rec);
     std::uint16_t read_by_index(int file, int slot, bool forward, std::uint16_t* deleted);
-    Status open_descriptor(std::string_view path, ResidentFile* slot, bool* read_only);
+    // *read_only: 0 when opened for writing, else the warning that says why not.
+    Status open_descriptor(std::string_view path, ResidentFile* slot, std::uint16_t* read_only);
     void close_slot(ResidentFile* slot);
     void save_cursor(int slot);
+    // After the data files were written: the indexes are made as new as them.
+    void stamp_indexes();
 
     ResidentTable* table_;
     FarMemoryAccess& far_;
+    FileSystem& files_;
     FmOp op_ = FmOp::shutdown;
     std::unique_ptr<DbfFile> data_[kDataFiles];
     std::unique_ptr<DbtFile> memo_[kMemoFiles];
     std::unique_ptr<NdxFile> index_[kIndexSlots];
+    // The data files' modification times as they were opened, before any repair of their end.
+    std::int64_t data_time_at_open_[kDataFiles] = {};
 };
 
 }  // namespace qb::engine
