@@ -7,10 +7,10 @@
 #include "search/screens.h"
 
 int main() {
-    qb::start_program("QXSEARCH");
-    qb::set_file_manager_step(qb::fm_prepare_handover);
-    qb::set_program_kind(qb::ProgramKind::search_print);
+    qb::framework::start_program("QXSEARCH");
+    qb::framework::set_file_manager_step(qb::db::fm_prepare_handover);
+    qb::db::set_program_kind(qb::db::ProgramKind::search_print);
     // Searching changes no record: QXMAIN goes straight to its menu without re-opening.
-    qb::session().handover_code = 1;
+    qb::platform::session().handover_code = 1;
     qb::search::run_search_program();
 }

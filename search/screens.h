@@ -21,7 +21,7 @@ bool edit_formula(SearchCriteria& criteria);
 
 // The run over the range: the work list, the counters, the search list; ends by starting the main
 // menu.
-[[noreturn]] void run_search(const SearchCriteria& criteria, RangeState& range);
+[[noreturn]] void run_search(const SearchCriteria& criteria, db::RangeState& range);
 
 // A full-screen notice: the title "N o t i c e", the text at row 6, "Press Enter to Continue".
 void notice(std::string_view text);

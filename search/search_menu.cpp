@@ -24,8 +24,8 @@ namespace keys = platform::keys;
 
 constexpr std::size_t kLongestFile = 64 * 1024;
 
-LetterSelection saved_searches(std::string verb, bool select_only) {
-    LetterSelection s;
+ui::LetterSelection saved_searches(std::string verb, bool select_only) {
+    ui::LetterSelection s;
     s.file_kind = "SR";
     s.noun = "Search";
     s.verb = std::move(verb);
@@ -37,12 +37,12 @@ LetterSelection saved_searches(std::string verb, bool select_only) {
 bool read_file(const std::string& dos_name, std::string* bytes) {
     int handle = -1;
     int error = platform::dos_open(dos_name, platform::DosAccess::read, &handle);
-    if (error != 0) report_error(error, 0);
+    if (error != 0) framework::report_error(error, 0);
     bytes->assign(kLongestFile, '\0');
     std::size_t got = 0;
     error = platform::dos_read(handle, bytes->data(), bytes->size(), &got);
     platform::dos_close(handle);
-    if (error != 0) report_error(error, 0);
+    if (error != 0) framework::report_error(error, 0);
     bytes->resize(got);
     return true;
 }
@@ -53,19 +53,19 @@ void write_file(const std::string& dos_name, const std::string& bytes) {
     if (error == 0) error = platform::dos_write(handle, bytes);
     if (error == 0) error = platform::dos_flush(handle);
     if (handle >= 0) platform::dos_close(handle);
-    if (error != 0) report_error(error, 0);
+    if (error != 0) framework::report_error(error, 0);
 }
 
 SearchCriteria load(char letter) {
     std::string bytes;
-    read_file(definition_path(saved_searches("", false), letter), &bytes);
+    read_file(ui::definition_path(saved_searches("", false), letter), &bytes);
     return read_saved_search(bytes);
 }
 
 // Rows read from a file name their fields by number and by name: the names, which the user sees,
 // decide when the search is edited.
 void rebind_rows(SearchCriteria& criteria) {
-    const DatabaseState& database = session().database;
+    const DatabaseState& database = platform::session().database;
     for (int i = 0; i < criteria.rows_in_use; ++i) {
         ConditionRow& row = criteria.rows[static_cast<std::size_t>(i)];
         if (row.field_name.empty() || class_code(row.field_name) != 0) continue;
@@ -77,30 +77,30 @@ void rebind_rows(SearchCriteria& criteria) {
 }
 
 void remember_letter(char letter, const SearchCriteria& criteria) {
-    session().search_letter = std::string(1, letter);
-    session().search_description = criteria.description;
+    platform::session().search_letter = std::string(1, letter);
+    platform::session().search_description = criteria.description;
 }
 
 void draw_options(std::string_view title, std::initializer_list<std::string_view> items,
                   int column) {
-    set_colour(screen_normal());
-    clear_screen();
-    title_bar(title);
-    ScreenFields fields = screen_fields();
-    const ColourPair normal = screen_normal(), high = screen_highlight();
+    ui::set_colour(ui::screen_normal());
+    ui::clear_screen();
+    ui::title_bar(title);
+    ui::ScreenFields fields = ui::screen_fields();
+    const ColourPair normal = ui::screen_normal(), high = ui::screen_highlight();
     int row = 6;
     for (std::string_view item : items) {
-        scr_write_initial(fields, row, column, normal.foreground, normal.background,
-                          high.foreground, high.background, item);
+        ui::scr_write_initial(fields, row, column, normal.foreground, normal.background,
+                              high.foreground, high.background, item);
         row += 2;
     }
-    rule_line();
+    ui::rule_line();
 }
 
 // A letter menu at rows 6, 8, ...; the chosen item (0-based), or -1 for Esc.
-int choose(MenuSpec& spec) {
+int choose(ui::MenuSpec& spec) {
     for (;;) {
-        const MenuResult result = run_menu(spec);
+        const ui::MenuResult result = run_menu(spec);
         if (result.choice.empty()) {
             if (result.key == std::string(1, keys::kEscape)) return -1;
             continue;
@@ -109,14 +109,14 @@ int choose(MenuSpec& spec) {
     }
 }
 
-MenuSpec letter_menu(std::string letters, std::vector<std::string> help, int column) {
-    MenuSpec spec;
+ui::MenuSpec letter_menu(std::string letters, std::vector<std::string> help, int column) {
+    ui::MenuSpec spec;
     spec.first_row = 6;
     spec.row_step = 2;
     spec.first_column = column;
     spec.letters = std::move(letters);
     spec.item_count = static_cast<int>(spec.letters.size());
-    spec.flags = kMenuLetters | kMenuKeepSelection;
+    spec.flags = ui::kMenuLetters | ui::kMenuKeepSelection;
     spec.help_lines = std::move(help);
     return spec;
 }
@@ -125,12 +125,12 @@ MenuSpec letter_menu(std::string letters, std::vector<std::string> help, int col
 bool choose_type(SearchCriteria& criteria) {
     static int last_choice = 0;
     draw_options("S e a r c h   T y p e", {"Table Mode    ", "Equation Mode "}, 25);
-    locate(25, 1);
-    key_legend("Esc", "Exit  ");
-    MenuSpec spec = letter_menu("TE",
-                                {"Create a search criteria by filling in a table",
-                                 "Create a search criteria by entering an equation"},
-                                25);
+    ui::locate(25, 1);
+    ui::key_legend("Esc", "Exit  ");
+    ui::MenuSpec spec = letter_menu("TE",
+                                    {"Create a search criteria by filling in a table",
+                                     "Create a search criteria by entering an equation"},
+                                    25);
     spec.selection = last_choice;
     const int chosen = choose(spec);
     if (chosen < 0) return false;
@@ -141,14 +141,14 @@ bool choose_type(SearchCriteria& criteria) {
 
 // false on Esc.  An emptied description keeps the one before.
 bool edit_description(SearchCriteria& criteria) {
-    set_colour(screen_normal());
-    clear_screen();
-    title_bar("S e a r c h   D e s c r i p t i o n");
-    set_colour(screen_normal());
-    print_at(6, 1, "Enter Description : ");
-    rule_line();
-    const FieldEntry entry =
-        enter_field_until_done(static_cast<int>(kMaxDescription), criteria.description);
+    ui::set_colour(ui::screen_normal());
+    ui::clear_screen();
+    ui::title_bar("S e a r c h   D e s c r i p t i o n");
+    ui::set_colour(ui::screen_normal());
+    ui::print_at(6, 1, "Enter Description : ");
+    ui::rule_line();
+    const ui::FieldEntry entry =
+        ui::enter_field_until_done(static_cast<int>(kMaxDescription), criteria.description);
     if (entry.key == std::string(1, keys::kEscape)) return false;
     if (!entry.text.empty()) criteria.description = entry.text;
     return true;
@@ -161,17 +161,17 @@ bool edit_criterion(SearchCriteria& criteria, bool saving) {
 
 bool usable_table(SearchCriteria& criteria) {
     if (criteria.type != SearchType::table || drop_unused_rows(&criteria)) return true;
-    set_colour(screen_normal());
-    clear_screen();
-    beep();
+    ui::set_colour(ui::screen_normal());
+    ui::clear_screen();
+    ui::beep();
     notice("An empty search format can not be saved!");
     return false;
 }
 
 // Range and run; returns only when the range screen was left with Esc.
 void range_and_run(const SearchCriteria& criteria) {
-    RangeState range;
-    if (select_range(range)) run_search(criteria, range);
+    db::RangeState range;
+    if (db::select_range(range)) run_search(criteria, range);
 }
 
 void run_saved_search();
@@ -179,9 +179,9 @@ void run_saved_search();
 void create_or_edit() {
     for (;;) {
         SearchCriteria criteria;
-        const LetterChoice choice = select_letter(saved_searches("Create/Edit", false));
-        if (choice.result != kLetterExisting && choice.result != kLetterNew) return;
-        const bool is_new = choice.result == kLetterNew;
+        const ui::LetterChoice choice = select_letter(saved_searches("Create/Edit", false));
+        if (choice.result != ui::kLetterExisting && choice.result != ui::kLetterNew) return;
+        const bool is_new = choice.result == ui::kLetterNew;
         if (!is_new) {
             criteria = load(choice.letter);
             rebind_rows(criteria);
@@ -192,7 +192,7 @@ void create_or_edit() {
             if (!edit_description(criteria)) break;  // back to the letter selection
             if (!edit_criterion(criteria, true)) continue;
             if (!usable_table(criteria)) break;  // starts afresh with an empty table
-            write_file(definition_path(saved_searches("", false), choice.letter),
+            write_file(ui::definition_path(saved_searches("", false), choice.letter),
                        write_saved_search(criteria));
             remember_letter(choice.letter, criteria);
             range_and_run(criteria);
@@ -217,15 +217,15 @@ void one_time_search() {
 // Letter selection of "Run a Saved Search"; Esc there leaves the program.
 void run_saved_search() {
     for (;;) {
-        const LetterChoice choice = select_letter(saved_searches("Select", true));
-        if (choice.result == kLetterNoDefinitions) {
+        const ui::LetterChoice choice = select_letter(saved_searches("Select", true));
+        if (choice.result == ui::kLetterNoDefinitions) {
             notice("You must first create a saved search.");
             return;
         }
-        if (choice.result != kLetterExisting) return_to_main_menu();
+        if (choice.result != ui::kLetterExisting) framework::return_to_main_menu();
         const SearchCriteria criteria = load(choice.letter);
-        if (!fits_database(criteria, session().database)) {
-            beep();
+        if (!fits_database(criteria, platform::session().database)) {
+            ui::beep();
             notice("Search " + std::string(1, choice.letter) +
                    " does not fit the fields of this database any more!");
             continue;
@@ -236,37 +236,37 @@ void run_saved_search() {
 }
 
 void erase_saved_search() {
-    const int error = erase_letter(saved_searches("Erase", false));
-    if (error != 0) report_error(error, 0);
+    const int error = ui::erase_letter(saved_searches("Erase", false));
+    if (error != 0) framework::report_error(error, 0);
 }
 
 }  // namespace
 
 void notice(std::string_view text) {
-    set_colour(screen_normal());
-    clear_screen();
-    title_bar("N o t i c e");
-    set_colour(screen_normal());
-    print_at(6, 1, text);
-    rule_line();
-    locate(8, 1);
-    press_enter();
+    ui::set_colour(ui::screen_normal());
+    ui::clear_screen();
+    ui::title_bar("N o t i c e");
+    ui::set_colour(ui::screen_normal());
+    ui::print_at(6, 1, text);
+    ui::rule_line();
+    ui::locate(8, 1);
+    ui::press_enter();
 }
 
 void run_search_program() {
-    MenuSpec spec = letter_menu("CROE",
-                                {"Create or Edit a search criteria and save for future use",
-                                 "Search using a previously defined search criteria",
-                                 "Find records that meet a specified search criteria",
-                                 "Erase a previously defined search criteria"},
-                                25);
+    ui::MenuSpec spec = letter_menu("CROE",
+                                    {"Create or Edit a search criteria and save for future use",
+                                     "Search using a previously defined search criteria",
+                                     "Find records that meet a specified search criteria",
+                                     "Erase a previously defined search criteria"},
+                                    25);
     for (;;) {
         draw_options("S e a r c h   O p t i o n s",
                      {"Create/Edit Saved Search", "Run a Saved Search", "One-time Search ",
                       "Erase Saved Search"},
                      25);
-        locate(25, 1);
-        key_legend("Esc", "Main Menu");
+        ui::locate(25, 1);
+        ui::key_legend("Esc", "Main Menu");
         switch (choose(spec)) {
             case 0:
                 create_or_edit();
@@ -281,7 +281,7 @@ void run_search_program() {
                 erase_saved_search();
                 break;
             default:
-                return_to_main_menu();
+                framework::return_to_main_menu();
         }
     }
 }

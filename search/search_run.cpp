@@ -33,18 +33,18 @@ constexpr std::size_t kMemoBufferBytes = 5008;
 // The record in the record buffer, for the table test; memo texts through the file manager.
 class BufferRecord : public TestedRecord {
   public:
-    explicit BufferRecord(const RecordEnvironment& env) : env_(env) {}
+    explicit BufferRecord(const db::RecordEnvironment& env) : env_(env) {}
     std::string_view field_text(int number) const override { return env_.field_text(number); }
     std::string memo_text(int number) const override {
-        const std::uint16_t segment = session().database.memo_segment;
+        const std::uint16_t segment = platform::session().database.memo_segment;
         if (segment == 0) return {};
         const std::string block(env_.field_text(number));
         for (;;) {
             int status = 0;
-            fm_read_memo(status, 0, block);
+            db::fm_read_memo(status, 0, block);
             // 12: longer than the memo buffer, which holds its start; searched as far as it goes.
             if (status == 0 || status == 8 || status == 12) break;
-            if (check_status(status) != CheckResult::retry) return {};
+            if (db::check_status(status) != db::CheckResult::retry) return {};
         }
         std::string text;
         platform::far_copy_from(
@@ -54,13 +54,14 @@ class BufferRecord : public TestedRecord {
     }
 
   private:
-    const RecordEnvironment& env_;
+    const db::RecordEnvironment& env_;
 };
 
 std::string host_path(const std::string& dos_name) {
     std::string host;
     int error = 0;
-    if (!platform::resolve_dos_path(dos_name, true, &host, &error)) report_error(error, 0);
+    if (!platform::resolve_dos_path(dos_name, true, &host, &error))
+        framework::report_error(error, 0);
     return host;
 }
 
@@ -70,40 +71,40 @@ void put16(std::string* bytes, std::uint16_t value) {
 }
 
 void show_counters(std::uint32_t searched, std::uint32_t found) {
-    set_colour(value_colour());
-    print_at(6, 21, std::to_string(searched));
-    print_at(8, 21, std::to_string(found));
-    set_colour(screen_normal());
+    ui::set_colour(ui::value_colour());
+    ui::print_at(6, 21, std::to_string(searched));
+    ui::print_at(8, 21, std::to_string(found));
+    ui::set_colour(ui::screen_normal());
 }
 
 [[noreturn]] void not_logical(const std::string& work_host) {
     std::remove(work_host.c_str());
-    set_colour(screen_normal());
-    clear_screen();
-    beep();
-    title_bar("E r r o r");
-    set_colour(screen_normal());
-    print_at(3, 1, "Error : Equation does not evaluate to TRUE/FALSE");
-    locate(5, 1);
-    press_enter();
-    return_to_main_menu();
+    ui::set_colour(ui::screen_normal());
+    ui::clear_screen();
+    ui::beep();
+    ui::title_bar("E r r o r");
+    ui::set_colour(ui::screen_normal());
+    ui::print_at(3, 1, "Error : Equation does not evaluate to TRUE/FALSE");
+    ui::locate(5, 1);
+    ui::press_enter();
+    framework::return_to_main_menu();
 }
 
 }  // namespace
 
-void run_search(const SearchCriteria& criteria, RangeState& range) {
-    SessionRecord& s = session();
+void run_search(const SearchCriteria& criteria, db::RangeState& range) {
+    SessionRecord& s = platform::session();
     const DatabaseState& database = s.database;
-    const std::string work_host = host_path(work_list_path());
+    const std::string work_host = host_path(db::work_list_path());
     int error = platform::replace_host_file(work_host, {});
-    if (error != 0) report_error(platform::dos_error_from_errno(error), 0);
+    if (error != 0) framework::report_error(platform::dos_error_from_errno(error), 0);
 
-    set_colour(screen_normal());
-    clear_screen();
-    title_bar("S e a r c h   i n   P r o g r e s s");
-    set_colour(screen_normal());
-    print_at(6, 1, "Records searched : ");
-    print_at(8, 1, "Records found    : ");
+    ui::set_colour(ui::screen_normal());
+    ui::clear_screen();
+    ui::title_bar("S e a r c h   i n   P r o g r e s s");
+    ui::set_colour(ui::screen_normal());
+    ui::print_at(6, 1, "Records searched : ");
+    ui::print_at(8, 1, "Records found    : ");
     std::uint32_t searched = 0;
     std::vector<std::uint16_t> found;
     show_counters(0, 0);
@@ -111,18 +112,18 @@ void run_search(const SearchCriteria& criteria, RangeState& range) {
     const std::span<const FieldDef> fields(database.fields + 1,
                                            std::min<std::size_t>(database.field_count, kMaxFields));
     const TableTest table(criteria, fields, platform::now().year);
-    RecordEnvironment env;
+    db::RecordEnvironment env;
     const BufferRecord record(env);
-    EvalResult result;
+    expr::EvalResult result;
     const bool equation = criteria.type == SearchType::equation;
-    while (next_in_range(range) == 0) {
+    while (db::next_in_range(range) == 0) {
         ++searched;
         env.set_record(database.current_record, range.deleted);
         bool match = false;
         if (equation) {
-            const int failure = evaluate_formula(criteria.compiled, env, result);
+            const int failure = expr::evaluate_formula(criteria.compiled, env, result);
             if (failure != 0) {
-                show_formula_error(failure, FormulaStage::evaluate);
+                expr::show_formula_error(failure, expr::FormulaStage::evaluate);
             } else if (result.type != 'L') {
                 not_logical(work_host);
             } else {
@@ -140,27 +141,27 @@ void run_search(const SearchCriteria& criteria, RangeState& range) {
     put16(&list, static_cast<std::uint16_t>(found.size()));
     for (std::uint16_t rec : found) put16(&list, rec);
     error = platform::replace_host_file(work_host, list);
-    if (error != 0) report_error(platform::dos_error_from_errno(error), 0);
-    error = platform::dos_delete(search_list_path());
-    if (error != 0 && error != platform::kDosFileNotFound) report_error(error, 0);
-    error = platform::dos_rename(work_list_path(), search_list_path());
-    if (error != 0) report_error(error, 0);
+    if (error != 0) framework::report_error(platform::dos_error_from_errno(error), 0);
+    error = platform::dos_delete(db::search_list_path());
+    if (error != 0 && error != platform::kDosFileNotFound) framework::report_error(error, 0);
+    error = platform::dos_rename(db::work_list_path(), db::search_list_path());
+    if (error != 0) framework::report_error(error, 0);
 
     if (found.empty()) {
-        beep();
+        ui::beep();
         s.search_list_state = 0;
-        message_line("No data in your Search criteria !", MessageKind::error);
-        error = platform::dos_delete(search_list_path());
-        if (error != 0 && error != platform::kDosFileNotFound) report_error(error, 0);
+        ui::message_line("No data in your Search criteria !", ui::MessageKind::error);
+        error = platform::dos_delete(db::search_list_path());
+        if (error != 0 && error != platform::kDosFileNotFound) framework::report_error(error, 0);
     } else {
         s.search_list_state = 1;
     }
     s.database.search_list_flag = s.search_list_state;
     s.handover_code = 1;
-    set_colour(screen_highlight());
-    locate(25, 1);
-    press_enter();
-    return_to_main_menu();
+    ui::set_colour(ui::screen_highlight());
+    ui::locate(25, 1);
+    ui::press_enter();
+    framework::return_to_main_menu();
 }
 
 }  // namespace qb::search

@@ -27,7 +27,7 @@ constexpr int kValueShown = 35;
 enum Column { kField = 0, kOperator, kValue, kConnector };
 
 const DatabaseState& database() {
-    return session().database;
+    return platform::session().database;
 }
 
 char type_of(int field) {
@@ -82,17 +82,17 @@ class TableScreen {
     int used() const { return criteria_.rows_in_use; }
 
     void draw() {
-        set_colour(screen_normal());
-        clear_screen();
-        title_bar("S e a r c h   C r e a t i o n");
-        set_colour(screen_normal());
-        print_at(2, 1,
-                 "    Field          Op.       Search For What?                       And/Or");
-        rule_line();
-        locate(25, 1);
-        key_legend("F3", "Insert   ");
-        key_legend("F5", "Delete   ");
-        key_legend("F10", saving_ ? "Save" : "Continue");
+        ui::set_colour(ui::screen_normal());
+        ui::clear_screen();
+        ui::title_bar("S e a r c h   C r e a t i o n");
+        ui::set_colour(ui::screen_normal());
+        ui::print_at(2, 1,
+                     "    Field          Op.       Search For What?                       And/Or");
+        ui::rule_line();
+        ui::locate(25, 1);
+        ui::key_legend("F3", "Insert   ");
+        ui::key_legend("F5", "Delete   ");
+        ui::key_legend("F10", saving_ ? "Save" : "Continue");
         draw_rows();
     }
 
@@ -102,29 +102,29 @@ class TableScreen {
 
     void draw_row(int i) {
         const int screen_row = kFirstRow + i;
-        set_colour(screen_normal());
-        clear_line(screen_row);
+        ui::set_colour(ui::screen_normal());
+        ui::clear_line(screen_row);
         if (i >= used()) return;
         const ConditionRow& r = criteria_.rows[static_cast<std::size_t>(i)];
-        set_colour(value_colour());
-        print_at(screen_row, kFieldColumn, r.field_name);
-        print_at(screen_row, kOperatorColumn, r.op_text);
-        print_at(screen_row, kValueColumn, r.value.substr(0, kValueShown));
-        if (i < used() - 1) print_at(screen_row, kConnectorColumn, r.connector_text);
-        set_colour(screen_normal());
+        ui::set_colour(ui::value_colour());
+        ui::print_at(screen_row, kFieldColumn, r.field_name);
+        ui::print_at(screen_row, kOperatorColumn, r.op_text);
+        ui::print_at(screen_row, kValueColumn, r.value.substr(0, kValueShown));
+        if (i < used() - 1) ui::print_at(screen_row, kConnectorColumn, r.connector_text);
+        ui::set_colour(ui::screen_normal());
     }
 
     void prompt(std::string_view text, std::string_view f1_label) {
-        set_colour(screen_normal());
-        clear_line(24);
-        print_at(24, 1, text);
-        if (!f1_label.empty()) key_legend("F1", f1_label);
-        set_colour(screen_normal());
+        ui::set_colour(ui::screen_normal());
+        ui::clear_line(24);
+        ui::print_at(24, 1, text);
+        if (!f1_label.empty()) ui::key_legend("F1", f1_label);
+        ui::set_colour(ui::screen_normal());
     }
 
-    FieldEditResult edit(int column, int length, int width, const std::string& initial) {
-        const ColourPair colour = value_colour();
-        FieldEdit e;
+    ui::FieldEditResult edit(int column, int length, int width, const std::string& initial) {
+        const ColourPair colour = ui::value_colour();
+        ui::FieldEdit e;
         e.row = kFirstRow + current_;
         e.column = column;
         e.foreground = colour.foreground;
@@ -133,7 +133,7 @@ class TableScreen {
         e.width = std::min(width, e.length);
         e.scroll = length > width;
         e.initial = initial;
-        return edit_field(screen_fields(), e);
+        return ui::edit_field(ui::screen_fields(), e);
     }
 
     static bool is(const std::string& key, char c) { return key == std::string(1, c); }
@@ -141,20 +141,20 @@ class TableScreen {
     // Column and row moves for the keys every column shares.  Returns false for keys it does not
     // know.
     bool move(const std::string& key) {
-        const KeyTable& t = session().keys;
+        const KeyTable& t = platform::session().keys;
         if (is(key, keys::kEnter)) {
             if (column_ == kConnector) {
                 next_row();
             } else {
                 next_column();
             }
-        } else if (is_key(key, t.right) || is_key(key, t.five_forward)) {
+        } else if (ui::is_key(key, t.right) || ui::is_key(key, t.five_forward)) {
             if (column_ == kConnector) {
                 next_row();
             } else {
                 next_column();
             }
-        } else if (is_key(key, t.left) || is_key(key, t.five_back)) {
+        } else if (ui::is_key(key, t.left) || ui::is_key(key, t.five_back)) {
             if (column_ > kField) {
                 --column_;
                 if (column_ == kOperator && type_of(row(current_).field) == 'M') --column_;
@@ -162,9 +162,9 @@ class TableScreen {
                 --current_;
                 column_ = kConnector;
             }
-        } else if (is_key(key, t.up)) {
+        } else if (ui::is_key(key, t.up)) {
             if (current_ > 0) --current_;
-        } else if (is_key(key, t.down)) {
+        } else if (ui::is_key(key, t.down)) {
             if (current_ + 1 < used()) {
                 ++current_;
             } else {
@@ -198,13 +198,13 @@ class TableScreen {
     }
 
     Outcome table_key(const std::string& key) {
-        const KeyTable& t = session().keys;
-        if (is_main_menu_key(key)) return_to_main_menu();
+        const KeyTable& t = platform::session().keys;
+        if (ui::is_main_menu_key(key)) framework::return_to_main_menu();
         if (is(key, keys::kEscape)) return Outcome::leave;
-        if (is_f10(key)) return Outcome::accept;
-        if (is_key(key, t.f[3])) {
+        if (ui::is_f10(key)) return Outcome::accept;
+        if (ui::is_key(key, t.f[3])) {
             if (used() >= kMaxRows) {
-                beep();
+                ui::beep();
                 return Outcome::stay;
             }
             for (int i = used(); i > current_; --i) row(i) = row(i - 1);
@@ -214,7 +214,7 @@ class TableScreen {
             draw_rows();
             return Outcome::stay;
         }
-        if (is_key(key, t.f[5])) {
+        if (ui::is_key(key, t.f[5])) {
             for (int i = current_; i + 1 < used(); ++i) row(i) = row(i + 1);
             if (used() > 1) {
                 row(used() - 1) = ConditionRow{};
@@ -227,20 +227,20 @@ class TableScreen {
             draw_rows();
             return Outcome::stay;
         }
-        if (!move(key)) low_buzz();
+        if (!move(key)) ui::low_buzz();
         return Outcome::stay;
     }
 
     // Edits the current column once; a refused entry stays on it.
     Outcome edit_column() {
         ConditionRow& r = row(current_);
-        FieldEditResult result;
+        ui::FieldEditResult result;
         bool accepted = true;
         switch (column_) {
             case kField: {
                 prompt("Enter fieldname to be searched  ", "Fieldnames  ");
                 result = edit(kFieldColumn, 10, 10, r.field_name);
-                if (is_key(result.key, session().keys.f[1])) {
+                if (ui::is_key(result.key, platform::session().keys.f[1])) {
                     const std::string chosen = pick_field();
                     if (chosen.empty()) return Outcome::stay;
                     result.text = chosen;
@@ -252,7 +252,7 @@ class TableScreen {
             case kOperator: {
                 prompt("Enter relational operator  ", "Operators  ");
                 result = edit(kOperatorColumn, 2, 2, r.op_text);
-                if (is_key(result.key, session().keys.f[1])) {
+                if (ui::is_key(result.key, platform::session().keys.f[1])) {
                     const std::string chosen = pick_operator(r);
                     if (chosen.empty()) return Outcome::stay;
                     result.text = chosen;
@@ -264,7 +264,7 @@ class TableScreen {
             case kValue:
                 prompt("Enter text or value to search for", "");
                 result = edit(kValueColumn, value_limit(r), kValueShown, r.value);
-                if (!is(result.key, keys::kEscape)) r.value = upper(result.text);
+                if (!is(result.key, keys::kEscape)) r.value = ui::upper(result.text);
                 break;
             default:
                 prompt("Enter logical operator AND or OR", "");
@@ -273,18 +273,18 @@ class TableScreen {
                 break;
         }
         draw_row(current_);
-        if (is(result.key, keys::kEscape) || is_main_menu_key(result.key))
+        if (is(result.key, keys::kEscape) || ui::is_main_menu_key(result.key))
             return table_key(result.key);
         if (!accepted) {
-            beep();
+            ui::beep();
             return Outcome::stay;
         }
         return table_key(result.key);
     }
 
-    bool take_field(ConditionRow& r, const FieldEditResult& result) {
+    bool take_field(ConditionRow& r, const ui::FieldEditResult& result) {
         if (is(result.key, keys::kEscape)) return true;
-        const std::string name = upper(trim_leading(trim_trailing(result.text)));
+        const std::string name = ui::upper(ui::trim_leading(ui::trim_trailing(result.text)));
         if (name.empty() && r.field_name.empty()) return true;  // an unused row may be passed
         const int number = field_number(name);
         if (number == 0) return false;
@@ -297,9 +297,9 @@ class TableScreen {
         return true;
     }
 
-    bool take_operator(ConditionRow& r, const FieldEditResult& result) {
+    bool take_operator(ConditionRow& r, const ui::FieldEditResult& result) {
         if (is(result.key, keys::kEscape)) return true;
-        const std::string text = upper(trim_leading(trim_trailing(result.text)));
+        const std::string text = ui::upper(ui::trim_leading(ui::trim_trailing(result.text)));
         const int op = operator_number(text);
         if (op == 0) return false;
         r.op = op;
@@ -307,9 +307,9 @@ class TableScreen {
         return true;
     }
 
-    static bool take_connector(ConditionRow& r, const FieldEditResult& result) {
+    static bool take_connector(ConditionRow& r, const ui::FieldEditResult& result) {
         if (is(result.key, keys::kEscape)) return true;
-        const std::string text = upper(trim_leading(trim_trailing(result.text)));
+        const std::string text = ui::upper(ui::trim_leading(ui::trim_trailing(result.text)));
         if (text.empty()) return true;
         if (text[0] == 'A' || text == "AND") {
             r.connector = kConnectorAnd;
@@ -324,18 +324,18 @@ class TableScreen {
     }
 
     std::string pick(const std::vector<std::string>& lines, int width) {
-        ScreenFields fields = screen_fields();
+        ui::ScreenFields fields = ui::screen_fields();
         std::string bottom(320, '\0');
-        scr_save(fields, 24, 1, bottom);
-        PickWindow window;
+        ui::scr_save(fields, 24, 1, bottom);
+        ui::PickWindow window;
         window.top_row = 4;
         window.width = width + 2;
         window.left_column = 78 - width;
         window.height = std::min(static_cast<int>(lines.size()) + 2, 19);
         window.line_width = width;
-        const int chosen = pick_from_list(lines, window);
+        const int chosen = ui::pick_from_list(lines, window);
         draw();
-        scr_restore(fields, 24, 1, bottom);
+        ui::scr_restore(fields, 24, 1, bottom);
         return chosen == 0 ? std::string() : lines[static_cast<std::size_t>(chosen - 1)];
     }
 

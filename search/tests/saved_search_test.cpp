@@ -54,7 +54,7 @@ TEST(SavedSearch, EquationModeFileByteForByte) {
     criteria.description = "";
     criteria.type = SearchType::equation;
     criteria.formula_text = "name = 'A'";
-    criteria.compiled = compile_formula("NAME='A'", {database.fields + 1, 2}).code;
+    criteria.compiled = expr::compile_formula("NAME='A'", {database.fields + 1, 2}).code;
     ASSERT_EQ(criteria.compiled, std::string("\xF5"
                                              "C\x00\x01\xF2"
                                              "A\x00\x72",
@@ -113,7 +113,8 @@ TEST(SavedSearch, RestructuredDatabasesAreDetected) {
     const DatabaseState original = database_of({{"NAME", 'C'}, {"AMOUNT", 'N'}});
     SearchCriteria equation;
     equation.type = SearchType::equation;
-    equation.compiled = compile_formula("AMOUNT>10.AND.NAME='A'", {original.fields + 1, 2}).code;
+    equation.compiled =
+        expr::compile_formula("AMOUNT>10.AND.NAME='A'", {original.fields + 1, 2}).code;
     ASSERT_FALSE(equation.compiled.empty());
     SearchCriteria table = table_search();
     struct Case {
