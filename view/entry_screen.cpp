@@ -10,9 +10,9 @@
 #include "db/record_order.h"
 #include "db/status_check.h"
 #include "framework/main_menu_return.h"
-#include "framework/session_record.h"
 #include "platform/clock.h"
 #include "platform/far_memory.h"
+#include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/cursor.h"
 #include "ui/draw.h"
@@ -40,6 +40,7 @@ struct Entry {
     bool calculated = false;           // the calculated fields were computed for this record
     std::vector<std::string> as_read;  // the values the record started with
     RecordKeys old_keys;
+    RecordKeys keys;  // the keys the checks passed, for the save
 };
 
 const KeyTable& keys() {
@@ -430,17 +431,18 @@ bool checks_pass(Entry& e) {
             return false;
         }
     }
+    ScreenValuesEnvironment env(v.fields, v.values, v.record, false);
+    e.keys = keys_for(env);
+    if (!keys_unique(e.keys, e.entering ? nullptr : &e.old_keys, v.record)) {
+        draw_entry_legend(e.entering);
+        return false;
+    }
     return true;
 }
 
 bool save(Entry& e) {
     ViewSession& v = e.v;
-    ScreenValuesEnvironment env(v.fields, v.values, v.record, false);
-    const RecordKeys keys = keys_for(env);
-    if (!keys_unique(keys, e.entering ? nullptr : &e.old_keys, v.record)) {
-        draw_entry_legend(e.entering);
-        return false;
-    }
+    const RecordKeys& keys = e.keys;
     const SaveOutcome outcome = e.entering
                                     ? save_new_record(v.values, keys)
                                     : save_changed_record(v.values, v.record, keys, e.old_keys);

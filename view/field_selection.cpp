@@ -5,7 +5,7 @@
 #include <string>
 
 #include "framework/main_menu_return.h"
-#include "framework/session_record.h"
+#include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/cursor.h"
 #include "ui/draw.h"

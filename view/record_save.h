@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "db/database_state.h"
 #include "db/index_keys.h"
+#include "records/database_state.h"
 
 namespace qb::view {
 

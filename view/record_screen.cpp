@@ -3,7 +3,7 @@
 #include <string>
 
 #include "db/record_order.h"
-#include "framework/session_record.h"
+#include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/screen.h"

@@ -6,8 +6,8 @@
 #include "expr/dates.h"
 #include "expr/evaluator.h"
 #include "expr/number_text.h"
-#include "framework/session_record.h"
 #include "platform/clock.h"
+#include "platform/session.h"
 #include "ui/text.h"
 #include "view/view_session.h"
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "db/database_state.h"
 #include "db/index_keys.h"
+#include "records/database_state.h"
 #include "view/field_rules.h"
 #include "view/input_form.h"
 
