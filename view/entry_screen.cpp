@@ -234,7 +234,8 @@ void pick_choice(Entry& e, int field) {
     window.width = choices.widest + 4;
     window.left_column = 76 - window.width;
     window.top_row = 1;
-    window.height = std::min<int>(static_cast<int>(lines.size()) + 1, 21);
+    // Both frame rows count in the height: one line per entry needs the entries + 2.
+    window.height = std::min<int>(static_cast<int>(lines.size()) + 2, 21);
     window.line_width = choices.widest;
     const int chosen = pick_from_list(lines, fitted_window(window));
     draw_record_screen(e.v);
@@ -415,7 +416,10 @@ bool checks_pass(Entry& e) {
     for (int f = 1; f <= v.data_fields; ++f) {
         const FieldRule& rule = rule_of(v, f);
         const FieldDef& def = v.fields[static_cast<std::size_t>(f)];
-        if (!rule.range_checked()) continue;
+        // A blank value is the required check's business, not the range's.
+        if (!rule.range_checked() || counts_as_blank(v.values[static_cast<std::size_t>(f)], rule)) {
+            continue;
+        }
         const double x = range_value(def, v.values[static_cast<std::size_t>(f)], current_year());
         if (x < rule.minimum || x > rule.maximum) {
             refuse_at(e, f, def.name.str() + range_message(def, rule));
