@@ -27,9 +27,9 @@
 namespace qb::view {
 
 // Keys of indexes 1..5 (entry 0 unused).
-using RecordKeys = std::array<IndexKey, kMaxIndexes + 1>;
+using RecordKeys = std::array<db::IndexKey, kMaxIndexes + 1>;
 
-RecordKeys keys_for(const FormulaEnvironment& env);
+RecordKeys keys_for(const expr::FormulaEnvironment& env);
 
 // The uniqueness check: for each index that asks for unique keys, a seek for the new key.  In
 // CHANGE a hit on the record itself, or a key it already had, is no conflict.  A conflict
