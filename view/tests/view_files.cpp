@@ -95,16 +95,16 @@ std::string write_table(const std::filesystem::path& dbf, const std::vector<Test
 
 void change_settings(const std::filesystem::path& drf, const DrfChange& change) {
     const std::string bytes = file_bytes(drf);
-    SettingsRecord record{};
+    framework::SettingsRecord record{};
     std::copy_n(bytes.begin(), std::min(bytes.size(), record.size()), record.begin());
-    DrfRecord settings = decode_drf(record);
+    framework::DrfRecord settings = framework::decode_drf(record);
     if (change.index >= 1 && change.index <= kMaxIndexes) {
         const std::size_t i = static_cast<std::size_t>(change.index - 1);
         settings.index_flags[i] = change.flags;
         if (!change.name.empty()) settings.index_names[i] = change.name;
     }
     if (change.form_letter != 0) settings.input_form_letter = change.form_letter;
-    encode_drf(settings, &record);
+    framework::encode_drf(settings, &record);
     std::ofstream out(drf, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(record.data()),
               static_cast<std::streamsize>(record.size()));
