@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "demo/demo_database.h"
@@ -235,6 +236,21 @@ TEST(QxmainSession, HelpAndVersionAgreeWithTheProgram) {
     const std::string status = read_text(s.root() / "status.txt");
     EXPECT_NE(status.find("QUILLBASE Ver.  : " + figure + " "), std::string::npos)
         << figure << "\n" << status;
+}
+
+// The user's program folder holds what a user runs and the session's settings, nothing else.
+TEST(QxmainSession, TheProgramFolderHoldsOnlyWhatAUserRuns) {
+    Session s;
+    s.type("<Esc>");
+    EXPECT_EQ(s.run().exit_code, 0);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(s.home_dir())) {
+        names.insert(entry.path().filename().string());
+    }
+    const std::set<std::string> expected = {"QXMAIN",   "QXVIEW", "QXSEARCH",    "QXREPRTP",
+                                            "QXLABELP", "QX.CFG", "QXDRIVES.LST"};
+    for (const std::string& name : names) EXPECT_TRUE(expected.count(name) != 0) << name;
+    EXPECT_TRUE(names.count("QXMAIN") != 0);
 }
 
 }  // namespace
