@@ -234,8 +234,8 @@ TEST(QxmainSession, HelpAndVersionAgreeWithTheProgram) {
     s.type("<Enter><F2>" + snap(s, "status.txt") + "<F10>Q");
     EXPECT_EQ(s.run().exit_code, 0);
     const std::string status = read_text(s.root() / "status.txt");
-    EXPECT_NE(status.find("QUILLBASE Ver.  : " + figure + " "), std::string::npos)
-        << figure << "\n" << status;
+    EXPECT_NE(status.find("QUILLBASE Ver.  : " + figure + " "), std::string::npos) << figure << "\n"
+                                                                                   << status;
 }
 
 // The user's program folder holds what a user runs and the session's settings, nothing else.
