@@ -9,6 +9,7 @@
 
 #include "demo/demo_database.h"
 #include "main/screens/tests/database_files.h"
+#include "main/tests/session/session_steps.h"
 #include "tests/session_helper.h"
 
 namespace qb::qxmain::testing {
@@ -18,22 +19,10 @@ namespace fs = std::filesystem;
 using qb::testing::Session;
 using qb::testing::SessionResult;
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void write_demo(const Session& s) {
     std::string csv = read_text(QB_DEMO_CSV_PATH);
     ASSERT_FALSE(csv.empty()) << QB_DEMO_CSV_PATH;
     ASSERT_EQ(demo::write_demo_database(csv, s.data_dir().string()), "");
-}
-
-// A snapshot step that writes the screen into the session folder.
-std::string snap(const Session& s, const std::string& name) {
-    return "<snap " + (s.root() / name).string() + ">";
 }
 
 TEST(QxmainSession, WithoutDatabasesTheNoticeAndEscLeaveWithTheBanner) {
@@ -53,7 +42,7 @@ TEST(QxmainSession, TheDemoDatabaseThroughTheMenusAndTheModules) {
     s.type("<Enter>" + snap(s, "menu.txt"));
     s.type("<F1>" + snap(s, "format.txt") + "<F10>");
     s.type("<F2>" + snap(s, "status.txt") + "<F10>");
-    s.type("V" + snap(s, "back.txt"));  // QXVIEW returns to the main menu
+    s.type("VM" + snap(s, "back.txt"));  // QXVIEW shows the first record; M goes back
     s.type("I" + snap(s, "index.txt") + "<Esc>");
     s.type("Q");
     SessionResult r = s.run();
@@ -119,7 +108,8 @@ TEST(QxmainSession, AWriteProtectedDriveIsAcceptedAsDataLocation) {
     write_data_file(s.data_dir(), {.name = "LOCAL", .records = 1});
     s.option("--drive");
     s.option("D=" + floppy.string() + ":ro");
-    s.type("<F4>D<F10><Enter>" + snap(s, "list.txt") + "<Enter>");
+    // The database chosen, Enter on the main menu starts View/Change Data; M comes back from it.
+    s.type("<F4>D<F10><Enter>" + snap(s, "list.txt") + "<Enter>M");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 3) << r.error_text;
     EXPECT_NE(read_text(s.root() / "list.txt").find("ONDISK"), std::string::npos)
@@ -151,7 +141,7 @@ TEST(QxmainSession, EraseOnAWriteProtectedDriveSaysItCouldNotAndKeepsTheDatabase
     write_data_file(floppy, {.name = "ONDISK", .records = 4});
     s.option("--drive");
     s.option("D=" + floppy.string() + ":ro");
-    s.type("<F4>D<F10><Enter><Enter>");  // D: as the location, ONDISK opened
+    s.type("<F4>D<F10><Enter>");  // D: as the location, ONDISK opened
     s.type("DE<Enter>Y<Enter>" + snap(s, "notice.txt") + "<Enter>" + snap(s, "menu.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();

@@ -9,6 +9,7 @@
 
 #include "framework/settings_files.h"
 #include "main/screens/tests/database_files.h"
+#include "main/tests/session/session_steps.h"
 #include "tests/session_helper.h"
 
 namespace qb::qxmain::testing {
@@ -17,17 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using qb::testing::Session;
 using qb::testing::SessionResult;
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string snap(const Session& s, const std::string& name) {
-    return "<snap " + (s.root() / name).string() + ">";
-}
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
