@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-namespace qb {
+namespace qb::framework {
 
 inline constexpr std::string_view kQuillbaseVersion = "1.00";
 
-}  // namespace qb
+}  // namespace qb::framework

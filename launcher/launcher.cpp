@@ -110,7 +110,7 @@ int run_launcher(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::printf("quillbase %s\n", std::string(kQuillbaseVersion).c_str());
+        std::printf("quillbase %s\n", std::string(framework::kQuillbaseVersion).c_str());
         return 0;
     }
     if (!options.database.empty() && !database_name(&options.database)) {

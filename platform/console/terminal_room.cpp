@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace qb::platform::console {
+namespace qb::console {
 namespace {
 
 std::string current_tmux_pane() {
@@ -56,13 +56,13 @@ bool inside_tmux() {
 RoomRequest room_request(int rows, int columns, const std::string& pane) {
     RoomRequest request;
     if (rows <= 0 || columns <= 0) return request;
-    if (rows >= kScreenRows && columns >= kScreenColumns) return request;
-    const int want_rows = std::max(rows, kScreenRows);
-    const int want_columns = std::max(columns, kScreenColumns);
+    if (rows >= platform::kScreenRows && columns >= platform::kScreenColumns) return request;
+    const int want_rows = std::max(rows, platform::kScreenRows);
+    const int want_columns = std::max(columns, platform::kScreenColumns);
     if (!pane.empty()) {
         request.tmux_args = {"resize-pane", "-t", pane};
-        if (rows < kScreenRows) request.tmux_args.insert(request.tmux_args.end(), {"-y", "25"});
-        if (columns < kScreenColumns) {
+        if (rows < platform::kScreenRows) request.tmux_args.insert(request.tmux_args.end(), {"-y", "25"});
+        if (columns < platform::kScreenColumns) {
             request.tmux_args.insert(request.tmux_args.end(), {"-x", "80"});
         }
         return request;
@@ -96,4 +96,4 @@ std::string too_small_text(int rows, int columns, bool in_tmux) {
     return text;
 }
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

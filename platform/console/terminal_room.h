@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace qb::platform::console {
+namespace qb::console {
 
 struct RoomRequest {
     std::string escape;                  // bytes for the terminal (xterm's CSI 8 ; rows ; cols t)
@@ -26,4 +26,4 @@ std::string too_small_text(int rows, int columns, bool in_tmux);
 // True when running inside tmux (TMUX and TMUX_PANE are set).
 bool inside_tmux();
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qb::platform::console {
+namespace qb::console {
 namespace {
 
 TEST(TerminalRoom, SmallTerminalsAreAskedToGrowAndLargeOnesAreLeftAlone) {
@@ -40,4 +40,4 @@ TEST(TerminalRoom, TheTooSmallScreenSaysHowToGetTheRoom) {
 }
 
 }  // namespace
-}  // namespace qb::platform::console
+}  // namespace qb::console
