@@ -61,7 +61,8 @@ RoomRequest room_request(int rows, int columns, const std::string& pane) {
     const int want_columns = std::max(columns, platform::kScreenColumns);
     if (!pane.empty()) {
         request.tmux_args = {"resize-pane", "-t", pane};
-        if (rows < platform::kScreenRows) request.tmux_args.insert(request.tmux_args.end(), {"-y", "25"});
+        if (rows < platform::kScreenRows)
+            request.tmux_args.insert(request.tmux_args.end(), {"-y", "25"});
         if (columns < platform::kScreenColumns) {
             request.tmux_args.insert(request.tmux_args.end(), {"-x", "80"});
         }
