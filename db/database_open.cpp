@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "db/open_services.h"
+#include "engine/detail_codes.h"
 #include "expr/compiler.h"
 
 namespace qb {
@@ -169,9 +170,12 @@ bool open_index(OpenServices& services, SessionRecord* session, int k) {
     for (int earlier = 1; earlier < k; ++earlier) {
         if (same_file_name(database.indexes[earlier].name.view(), index.name.view())) return false;
     }
-    const std::string path =
-        session->data_drive.str() + session->data_dir.str() + index.name.str() + ".NDX";
-    if (!succeeded(services.open_index(k - 1, path))) return false;
+    const std::string name = session->data_drive.str() + session->data_dir.str() + index.name.str();
+    int detail = 0;
+    if (!succeeded(services.open_index(k - 1, name + ".NDX", &detail))) return false;
+    if (const std::string notice = index_open_notice(detail, name); !notice.empty()) {
+        services.index_notice(notice);
+    }
     std::string expression;
     if (!read_key_expression(services, session, k, &expression) ||
         !compile_key(session, k, expression)) {
@@ -227,6 +231,20 @@ void open_indexes(OpenServices& services, SessionRecord* session) {
 }
 
 }  // namespace
+
+std::string index_open_notice(int detail, const std::string& index) {
+    std::string base = index.substr(index.find_last_of(":\\") + 1);
+    switch (detail) {
+        case engine::kDetailStaleJournal:
+            return "Check index file " + index + ": its journal did not match it";
+        case engine::kDetailNoJournal:
+            return "Index file " + index + " is written without a journal";
+        case engine::kDetailJournalNameTaken:
+            return "Index file " + index + ": " + base + ".NDJ is not its journal";
+        default:
+            return "";
+    }
+}
 
 bool open_database_with(OpenServices& services, SessionRecord* session) {
     DatabaseState& database = session->database;

@@ -27,8 +27,9 @@ class OpenServices {
                                  std::uint16_t* field_count) = 0;
     virtual int set_record_buffer(std::uint16_t segment) = 0;
     virtual void close_index(int slot) = 0;
-    // Opened without the error box: a failure drops the index.
-    virtual int open_index(int slot, const std::string& path) = 0;
+    // Opened without the error box: a failure drops the index.  *detail receives the detail
+    // code of the open (fm_error_detail): a warning when the index opened.
+    virtual int open_index(int slot, const std::string& path, int* detail) = 0;
     virtual int index_info(int slot, std::uint16_t segment, char* key_type,
                            std::uint16_t* key_length) = 0;
     virtual int set_key_buffer(int slot, std::uint16_t segment) = 0;
@@ -53,10 +54,17 @@ class OpenServices {
     // Screen: the memo failure waits for the user, the index message pauses a few seconds.
     virtual void memo_open_failed() = 0;
     virtual void index_dropped(const std::string& path) = 0;
+    // A notice about an index that opened (index_open_notice), shown like index_dropped.
+    virtual void index_notice(const std::string& text) = 0;
     virtual void not_a_data_file() = 0;
     virtual void screen_colours_changed() = 0;
     virtual platform::DateTime today() = 0;
 };
+
+// What the user is told about an index that opened with the warning `detail` (the file
+// manager's detail code of the open); empty when there is nothing to say.  `index` names the
+// index as the open's notices do: drive + directory + name.
+std::string index_open_notice(int detail, const std::string& index);
 
 // The open sequence and the settings load over the given services; open_database() and
 // load_database_settings() bind the program's real ones.

@@ -19,7 +19,7 @@
 namespace qb {
 namespace {
 
-// The "Cannot open index file " notice stays this long unless a key is pressed first.
+// The index notices ("Cannot open index file " ...) stay this long unless a key is pressed first.
 constexpr int kIndexNoticeSeconds = 5;
 // More than any description line the .IFx and .SRx files start with.
 constexpr std::size_t kLongestDescriptionLine = 256;
@@ -83,9 +83,11 @@ class RealServices final : public OpenServices {
         int status = 0;
         fm_close_index(status, slot);
     }
-    int open_index(int slot, const std::string& path) override {
+    int open_index(int slot, const std::string& path, int* detail) override {
         int status = 0;
-        return fm_open_index(status, slot, path);
+        fm_open_index(status, slot, path);
+        fm_error_detail(*detail);
+        return status;
     }
     int index_info(int slot, std::uint16_t segment, char* key_type,
                    std::uint16_t* key_length) override {
@@ -153,10 +155,13 @@ class RealServices final : public OpenServices {
         press_enter();
     }
     void index_dropped(const std::string& path) override {
+        index_notice("Cannot open index file " + path);
+    }
+    void index_notice(const std::string& text) override {
         beep();
         set_colour(message_highlight());
         clear_line(25);
-        print_at(25, 1, "Cannot open index file " + path);
+        print_at(25, 1, text);
         timed_wait(kIndexNoticeSeconds);
         set_colour(screen_normal());
         clear_line(25);

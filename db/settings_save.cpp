@@ -1,9 +1,12 @@
 #include "db/settings_save.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "framework/error_report.h"
 #include "framework/settings_files.h"
+#include "platform/clock.h"
+#include "platform/dos_files.h"
 #include "platform/host_files.h"
 #include "platform/platform_config.h"
 #include "platform/session.h"
@@ -24,12 +27,12 @@ int write_error_code(int error) {
 
 // Said once per session: the settings still hold for this session, only the next start will not
 // find them.
-void tell_settings_not_saved(int error) {
+void tell_settings_not_saved(int error, std::string_view file) {
     beep();
     clear_line(24);
     clear_line(25);
-    message_line(error_message(write_error_code(error), 0) +
-                     ": QX.CFG cannot be written, settings are not saved.",
+    message_line(error_message(write_error_code(error), 0) + ": " + std::string(file) +
+                     " cannot be written, settings are not saved.",
                  MessageKind::error);
     locate(25, 1);
     set_colour(screen_highlight());
@@ -50,8 +53,35 @@ bool save_qx_config() {
     SessionRecord& s = session();
     if ((s.session_flags & kSettingsNotSavedFlag) == 0) {
         s.session_flags |= kSettingsNotSavedFlag;
-        tell_settings_not_saved(error);
+        tell_settings_not_saved(error, "QX.CFG");
     }
+    return false;
+}
+
+bool save_database_settings() {
+    const SessionRecord& s = session();
+    const std::string name = s.database.name.str() + ".DRF";
+    std::string host;
+    int error = 0;
+    if (!platform::resolve_dos_path(s.data_drive.str() + s.data_dir.str() + name, true, &host,
+                                    &error)) {
+        tell_settings_not_saved(EACCES, name);
+        return false;
+    }
+    SettingsRecord record;
+    record.fill(' ');
+    std::string existing;
+    if (platform::read_host_file(host, &existing) && !existing.empty()) {
+        std::copy_n(existing.begin(), std::min(existing.size(), record.size()), record.begin());
+    } else {
+        encode_drf(default_drf(s.colours, platform::now()), &record);
+    }
+    patch_modes_and_letters(s, &record);
+    std::string content(reinterpret_cast<const char*>(record.data()), record.size());
+    if (existing.size() > record.size()) content += existing.substr(record.size());
+    error = platform::replace_host_file(host, content);
+    if (error == 0) return true;
+    tell_settings_not_saved(error, name);
     return false;
 }
 

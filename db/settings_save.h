@@ -1,5 +1,6 @@
-// Saving QX.CFG, the configuration that remembers where the data lives and the database last
-// used (record layout in framework/settings_files.h).
+// Saving the settings files: QX.CFG, the configuration that remembers where the data lives and
+// the database last used, and the open database's .DRF (record layouts in
+// framework/settings_files.h).
 #pragma once
 
 #include <cstdint>
@@ -15,5 +16,11 @@ inline constexpr std::uint16_t kSettingsNotSavedFlag = 4;
 // goes on: the first failure of a session says so on rows 24 and 25 and waits for Enter.  False
 // when the file was not written.
 bool save_qx_config();
+
+// Rewrites the display and calc modes and the five default letters in the open database's .DRF
+// record, keeping every other byte (the file is replaced whole).  A missing .DRF is written afresh
+// from the session's defaults.  A file that cannot be written is said on rows 24 and 25 (the
+// session goes on with the settings it has); false then.
+bool save_database_settings();
 
 }  // namespace qb

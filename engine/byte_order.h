@@ -33,6 +33,14 @@ inline bool get_u32(Bytes bytes, std::size_t offset, std::uint32_t* out) {
     return true;
 }
 
+inline bool get_u64(Bytes bytes, std::size_t offset, std::uint64_t* out) {
+    if (offset > bytes.size() || bytes.size() - offset < 8) return false;
+    std::uint64_t value = 0;
+    for (int i = 0; i < 8; ++i) value |= std::uint64_t{bytes[offset + i]} << (8 * i);
+    *out = value;
+    return true;
+}
+
 inline bool put_u16(MutableBytes bytes, std::size_t offset, std::uint16_t value) {
     if (offset > bytes.size() || bytes.size() - offset < 2) return false;
     bytes[offset] = static_cast<std::uint8_t>(value);
@@ -43,6 +51,12 @@ inline bool put_u16(MutableBytes bytes, std::size_t offset, std::uint16_t value)
 inline bool put_u32(MutableBytes bytes, std::size_t offset, std::uint32_t value) {
     if (offset > bytes.size() || bytes.size() - offset < 4) return false;
     for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    return true;
+}
+
+inline bool put_u64(MutableBytes bytes, std::size_t offset, std::uint64_t value) {
+    if (offset > bytes.size() || bytes.size() - offset < 8) return false;
+    for (int i = 0; i < 8; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
     return true;
 }
 

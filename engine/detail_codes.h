@@ -67,6 +67,12 @@ inline constexpr std::uint16_t kDetailOpenRefused = 506;
 inline constexpr std::uint16_t kDetailRecordMissing = 507;  // the file ends inside a counted record
 inline constexpr std::uint16_t kDetailRecordLimit = 508;    // 65 535 records
 inline constexpr std::uint16_t kDetailRecordOutside = 509;  // record number outside 1..count
+inline constexpr std::uint16_t kDetailNotSideFile = 510;    // a link or a device has its name
+
+// Warnings about an index's journal (status 0): the index opened.
+inline constexpr std::uint16_t kDetailStaleJournal = 630;      // set aside unapplied: check it
+inline constexpr std::uint16_t kDetailNoJournal = 631;         // the folder takes no new file
+inline constexpr std::uint16_t kDetailJournalNameTaken = 632;  // by a file that is not one
 
 // Index files: 600..799 belong to the index engine.
 inline constexpr std::uint16_t kDetailIndexFirst = 600;
@@ -74,7 +80,9 @@ inline constexpr std::uint16_t kDetailIndexLast = 799;
 
 constexpr bool is_warning_detail(std::uint16_t detail) {
     return detail == kDetailCountMismatch || detail == kDetailLooseEnd ||
-           detail == kDetailOddFlag || detail == kDetailOpenedReadOnly;
+           detail == kDetailOddFlag || detail == kDetailOpenedReadOnly ||
+           detail == kDetailStaleJournal || detail == kDetailNoJournal ||
+           detail == kDetailJournalNameTaken;
 }
 
 }  // namespace qb::engine

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/status.h"
 
@@ -31,17 +32,45 @@ class File {
 Status open_posix_file(const std::string& path, bool writable, bool create,
                        std::unique_ptr<File>* out);
 // Adopts a descriptor inherited from the previous program.  The File does not own it: the
-// descriptor belongs to the file manager's resident table, which closes it explicitly with
-// close_descriptor, so destroying the File at exec or in a test never closes a session's file.
+// descriptor belongs to the file manager's resident table, which closes it explicitly, so
+// destroying the File at exec or in a test never closes a session's file.
 std::unique_ptr<File> adopt_posix_file(int descriptor);
 
-// The raw forms the resident table uses: open (inheritable, no O_CLOEXEC) and close.
-Status open_posix_descriptor(const std::string& path, bool writable, bool create, int* descriptor);
-void close_descriptor(int descriptor);
-// Opens a host file for reading and writing, creating it empty when it does not exist; an
-// existing file keeps its bytes (a side file that may hold unfinished work).
-Status open_or_create_posix_descriptor(const std::string& path, int* descriptor);
-// Deletes a regular host file that is empty, silently does nothing otherwise.
-void remove_if_empty(const std::string& path);
+// The host's files as the file manager reaches them: by handle (a descriptor that survives
+// exec and sits in the resident table) and, for the side files it keeps beside the database
+// files, by name.  posix_file_system() is the real one; a test puts another in its place to make
+// the n-th write or sync fail under any operation (faulty_file_system.h).
+//
+// Side files are never reached through a symlink and never as anything but a regular file with
+// a single name: a link planted under a side file's name leaves its target untouched.
+class FileSystem {
+  public:
+    virtual ~FileSystem() = default;
+
+    // An existing file, writable or for reading; kDetailFileNotFound when it is not there,
+    // kDetailOpenRefused when the system refuses (a write-protected file among others).
+    virtual Status open(const std::string& path, bool writable, int* handle) = 0;
+    // A File over an open handle.  owned: destroying the File closes the handle; otherwise
+    // the handle stays open until close().
+    virtual std::unique_ptr<File> adopt(int handle, bool owned) = 0;
+    virtual void close(int handle) = 0;
+
+    // A side file that exists: kDetailFileNotFound when nothing has the name, kDetailNotSideFile
+    // when a symlink, a directory, a device or a file with further names has it.
+    virtual Status open_side(const std::string& path, bool writable, int* handle) = 0;
+    // A new empty side file; refused (kDetailOpenRefused) when anything already has the name.
+    virtual Status create_side(const std::string& path, int* handle) = 0;
+    // Deletes the side file at path if it is the file open under handle and empty.
+    virtual void remove_side_if_empty(const std::string& path, int handle) = 0;
+    // Renames the side file to the first of `names` that nothing has; false when none could be
+    // used.  *chosen receives the name used.
+    virtual bool rename_side(const std::string& path, const std::vector<std::string>& names,
+                             std::string* chosen) = 0;
+    // Whether a new file can be created in the folder of path: the folder is writable and the
+    // file system has a free inode.  A yes is a good guess, not a promise.
+    virtual bool can_create_beside(const std::string& path) = 0;
+};
+
+FileSystem& posix_file_system();
 
 }  // namespace qb::engine

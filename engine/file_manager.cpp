@@ -11,7 +11,8 @@
 
 namespace qb::engine {
 
-FileManager::FileManager(MutableBytes resident, FarMemoryAccess& far) : far_(far) {
+FileManager::FileManager(MutableBytes resident, FarMemoryAccess& far, FileSystem& files)
+    : far_(far), files_(files) {
     void* place = resident.data();
     bool fits = resident.size() >= sizeof(ResidentTable) &&
                 reinterpret_cast<std::uintptr_t>(place) % alignof(ResidentTable) == 0;
@@ -30,6 +31,11 @@ FileManager::FileManager(MutableBytes resident, FarMemoryAccess& far) : far_(far
 
 FileManager::~FileManager() {
     prepare_handover();
+    // What could not be written stays unwritten: the index objects must not write it on their
+    // way out, after records that did not reach the data file.
+    for (auto& index : index_) {
+        if (index && index->pending()) index->drop_pending();
+    }
 }
 
 Status FileManager::flush_data() {
@@ -134,10 +140,10 @@ Status FileManager::open_descriptor(std::string_view path, ResidentFile* slot, b
     std::string host(path);
     int fd = -1;
     *read_only = false;
-    Status status = open_posix_descriptor(host, true, false, &fd);
+    Status status = files_.open(host, true, &fd);
     if (!status.ok() && status.detail == kDetailOpenRefused) {
         // A write-protected file is still readable: open it for reading and say so.
-        status = open_posix_descriptor(host, false, false, &fd);
+        status = files_.open(host, false, &fd);
         *read_only = status.ok();
     }
     if (!status.ok()) return status;
@@ -151,7 +157,7 @@ Status FileManager::open_descriptor(std::string_view path, ResidentFile* slot, b
 }
 
 void FileManager::close_slot(ResidentFile* slot) {
-    if (slot->open) close_descriptor(slot->descriptor);
+    if (slot->open) files_.close(slot->descriptor);
     *slot = ResidentFile{};
 }
 
@@ -165,7 +171,7 @@ Status FileManager::attach_data(int file, DbfFile** out) {
             return Status::error(Code::invalid, kDetailFileNotOpen, "data file not open");
         }
         Status status =
-            DbfFile::open(adopt_posix_file(slot.descriptor), slot.writable != 0, &data_[file]);
+            DbfFile::open(files_.adopt(slot.descriptor, false), slot.writable != 0, &data_[file]);
         if (!status.ok()) return status;
     }
     *out = data_[file].get();
@@ -182,7 +188,7 @@ Status FileManager::attach_memo(int memo, DbtFile** out) {
             return Status::error(Code::invalid, kDetailMemoNotOpen, "memo file not open");
         }
         Status status =
-            DbtFile::open(adopt_posix_file(slot.descriptor), slot.writable != 0, &memo_[memo]);
+            DbtFile::open(files_.adopt(slot.descriptor, false), slot.writable != 0, &memo_[memo]);
         if (!status.ok()) return status;
     }
     *out = memo_[memo].get();
@@ -198,11 +204,16 @@ Status FileManager::attach_index(int slot, NdxFile** out) {
         if (!resident.file.open) {
             return Status::error(Code::invalid, kDetailIndexNotOpen, "index not open");
         }
-        std::unique_ptr<File> journal;
-        if (resident.journal >= 0) journal = adopt_posix_file(resident.journal);
-        Status status =
-            NdxFile::open(adopt_posix_file(resident.file.descriptor), std::move(journal),
-                          resident.file.writable != 0, &index_[slot]);
+        bool writable = resident.file.writable != 0;
+        NdxJournal journal;
+        if (resident.journal >= 0) journal.file = files_.adopt(resident.journal, false);
+        if (writable && !resident.no_journal) {
+            journal.create = [this, slot](std::unique_ptr<File>* made) {
+                return create_journal(slot, made);
+            };
+        }
+        Status status = NdxFile::open(files_.adopt(resident.file.descriptor, false),
+                                      std::move(journal), writable, &index_[slot]);
         if (!status.ok()) return status;
         // The previous program's position; a cursor that no longer fits starts before the first.
         if (!index_[slot]->restore_cursor(resident.cursor).ok()) index_[slot]->first();
@@ -215,6 +226,7 @@ Status FileManager::attach_index(int slot, NdxFile** out) {
 // are written first.
 Status FileManager::flush_indexes() {
     Status first_failure = flush_data();
+    if (!first_failure.ok()) return first_failure;
     for (auto& index : index_) {
         if (!index) continue;
         Status status = index->flush();

@@ -12,8 +12,8 @@
 // index entry for a record the data file does not hold:
 //   - data appends are written before any index flush, records before the header's count;
 //   - each index flush is all or nothing through the index's journal (NAME.NDJ beside
-//     NAME.NDX, ndx_journal.h; deleted when the index is closed), undone on the next open if a
-//     kill interrupted it;
+//     NAME.NDX, ndx_journal.h and ndx_open.h: created by the first change that needs it,
+//     deleted when the index is closed), undone on the next open if a kill interrupted it;
 //   - write_record first writes the pending index changes, so removing a record's old entries,
 //     writing it and inserting the new ones never leaves an entry under a key it lost.
 // commit_data and commit_index sync to the disk: after a power failure, what was committed is
@@ -81,8 +81,10 @@ class FileManager {
   public:
     // resident: the resident area (at least sizeof(ResidentTable) bytes, 8-byte aligned).  A
     // zero-filled area starts an empty table; a table left by the previous program is taken
-    // over with every file it holds open.
-    FileManager(MutableBytes resident, FarMemoryAccess& far);
+    // over with every file it holds open.  files: how host files are reached (tests put one that
+    // fails on purpose in place of the real one).
+    FileManager(MutableBytes resident, FarMemoryAccess& far,
+                FileSystem& files = posix_file_system());
     // Writes anything pending and keeps every file open for the next program.
     ~FileManager();
     FileManager(const FileManager&) = delete;
@@ -146,7 +148,7 @@ class FileManager {
     Status attach_data(int file, DbfFile** out);
     Status attach_memo(int memo, DbtFile** out);
     Status attach_index(int slot, NdxFile** out);  // out may be nullptr
-    Status open_journal(std::string_view index_path, bool read_only, int* descriptor);
+    Status create_journal(int slot, std::unique_ptr<File>* out);
     void close_index_slot(int slot);
     Status flush_data();
     Status flush_index(NdxFile* ndx, bool durable);
@@ -163,6 +165,7 @@ class FileManager {
 
     ResidentTable* table_;
     FarMemoryAccess& far_;
+    FileSystem& files_;
     FmOp op_ = FmOp::shutdown;
     std::unique_ptr<DbfFile> data_[kDataFiles];
     std::unique_ptr<DbtFile> memo_[kMemoFiles];

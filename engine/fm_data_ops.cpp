@@ -33,7 +33,7 @@ std::uint16_t FileManager::open_data(int file, std::string_view path) {
     bool read_only = false;
     Status status = open_descriptor(path, &slot, &read_only);
     if (status.ok()) {
-        status = DbfFile::open(adopt_posix_file(slot.descriptor), !read_only, &data_[file]);
+        status = DbfFile::open(files_.adopt(slot.descriptor, false), !read_only, &data_[file]);
     }
     if (!status.ok()) {
         close_slot(&slot);

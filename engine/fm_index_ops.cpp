@@ -1,11 +1,11 @@
 // File manager operations on index slots.
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 
 #include "engine/detail_codes.h"
 #include "engine/file_manager.h"
 #include "engine/ndx_journal.h"
+#include "engine/ndx_open.h"
 
 namespace qb::engine {
 
@@ -16,32 +16,47 @@ std::uint16_t FileManager::open_index(int slot, std::string_view path) {
     begin(FmOp::open_index);
     ResidentIndex& resident = table_->index[slot];
     bool read_only = false;
+    NdxJournalSite site;
     Status status = open_descriptor(path, &resident.file, &read_only);
-    if (status.ok()) status = open_journal(path, read_only, &resident.journal);
+    // A journal can only be created later under a name the table holds whole.
+    bool whole_path = path.size() < kResidentPathBytes;
+    if (status.ok()) status = find_ndx_journal(files_, std::string(path), !read_only, &site);
+    if (status.ok() && !read_only && !whole_path && site.handle < 0)
+        site.warning = kDetailNoJournal;
+    resident.journal = site.handle;
+    resident.no_journal = site.warning != 0 ? 1 : 0;
     if (status.ok()) status = attach_index(slot, nullptr);
     if (!status.ok()) {
         close_index_slot(slot);
         return fail_status(status, kFmIndexFile);
     }
+    std::uint16_t warning = read_only ? kDetailOpenedReadOnly : site.warning;
+    if (index_[slot]->stale_journal()) {
+        // Unapplied, and no longer the index's journal: the next change makes a new one.
+        files_.close(resident.journal);
+        resident.journal = -1;
+        warning =
+            read_only ? kDetailStaleJournal : set_aside_ndx_journal(files_, std::string(path));
+    }
     index_[slot]->first();
     save_cursor(slot);
-    return warn(read_only ? kDetailOpenedReadOnly : 0);
+    return warn(warning);
 }
 
-// The journal is created beside a writable index; a read-only index uses one only if present
-// (to refuse an index that a killed writer left half-written).  Where no journal can be created
-// (a folder that refuses new files) the index is still opened, without one: it then writes each
-// change at once, as an index without a journal does (ndx_file.h).
-Status FileManager::open_journal(std::string_view index_path, bool read_only, int* descriptor) {
-    std::string path = ndx_journal_path(index_path);
-    Status status = read_only ? open_posix_descriptor(path, false, false, descriptor)
-                              : open_or_create_posix_descriptor(path, descriptor);
-    if (status.ok()) return status;
-    *descriptor = -1;
-    // A journal that is there but cannot be opened may hold a flush to undo: refuse the index.
-    std::error_code error;
-    bool present = std::filesystem::exists(path, error) || error;
-    return present ? status : Status::success();
+// Called by the index when its first flush needs a journal; the descriptor joins the table so
+// the next program writes through the same journal.
+Status FileManager::create_journal(int slot, std::unique_ptr<File>* out) {
+    ResidentIndex& resident = table_->index[slot];
+    std::string path(resident.file.path, strnlen(resident.file.path, kResidentPathBytes));
+    int handle = -1;
+    if (Status s = files_.create_side(ndx_journal_path(path), &handle); !s.ok()) {
+        // Nothing was written: the commit fails as a write that may be retried.
+        return Status::error(Code::io_error, kDetailWriteFailed,
+                             "cannot create the index's journal: " + s.message);
+    }
+    resident.journal = handle;
+    *out = files_.adopt(handle, false);
+    return Status::success();
 }
 
 std::uint16_t FileManager::close_index(int slot) {
@@ -56,12 +71,15 @@ std::uint16_t FileManager::close_index(int slot) {
 // indexes leave no side file; a journal that still holds a flush stays for the next open.
 void FileManager::close_index_slot(int slot) {
     ResidentIndex& resident = table_->index[slot];
+    // A flush that failed left changes that must not be written on the way out (their records
+    // may not be in the data file): the index stays as the file holds it.
+    if (index_[slot] && index_[slot]->pending()) index_[slot]->drop_pending();
     index_[slot].reset();
     std::string path(resident.file.path, strnlen(resident.file.path, kResidentPathBytes));
-    bool whole_path = path.size() < kResidentPathBytes - 1;
     if (resident.journal >= 0) {
-        close_descriptor(resident.journal);
-        if (whole_path && resident.file.writable) remove_if_empty(ndx_journal_path(path));
+        if (resident.file.writable)
+            files_.remove_side_if_empty(ndx_journal_path(path), resident.journal);
+        files_.close(resident.journal);
     }
     close_slot(&resident.file);
     resident = ResidentIndex{};

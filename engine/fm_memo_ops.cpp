@@ -15,7 +15,7 @@ std::uint16_t FileManager::open_memo(int memo, std::string_view path) {
     bool read_only = false;
     Status status = open_descriptor(path, &slot, &read_only);
     if (status.ok()) {
-        status = DbtFile::open(adopt_posix_file(slot.descriptor), !read_only, &memo_[memo]);
+        status = DbtFile::open(files_.adopt(slot.descriptor, false), !read_only, &memo_[memo]);
     }
     if (!status.ok()) {
         close_slot(&slot);

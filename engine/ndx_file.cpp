@@ -42,22 +42,22 @@ std::uint32_t NdxFile::page_count() const {
 }
 
 Status NdxFile::open(std::unique_ptr<File> file, bool writable, std::unique_ptr<NdxFile>* out) {
-    return open(std::move(file), nullptr, writable, out);
+    return open(std::move(file), NdxJournal{}, writable, out);
 }
 
-Status NdxFile::open(std::unique_ptr<File> file, std::unique_ptr<File> journal, bool writable,
+Status NdxFile::open(std::unique_ptr<File> file, NdxJournal journal, bool writable,
                      std::unique_ptr<NdxFile>* out) {
-    if (journal) {
+    NdxJournalState state = NdxJournalState::clean;
+    if (journal.file) {
         // An unfinished flush is undone before anything reads the index.
-        bool rolled_back = false;
-        bool hot = false;
-        Status s = writable ? roll_back_ndx_journal(*file, *journal, &rolled_back)
-                            : ndx_journal_is_hot(*journal, &hot);
+        Status s = writable ? roll_back_ndx_journal(*file, *journal.file, &state)
+                            : inspect_ndx_journal(*file, *journal.file, &state);
         if (!s.ok()) return s;
-        if (hot)
+        if (state == NdxJournalState::unfinished && !writable)
             return Status::error(Code::corrupt, ndx_detail::unfinished,
                                  "the index has an unfinished change; open it for writing to "
                                  "undo it");
+        if (state == NdxJournalState::stale) journal.file.reset();
     }
     NdxHeader header;
     std::uint64_t length = 0;
@@ -65,16 +65,17 @@ Status NdxFile::open(std::unique_ptr<File> file, std::unique_ptr<File> journal, 
     auto pages = std::make_unique<NdxPages>(std::move(file), std::move(journal), std::move(header),
                                             length, writable);
     out->reset(new NdxFile(std::move(pages)));
+    (*out)->stale_journal_ = state == NdxJournalState::stale;
     return Status::success();
 }
 
 Status NdxFile::create(std::unique_ptr<File> file, const IndexInfo& info,
                        std::unique_ptr<NdxFile>* out) {
-    return create(std::move(file), nullptr, info, out);
+    return create(std::move(file), NdxJournal{}, info, out);
 }
 
-Status NdxFile::create(std::unique_ptr<File> file, std::unique_ptr<File> journal,
-                       const IndexInfo& info, std::unique_ptr<NdxFile>* out) {
+Status NdxFile::create(std::unique_ptr<File> file, NdxJournal journal, const IndexInfo& info,
+                       std::unique_ptr<NdxFile>* out) {
     NdxHeader header;
     header.info = info;
     if (info.type != KeyType::character) header.info.key_length = kNumericKeyLength;
@@ -89,8 +90,8 @@ Status NdxFile::create(std::unique_ptr<File> file, std::unique_ptr<File> journal
     header.root = 1;
     header.page_count = 2;
     // A journal left by the file this one replaces must never be applied to it.
-    if (journal) {
-        if (Status s = journal->truncate(0); !s.ok()) return s;
+    if (journal.file) {
+        if (Status s = journal.file->truncate(0); !s.ok()) return s;
     }
     if (Status s = file->truncate(0); !s.ok()) return s;
     NdxPageBytes empty_leaf{};
@@ -311,6 +312,11 @@ Status NdxFile::flush() {
 
 Status NdxFile::commit() {
     return pages_->flush(true);
+}
+
+void NdxFile::drop_pending() {
+    pages_->discard();
+    path_fresh_ = false;
 }
 
 bool NdxFile::pending() const {

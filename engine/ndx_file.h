@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,6 +68,15 @@ std::string numeric_key(double value);
 std::string date_key(std::int32_t day_number);  // Julian day number, 0 for a blank date
 double key_number(std::string_view key);  // the value of an 8-byte numeric/date key (0 if short)
 
+// Where an index keeps its journal (ndx_journal.h): the file found beside it (nullptr: none), and
+// how to create one when the first flush needs it (empty: none can be created).  With neither,
+// the index writes each change through at once, unprotected.
+struct NdxJournal {
+    std::unique_ptr<File> file;
+    std::function<Status(std::unique_ptr<File>*)> create;
+    bool present() const { return file != nullptr || create != nullptr; }
+};
+
 class NdxPages;   // header and page cache, ndx_pages.h
 struct NdxStep;   // one step of a tree path, ndx_tree.h
 class NdxTree;    // the tree walks, ndx_tree.h
@@ -80,8 +90,14 @@ class NdxFile {
     static Status open(std::unique_ptr<File> file, bool writable, std::unique_ptr<NdxFile>* out);
     // The same with the index's journal: an unfinished flush is rolled back first.  Read-only,
     // an index with an unfinished flush is refused (Code::corrupt) since it cannot be undone.
-    static Status open(std::unique_ptr<File> file, std::unique_ptr<File> journal, bool writable,
+    // A stale journal (ndx_journal.h) is neither applied nor used: stale_journal() tells the
+    // caller to set it aside; the index then makes a new one through journal.create.
+    static Status open(std::unique_ptr<File> file, NdxJournal journal, bool writable,
                        std::unique_ptr<NdxFile>* out);
+    static Status open(std::unique_ptr<File> file, std::unique_ptr<File> journal, bool writable,
+                       std::unique_ptr<NdxFile>* out) {
+        return open(std::move(file), NdxJournal{std::move(journal), {}}, writable, out);
+    }
 
     // Creates an empty index (header, root = empty leaf page 1), truncating the file.
     // REQUIRES: key_length 1..100 for character keys (8 for numeric and date keys is forced);
@@ -89,8 +105,12 @@ class NdxFile {
     static Status create(std::unique_ptr<File> file, const IndexInfo& info,
                          std::unique_ptr<NdxFile>* out);
     // The same with a journal, which is emptied first.
+    static Status create(std::unique_ptr<File> file, NdxJournal journal, const IndexInfo& info,
+                         std::unique_ptr<NdxFile>* out);
     static Status create(std::unique_ptr<File> file, std::unique_ptr<File> journal,
-                         const IndexInfo& info, std::unique_ptr<NdxFile>* out);
+                         const IndexInfo& info, std::unique_ptr<NdxFile>* out) {
+        return create(std::move(file), NdxJournal{std::move(journal), {}}, info, out);
+    }
 
     // Flushes what is pending (errors are lost: flush or commit first to see them).
 
@@ -100,6 +120,8 @@ class NdxFile {
 
     const IndexInfo& info() const { return info_; }
     File& file();
+    // The journal found at open did not belong to the index as it is: it was left unapplied.
+    bool stale_journal() const { return stale_journal_; }
 
     // Key arguments: character keys longer than the key length are cut, shorter ones padded with
     // blanks; numeric and date keys must be 8 bytes (numeric_key / date_key), else Code::invalid.
@@ -134,6 +156,9 @@ class NdxFile {
     Status flush();
     Status commit();
     bool pending() const;
+    // Forgets the pending changes (the index is again what the file holds): for an owner that
+    // may not write them, because the records they name did not reach the data file.
+    void drop_pending();
     // Pages changed since the last flush (each holds ~0.5 KiB of memory until then).
     std::size_t pending_pages() const;
 
@@ -160,6 +185,7 @@ class NdxFile {
     // every change to the tree, so stepping is one move and not a fresh search.
     std::vector<NdxStep> path_;
     bool path_fresh_ = false;
+    bool stale_journal_ = false;
 };
 
 }  // namespace qb::engine

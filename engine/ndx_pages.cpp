@@ -24,7 +24,7 @@ Status read_exact(File& file, std::uint64_t offset, NdxPageBytes* bytes) {
 
 }  // namespace
 
-NdxPages::NdxPages(std::unique_ptr<File> file, std::unique_ptr<File> journal, NdxHeader header,
+NdxPages::NdxPages(std::unique_ptr<File> file, NdxJournal journal, NdxHeader header,
                    std::uint64_t file_length, bool writable)
     : file_(std::move(file)),
       journal_(std::move(journal)),
@@ -125,7 +125,7 @@ Status NdxPages::end_change(Status outcome) {
         return outcome;
     }
     undo_.clear();
-    return journal_ == nullptr ? flush(false) : Status::success();
+    return journalled() ? Status::success() : flush(false);
 }
 
 // Puts back every page the failed change touched, drops the pages it allocated.
@@ -179,36 +179,40 @@ Status NdxPages::flush(bool durable) {
     if (!journal_used) return Status::success();
     // The index is complete: the journal has done its work.  A failure to empty it is reported,
     // and the next open would undo this flush, so nothing more may be written before then.
-    Status s = journal_->truncate(0);
-    if (s.ok() && durable) s = journal_->sync();
+    Status s = journal_.file->truncate(0);
+    if (s.ok() && durable) s = journal_.file->sync();
     if (!s.ok()) broken_ = s;
     return s;
 }
 
-// Saves the file's bytes of every page about to be overwritten in place, unless the flush is a
-// single page that one write replaces whole.
+// Saves the file's bytes of every page about to be overwritten in place (the header always
+// among them, so the journal names the state it belongs to), unless the flush is a single page
+// that one write replaces whole.  The journal is created here when the index has none yet.
 Status NdxPages::write_journal(bool durable, bool* used) {
     *used = false;
-    if (journal_ == nullptr) return Status::success();
+    if (!journalled()) return Status::success();
     std::size_t in_place = std::count_if(dirty_.begin(), dirty_.end(),
                                          [&](std::uint32_t n) { return n < flushed_page_count_; });
     if (!header_dirty_ && in_place <= 1) return Status::success();
-    NdxJournalImage image(flushed_length_);
-    NdxPageBytes original{};
-    if (header_dirty_) {
-        if (Status s = read_exact(*file_, 0, &original); !s.ok()) return s;
-        image.add(0, original);
+    if (!journal_.file) {
+        if (Status s = journal_.create(&journal_.file); !s.ok()) return s;
     }
+    std::uint64_t length_after =
+        std::max(flushed_length_, std::uint64_t{header_.page_count} * kNdxPageSize);
+    NdxJournalImage image(flushed_length_, length_after);
+    NdxPageBytes original{};
+    if (Status s = read_exact(*file_, 0, &original); !s.ok()) return s;
+    image.add(0, original, header_dirty_ ? encode_ndx_header(header_) : original);
     for (std::uint32_t n : dirty_) {
         if (n >= flushed_page_count_) break;  // sorted: the rest are new pages
         if (Status s = read_exact(*file_, std::uint64_t{n} * kNdxPageSize, &original); !s.ok())
             return s;
-        image.add(n, original);
+        image.add(n, original, encode_ndx_page(cache_.at(n).page, header_));
     }
     const std::vector<std::uint8_t>& bytes = image.bytes();
     *used = true;
-    if (Status s = journal_->write_at(0, bytes.data(), bytes.size()); !s.ok()) return s;
-    return durable ? journal_->sync() : Status::success();
+    if (Status s = journal_.file->write_at(0, bytes.data(), bytes.size()); !s.ok()) return s;
+    return durable ? journal_.file->sync() : Status::success();
 }
 
 // New pages before the pages that will point to them, the header last: without a journal a
@@ -246,13 +250,14 @@ Status NdxPages::write_run(const std::vector<std::uint32_t>& pages, std::size_t 
 // A write failed part-way.  Journalled: the journal puts the file back as the last flush left
 // it, and the pending pages stay for a retry.  Write-through: memory is re-read from the file.
 Status NdxPages::fail_flush(Status status, bool journal_used) {
-    if (journal_ == nullptr) {
+    if (!journalled()) {
         discard();
         return status;
     }
     if (!journal_used) return status;  // nothing in place was touched, or one whole page
-    bool rolled_back = false;
-    if (!roll_back_ndx_journal(*file_, *journal_, &rolled_back).ok()) broken_ = status;
+    // The journal is this process's own: no need to check it against the file.
+    NdxJournalState state = NdxJournalState::clean;
+    if (!roll_back_ndx_journal(*file_, *journal_.file, &state, false).ok()) broken_ = status;
     return status;
 }
 

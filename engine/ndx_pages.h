@@ -34,8 +34,8 @@ namespace qb::engine {
 
 class NdxPages {
   public:
-    // journal: nullptr for write-through.  file_length: the index file's length in bytes.
-    NdxPages(std::unique_ptr<File> file, std::unique_ptr<File> journal, NdxHeader header,
+    // journal: none for write-through.  file_length: the index file's length in bytes.
+    NdxPages(std::unique_ptr<File> file, NdxJournal journal, NdxHeader header,
              std::uint64_t file_length, bool writable);
 
     // Reads and decodes the file's header (validated against the file size).
@@ -64,6 +64,8 @@ class NdxPages {
     // in-place writes, and the emptied journal at the end.
     Status flush(bool durable);
     bool pending() const { return !dirty_.empty() || header_dirty_; }
+    // Drops every pending change: memory again matches the file.
+    void discard();
     std::size_t pending_pages() const { return dirty_.size(); }
 
     // Tree depth (levels, root = 1) once a descent reached a leaf; 0 when not known yet.
@@ -81,15 +83,15 @@ class NdxPages {
     };
     void save_header();
     void undo_change();
-    void discard();
     Status write_journal(bool durable, bool* used);
     Status write_pages();
     Status write_run(const std::vector<std::uint32_t>& pages, std::size_t from, std::size_t to);
     Status fail_flush(Status status, bool journal_used);
     void mark_clean();
+    bool journalled() const { return journal_.present(); }
 
     std::unique_ptr<File> file_;
-    std::unique_ptr<File> journal_;
+    NdxJournal journal_;
     NdxHeader header_;
     bool writable_;
     bool header_dirty_ = false;

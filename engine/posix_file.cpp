@@ -1,6 +1,8 @@
-// PosixFile: the engine's File over a host descriptor (pread/pwrite/fsync).
+// PosixFile: the engine's File over a host descriptor (pread/pwrite/fsync), and the host's
+// FileSystem.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -84,12 +86,10 @@ class PosixFile final : public File {
     bool owned_;
 };
 
-}  // namespace
-
-Status open_posix_descriptor(const std::string& path, bool writable, bool create, int* descriptor) {
-    // No O_CLOEXEC on purpose: the descriptor must outlive exec into the next program.
-    int flags = writable ? O_RDWR : O_RDONLY;
-    if (create) flags |= O_CREAT | O_TRUNC;
+// The raw open: inheritable (no O_CLOEXEC: the descriptor must outlive exec into the next
+// program).  O_NONBLOCK keeps a FIFO or a device planted under a side file's name from hanging
+// the open; it changes nothing for the regular files we read and write.
+Status open_descriptor(const std::string& path, int flags, int* descriptor) {
     int fd;
     do {
         fd = ::open(path.c_str(), flags, 0644);
@@ -102,33 +102,100 @@ Status open_posix_descriptor(const std::string& path, bool writable, bool create
     return Status::success();
 }
 
-Status open_or_create_posix_descriptor(const std::string& path, int* descriptor) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        std::uint16_t detail = errno == ENOENT ? kDetailFileNotFound : kDetailOpenRefused;
-        return Status::error(Code::io_error, detail, "open " + path + ": " + std::strerror(errno));
-    }
-    *descriptor = fd;
-    return Status::success();
-}
-
-void remove_if_empty(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0)
-        ::unlink(path.c_str());
-}
-
 void close_descriptor(int descriptor) {
     if (descriptor >= 0) ::close(descriptor);
+}
+
+// A side file is a regular file with one name; anything else under its name is not ours.
+bool is_plain_file(const struct stat& info) {
+    return S_ISREG(info.st_mode) && info.st_nlink == 1;
+}
+
+class PosixFileSystem final : public FileSystem {
+  public:
+    Status open(const std::string& path, bool writable, int* handle) override {
+        return open_descriptor(path, writable ? O_RDWR : O_RDONLY, handle);
+    }
+    std::unique_ptr<File> adopt(int handle, bool owned) override {
+        return std::make_unique<PosixFile>(handle, owned);
+    }
+    void close(int handle) override { close_descriptor(handle); }
+
+    Status open_side(const std::string& path, bool writable, int* handle) override {
+        int flags = (writable ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK;
+        Status status = open_descriptor(path, flags, handle);
+        if (!status.ok()) {
+            struct stat info {};
+            bool present = ::lstat(path.c_str(), &info) == 0;
+            if (present && !is_plain_file(info)) return not_side_file(path);
+            return status;
+        }
+        struct stat info {};
+        if (::fstat(*handle, &info) != 0 || !is_plain_file(info)) {
+            close_descriptor(*handle);
+            *handle = -1;
+            return not_side_file(path);
+        }
+        return Status::success();
+    }
+
+    Status create_side(const std::string& path, int* handle) override {
+        Status status = open_descriptor(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, handle);
+        if (!status.ok() && status.detail == kDetailFileNotFound)
+            status.detail = kDetailOpenRefused;
+        return status;
+    }
+
+    void remove_side_if_empty(const std::string& path, int handle) override {
+        struct stat named {
+        }, open{};
+        if (::lstat(path.c_str(), &named) != 0 || ::fstat(handle, &open) != 0) return;
+        bool same = named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+        if (same && is_plain_file(named) && named.st_size == 0) ::unlink(path.c_str());
+    }
+
+    bool rename_side(const std::string& path, const std::vector<std::string>& names,
+                     std::string* chosen) override {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !is_plain_file(info)) return false;
+        // link + unlink never replaces a file that has the new name.
+        for (const std::string& name : names) {
+            if (::link(path.c_str(), name.c_str()) != 0) continue;
+            ::unlink(path.c_str());
+            *chosen = name;
+            return true;
+        }
+        return false;
+    }
+
+    bool can_create_beside(const std::string& path) override {
+        std::size_t slash = path.find_last_of('/');
+        std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+        if (::access(folder.c_str(), W_OK | X_OK) != 0) return false;
+        struct statvfs space {};
+        // f_favail is 0 on file systems that do not count inodes (some report no limit that way).
+        return ::statvfs(folder.c_str(), &space) != 0 || space.f_files == 0 || space.f_favail > 0;
+    }
+
+  private:
+    static Status not_side_file(const std::string& path) {
+        return Status::error(Code::io_error, kDetailNotSideFile,
+                             path + " is not a plain file: left alone");
+    }
+};
+
+}  // namespace
+
+FileSystem& posix_file_system() {
+    static PosixFileSystem files;
+    return files;
 }
 
 Status open_posix_file(const std::string& path, bool writable, bool create,
                        std::unique_ptr<File>* out) {
     int fd = -1;
-    Status status = open_posix_descriptor(path, writable, create, &fd);
+    int flags = (writable ? O_RDWR : O_RDONLY) | (create ? O_CREAT | O_TRUNC : 0);
+    Status status = open_descriptor(path, flags, &fd);
     if (!status.ok()) return status;
     *out = std::make_unique<PosixFile>(fd, true);
     return Status::success();

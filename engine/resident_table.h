@@ -32,8 +32,9 @@ struct ResidentFile {
 
 struct ResidentIndex {
     ResidentFile file;
-    std::int32_t journal = -1;  // descriptor of the index's journal (ndx_journal.h), -1: none
-    std::uint8_t option = 0;    // the flag of fm_set_index_option, kept for the slot
+    std::int32_t journal = -1;    // descriptor of the index's journal (ndx_journal.h), -1: none
+    std::uint8_t option = 0;      // the flag of fm_set_index_option, kept for the slot
+    std::uint8_t no_journal = 0;  // 1: none can be had, the index is written through
     CursorState cursor;
 };
 

@@ -132,6 +132,7 @@ bool setup_platform(const Options& options, const std::string& program_home,
     config->headless = options.headless ? 1 : 0;
     config->monochrome = options.monochrome ? 1 : 0;
     config->bell = bell_mode(options.bell);
+    config->printer_utf8 = options.printer_utf8 ? 1 : 0;
     if (!host_file(options.key_script, "--keys", &config->key_script, error) ||
         !host_file(options.screen_dump, "--screen", &config->screen_dump, error) ||
         !host_file(options.sound_log, "--sounds", &config->sound_log, error) ||

@@ -20,6 +20,7 @@ enum OptionId {
     kSounds,
     kMono,
     kPrinter,
+    kPrinterCharset,
     kProgramDir,
     kHome,
     kBell,
@@ -38,6 +39,7 @@ const option kLongOptions[] = {
     {"sounds", required_argument, nullptr, kSounds},
     {"mono", no_argument, nullptr, kMono},
     {"printer", required_argument, nullptr, kPrinter},
+    {"printer-charset", required_argument, nullptr, kPrinterCharset},
     {"program-dir", required_argument, nullptr, kProgramDir},
     {"home", required_argument, nullptr, kHome},
     {"bell", required_argument, nullptr, kBell},
@@ -102,6 +104,11 @@ bool apply_option(int id, const std::string& value, Options* options, std::strin
             options->printer = value;
             options->printer_set = true;
             return true;
+        case kPrinterCharset:
+            options->printer_utf8 = value == "utf8";
+            if (value == "utf8" || value == "cp437") return true;
+            *error = "--printer-charset wants cp437 or utf8";
+            return false;
         case kProgramDir:
             options->program_folder = value;
             return true;
@@ -185,6 +192,9 @@ const char* usage_text() {
            "  --mono              monochrome display\n"
            "  --bell off|bell|visual  how beeps sound in a terminal\n"
            "  --printer TARGET    printer output: a file, or \"|command args\" (no shell)\n"
+           "  --printer-charset cp437|utf8\n"
+           "                      bytes to the printer as they are (cp437, the default) or\n"
+           "                      as UTF-8 text, for print queues that take text\n"
            "  --program-dir DIR   where the program files are\n"
            "  --home DIR          per-user folder with QX.CFG and links to the programs\n"
            "  --help, --version\n";

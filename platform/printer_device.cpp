@@ -1,10 +1,13 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/devices.h"
@@ -52,6 +55,8 @@ int start_print_command(std::string_view command_line, PrinterChannel* channel) 
         _exit(127);
     }
     close(pipe_ends[0]);
+    // Our end never blocks: a command that stops reading is noticed by write_printer's timeout.
+    fcntl(pipe_ends[1], F_SETFL, fcntl(pipe_ends[1], F_GETFL) | O_NONBLOCK);
     channel->fd = pipe_ends[1];
     channel->command = child;
     // A print command that ends early must give an error, not kill the program.
@@ -82,14 +87,55 @@ int open_printer(PrinterChannel* channel) {
     return kDosOk;
 }
 
-int write_printer(PrinterChannel& channel, std::string_view bytes) {
+namespace {
+
+// Waits until the descriptor takes more bytes; false after the timeout.
+bool wait_writable(int fd) {
+    pollfd entry{fd, POLLOUT, 0};
+    for (;;) {
+        int ready = poll(&entry, 1, kPrinterTimeoutSeconds * 1000);
+        if (ready < 0 && errno == EINTR) continue;
+        return ready > 0;
+    }
+}
+
+int write_bytes(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        ssize_t written = write(channel.fd, bytes.data(), bytes.size());
+        ssize_t written = write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!wait_writable(fd)) return kDosDeviceTimeout;
+            continue;
+        }
         if (written <= 0) return errno == ENOSPC ? kDosDiskFull : kDosDeviceFault;
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return kDosOk;
+}
+
+// Waits for the print command; kills it when it has not ended after the timeout.
+int wait_for_command(pid_t command) {
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(kPrinterTimeoutSeconds);
+    int status = 0;
+    for (;;) {
+        pid_t ended = waitpid(command, &status, WNOHANG);
+        if (ended == command) break;
+        if (ended < 0 && errno != EINTR) return kDosDeviceFault;
+        if (std::chrono::steady_clock::now() > give_up) {
+            kill(command, SIGKILL);
+            while (waitpid(command, &status, 0) < 0 && errno == EINTR) {
+            }
+            return kDosDeviceTimeout;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? kDosOk : kDosDeviceFault;
+}
+
+}  // namespace
+
+int write_printer(PrinterChannel& channel, std::string_view bytes) {
+    return write_bytes(channel.fd, bytes);
 }
 
 int close_printer(PrinterChannel* channel) {
@@ -97,10 +143,8 @@ int close_printer(PrinterChannel* channel) {
     if (channel->fd >= 0 && close(channel->fd) != 0) result = kDosDeviceFault;
     channel->fd = -1;
     if (channel->command > 0) {
-        int status = 0;
-        while (waitpid(channel->command, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) result = kDosDeviceFault;
+        int ended = wait_for_command(channel->command);
+        if (ended != kDosOk) result = ended;
         channel->command = -1;
     }
     return result;

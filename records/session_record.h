@@ -59,17 +59,19 @@ struct ReadOnlyTables {
     FixedString<120> error_classes[6];  // 1..5: the file manager's error classes
 };
 
+// The printer driver's strings hold decimal character codes ("27 40 115 49 54 72"): 64 holds
+// a dozen codes.
 struct PrintingState {
-    FixedString<32> printer_name;
+    FixedString<64> printer_name;
     FixedString<16> printer_device;
     std::int16_t output_target = -1;  // -1 none open, 0 screen or printer, 1 file
     std::int16_t page_length = 0;
     std::int16_t left_margin = 0;
     FixedString<64> init_string, reset_string;
     std::int16_t form_feed_kind = 0;
-    FixedString<16> form_feed_string;
-    FixedString<16> code_normal, code_bold, code_italic, code_underline, code_overstrike;
-    FixedString<16> compressed_on, compressed_off;
+    FixedString<64> form_feed_string;
+    FixedString<64> code_normal, code_bold, code_italic, code_underline, code_overstrike;
+    FixedString<64> compressed_on, compressed_off;
     std::int16_t form_feed_delay = 0;
 };
 

@@ -61,9 +61,11 @@ class FakeServices : public OpenServices {
         return 0;
     }
     void close_index(int slot) override { open_slots.erase(slot); }
-    int open_index(int slot, const std::string& path) override {
+    std::map<std::string, int> open_details;  // the detail each index opens with
+    int open_index(int slot, const std::string& path, int* detail) override {
         if (!indexes.count(path)) return 5;
         open_slots[slot] = path;
+        *detail = open_details.count(path) ? open_details.at(path) : 0;
         return 0;
     }
     int index_info(int slot, std::uint16_t segment, char* type, std::uint16_t* length) override {
@@ -127,6 +129,7 @@ class FakeServices : public OpenServices {
     void index_dropped(const std::string& path) override {
         events.push_back("Cannot open index file " + path);
     }
+    void index_notice(const std::string& text) override { events.push_back(text); }
     void not_a_data_file() override { events.push_back("not ours"); }
     void screen_colours_changed() override { events.push_back("colours"); }
     platform::DateTime today() override { return {1987, 6, 15, 9, 0, 0, 0}; }
@@ -306,6 +309,32 @@ TEST_F(OpenDatabase, DroppedIndexesAreReplacedByTheLastAndSaved) {
         EXPECT_EQ(saved.display_mode, 2) << c.what;  // the rest of the record is kept
         EXPECT_EQ(fake_.open_slots.size(), c.kept.size()) << c.what;
     }
+}
+
+// An index that opened with a word about its journal is kept, and the user is told.
+TEST_F(OpenDatabase, JournalWarningsOfAnOpenedIndexAreShownAndTheIndexKept) {
+    const struct {
+        int detail;
+        const char* notice;
+    } cases[] = {
+        {630, "Check index file C:DATA\\B: its journal did not match it"},
+        {631, "Index file C:DATA\\B is written without a journal"},
+        {632, "Index file C:DATA\\B: B.NDJ is not its journal"},
+    };
+    for (const auto& c : cases) {
+        fake_.events.clear();
+        fake_.open_details["C:DATA\\B.NDX"] = c.detail;
+        fake_.files["C:DATA\\CLIENTS.DRF"] = drf_bytes({"A", "B"}, 2);
+        ASSERT_TRUE(open());
+        EXPECT_EQ(session_.database.index_count, 2) << c.detail;
+        EXPECT_TRUE(fake_.saw(c.notice)) << c.detail;
+        EXPECT_EQ(std::count_if(fake_.events.begin(), fake_.events.end(),
+                                [](const std::string& e) { return e.find("ndex file") != e.npos; }),
+                  1)
+            << c.detail;
+    }
+    EXPECT_EQ(index_open_notice(4290, "C:DATA\\B"), "");
+    EXPECT_EQ(index_open_notice(0, "C:DATA\\B"), "");
 }
 
 TEST_F(OpenDatabase, DateKeyFlagFollowsTheKeyType) {

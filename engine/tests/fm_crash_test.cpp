@@ -10,6 +10,8 @@
 //   changing  the record being changed (0 = none); its entries may be missing after a kill
 // A new writer first repairs what a kill left undone (index entries of the last appends and of
 // the record being changed), as a program would after a crash.
+//
+// QB_CRASH_ROUNDS sets the number of kills (300 unless set); the test prints what it saw.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -181,18 +183,28 @@ bool allowed_problem(const std::string& problem, const Progress& progress) {
     return unindexed && (rec > progress.indexed || rec == progress.changing);
 }
 
+// What the rounds found, for the closing line.
+struct Tally {
+    int unopened = 0;        // files that failed to open
+    std::uint64_t lost = 0;  // committed records missing
+};
+
 // Checks the files a killed writer left; returns the record count.  Each index is opened the
 // way the next writer opens it (rolling back an unfinished flush), then checked from its bytes.
-std::uint32_t check_files(const testing::TempDir& dir, int round) {
+std::uint32_t check_files(const testing::TempDir& dir, int round, Tally* tally) {
     Progress progress = read_progress(dir);
     std::unique_ptr<File> file;
     std::unique_ptr<DbfFile> dbf;
     EXPECT_TRUE(open_posix_file(dir.file("CRASH.DBF"), false, false, &file).ok());
     Status opened = DbfFile::open(std::move(file), false, &dbf);
     EXPECT_TRUE(opened.ok()) << "round " << round << ": " << opened.message;
-    if (!opened.ok()) return 0;
+    if (!opened.ok()) {
+        ++tally->unopened;
+        return 0;
+    }
     std::uint32_t count = dbf->record_count();
     EXPECT_GE(count, progress.data) << "round " << round << ": a committed record is missing";
+    if (count < progress.data) tally->lost += progress.data - count;
     std::vector<std::string> images(count + 1);
     for (std::uint32_t rec = 1; rec <= count; ++rec) {
         std::vector<std::uint8_t> image(kImage);
@@ -208,7 +220,10 @@ std::uint32_t check_files(const testing::TempDir& dir, int round) {
         std::unique_ptr<NdxFile> index;
         Status ndx_open = open_index_path(dir.file(name), true, &index);
         EXPECT_TRUE(ndx_open.ok()) << "round " << round << " " << name << ": " << ndx_open.message;
-        if (!ndx_open.ok()) continue;
+        if (!ndx_open.ok()) {
+            ++tally->unopened;
+            continue;
+        }
         IndexCheckInput input;
         input.record_count = count;
         input.key_of = [&](std::uint32_t rec, std::string* key) {
@@ -240,8 +255,10 @@ TEST(FileManagerCrash, KilledWritersLeaveFilesThatOpenAndAgree) {
     std::fclose(progress);
 
     std::mt19937 random(20261222);
-    const int rounds = 300;
+    const char* asked = std::getenv("QB_CRASH_ROUNDS");
+    const int rounds = asked ? std::max(1, std::atoi(asked)) : 300;
     std::uint32_t count = 0;
+    Tally tally;
     for (int round = 0; round < rounds && !HasFailure(); ++round) {
         pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -251,11 +268,14 @@ TEST(FileManagerCrash, KilledWritersLeaveFilesThatOpenAndAgree) {
         int how = 0;
         waitpid(child, &how, 0);
         ASSERT_TRUE(WIFSIGNALED(how)) << "the writer stopped by itself: exit " << WEXITSTATUS(how);
-        count = check_files(dir, round);
+        count = check_files(dir, round, &tally);
     }
     EXPECT_GT(count, static_cast<std::uint32_t>(rounds))
         << "the writer made too little progress for a meaningful test";
-    std::printf("%d kills, %u records at the end\n", rounds, count);
+    std::printf(
+        "%d kills: %d files failed to open, %llu committed records lost, %u records at "
+        "the end\n",
+        rounds, tally.unopened, static_cast<unsigned long long>(tally.lost), count);
 }
 
 }  // namespace

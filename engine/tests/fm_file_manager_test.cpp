@@ -19,53 +19,7 @@ using testing::MapFarMemory;
 using testing::ResidentArea;
 using testing::TempDir;
 
-struct Session {
-    TempDir dir;
-    MapFarMemory far;
-    ResidentArea resident;
-    std::unique_ptr<FileManager> fm = std::make_unique<FileManager>(resident.span(), far);
-    std::uint16_t record = 0;
-    std::uint16_t key = 0;
-
-    // PEOPLE.DBF: NAME C(20), AGE N(3,0), NOTES M; open as data file 0 with a record buffer.
-    void open_people() {
-        ASSERT_TRUE(
-            testing::create_dbf(dir.file("PEOPLE.DBF"),
-                                {{"NAME", 'C', 20, 0}, {"AGE", 'N', 3, 0}, {"NOTES", 'M', 10, 0}}));
-        ASSERT_EQ(fm->open_data(0, dir.file("PEOPLE.DBF")), kFmOk);
-        record = far.allocate(33);
-        ASSERT_EQ(fm->set_record_buffer(0, record), kFmOk);
-    }
-    std::uint16_t append(const std::string& name, int age) {
-        std::string image = name;
-        image.resize(20, ' ');
-        std::string number = std::to_string(age);
-        image += std::string(3 - number.size(), ' ') + number + std::string(10, ' ');
-        far.put(record, image);
-        std::uint16_t rec = 0;
-        EXPECT_EQ(fm->append_record(0, &rec), kFmOk);
-        return rec;
-    }
-    void open_name_index() {
-        ASSERT_TRUE(testing::create_ndx(dir.file("NAME.NDX"), KeyType::character, 20, "NAME"));
-        ASSERT_EQ(fm->open_index(0, dir.file("NAME.NDX")), kFmOk);
-        key = far.allocate(20);
-        ASSERT_EQ(fm->set_key_buffer(0, key), kFmOk);
-    }
-    void load_key(const std::string& name) {
-        std::string padded = name;
-        padded.resize(20, ' ');
-        far.put(key, padded);
-    }
-    std::uint16_t insert(const std::string& name, std::uint16_t rec) {
-        load_key(name);
-        return fm->index_insert(0, rec);
-    }
-    void exec_next_program() {
-        fm->prepare_handover();
-        fm = std::make_unique<FileManager>(resident.span(), far);
-    }
-};
+using Session = testing::FmSession;
 
 TEST(FileManager, RecordNumbersOutsideOneToCountAreStatus3) {
     Session s;
@@ -362,8 +316,8 @@ std::vector<std::uint16_t> records_in_order(FileManager& fm) {
     return order;
 }
 
-// The journal side file exists while the index is open (empty between flushes) and goes with
-// the close; one that a killed program left holding a flush is undone by the next open.
+// The journal side file exists only once a flush needed it (empty between flushes) and goes
+// with the close; one that a killed program left holding a flush is undone by the next open.
 TEST(FileManager, IndexJournalUndoesAFlushAKillInterrupted) {
     Session s;
     s.open_people();
@@ -372,21 +326,27 @@ TEST(FileManager, IndexJournalUndoesAFlushAKillInterrupted) {
     ASSERT_EQ(s.insert("ADA", s.append("ADA", 36)), kFmOk);
     ASSERT_EQ(s.fm->commit_data(0), kFmOk);
     ASSERT_EQ(s.fm->commit_index(0), kFmOk);
+    EXPECT_FALSE(std::filesystem::exists(journal));  // one page rewritten whole: none needed
+    std::vector<std::uint8_t> with_ada = file_bytes(s.dir.file("NAME.NDX"));
+    for (int i = 0; i < 60; ++i) {
+        std::string name = "N" + std::to_string(100 + i);
+        ASSERT_EQ(s.insert(name, s.append(name, 1)), kFmOk);
+    }
+    ASSERT_EQ(s.fm->commit_index(0), kFmOk);  // a split: pages and header, through the journal
     EXPECT_TRUE(std::filesystem::exists(journal));
     EXPECT_EQ(std::filesystem::file_size(journal), 0u);
-    std::vector<std::uint8_t> with_ada = file_bytes(s.dir.file("NAME.NDX"));
-    for (const char* name : {"BOB", "CY", "DEE"})
-        ASSERT_EQ(s.insert(name, s.append(name, 1)), kFmOk);
     ASSERT_EQ(s.fm->close_index(0), kFmOk);
     EXPECT_FALSE(std::filesystem::exists(journal));
+    std::vector<std::uint8_t> with_all = file_bytes(s.dir.file("NAME.NDX"));
 
     // What a kill after the in-place writes of that last flush leaves: the journal of its
     // original pages.
-    NdxJournalImage image(with_ada.size());
+    NdxJournalImage image(with_ada.size(), with_all.size());
     for (std::uint32_t page = 0; page * kNdxPageSize < with_ada.size(); ++page) {
-        NdxPageBytes bytes{};
-        std::copy_n(with_ada.begin() + page * kNdxPageSize, kNdxPageSize, bytes.begin());
-        image.add(page, bytes);
+        NdxPageBytes before{}, after{};
+        std::copy_n(with_ada.begin() + page * kNdxPageSize, kNdxPageSize, before.begin());
+        std::copy_n(with_all.begin() + page * kNdxPageSize, kNdxPageSize, after.begin());
+        image.add(page, before, after);
     }
     {
         std::ofstream out(journal, std::ios::binary);
@@ -394,6 +354,7 @@ TEST(FileManager, IndexJournalUndoesAFlushAKillInterrupted) {
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
     }
     ASSERT_EQ(s.fm->open_index(0, s.dir.file("NAME.NDX")), kFmOk);
+    EXPECT_EQ(s.fm->error_detail(), 0);
     EXPECT_EQ(records_in_order(*s.fm), std::vector<std::uint16_t>{1});
     EXPECT_EQ(file_bytes(s.dir.file("NAME.NDX")), with_ada);
     EXPECT_EQ(std::filesystem::file_size(journal), 0u);

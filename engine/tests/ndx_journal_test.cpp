@@ -283,9 +283,10 @@ TEST(NdxJournal, AHotJournalIsRefusedReadOnlyAndRolledBackWritable) {
     EXPECT_EQ(entries_of(disks).size(), static_cast<std::size_t>(c.before));
 }
 
-// Journals that must not be applied: a torn header, one from a longer file put in this one's
-// place, one claiming an absurd length.  Each is emptied and the index left as it is.
-TEST(NdxJournal, ForeignOrTornJournalsAreDroppedUnapplied) {
+// Journals that must not be applied: a torn header (nothing of it reached the index: emptied),
+// one from a longer file put in this one's place, one claiming an absurd length, one of an
+// older version that cannot be checked (stale: the journal and the index are left as they are).
+TEST(NdxJournal, ForeignOrTornJournalsAreNeverApplied) {
     Disks disks;
     Cut none;
     {
@@ -298,24 +299,110 @@ TEST(NdxJournal, ForeignOrTornJournalsAreDroppedUnapplied) {
     const std::vector<std::uint8_t> index_bytes = disks.index->written;
     NdxPageBytes zero_page{};
     auto journal_of = [&](std::uint64_t length) {
-        NdxJournalImage image(length);
-        image.add(1, zero_page);
+        NdxJournalImage image(length, length);
+        image.add(1, zero_page, zero_page);
         return image.bytes();
     };
     std::vector<std::uint8_t> torn = journal_of(index_bytes.size());
     torn[10] ^= 1;
-    const std::vector<std::uint8_t> cases[] = {torn, journal_of(index_bytes.size() + kNdxPageSize),
-                                               journal_of(~std::uint64_t{0})};
-    for (const auto& journal : cases) {
+    std::vector<std::uint8_t> older = journal_of(index_bytes.size());
+    older[ndj::kOffVersion] = 0x01;
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> journal;
+        NdxJournalState state;
+    } cases[] = {
+        {"torn header", torn, NdxJournalState::clean},
+        {"longer original", journal_of(index_bytes.size() + kNdxPageSize), NdxJournalState::stale},
+        {"absurd length", journal_of(~std::uint64_t{0}), NdxJournalState::stale},
+        {"older version", older, NdxJournalState::stale},
+    };
+    for (const auto& c : cases) {
         disks.index->written = index_bytes;
-        disks.journal->written = journal;
-        bool rolled_back = true;
+        disks.journal->written = c.journal;
+        NdxJournalState state = NdxJournalState::unfinished;
         MemoryFile index(disks.index), side(disks.journal);
-        ASSERT_TRUE(roll_back_ndx_journal(index, side, &rolled_back).ok());
-        EXPECT_FALSE(rolled_back);
-        EXPECT_EQ(disks.index->written, index_bytes);
-        EXPECT_TRUE(disks.journal->written.empty());
+        ASSERT_TRUE(roll_back_ndx_journal(index, side, &state).ok());
+        EXPECT_EQ(state, c.state) << c.name;
+        EXPECT_EQ(disks.index->written, index_bytes) << c.name;
+        if (c.state == NdxJournalState::clean) {
+            EXPECT_TRUE(disks.journal->written.empty()) << c.name;
+        } else {
+            EXPECT_EQ(disks.journal->written, c.journal) << c.name;
+        }
     }
+}
+
+// A kill leaves a hot journal; then the index changes under it before the next open.  Whatever
+// changed it, the journal is not applied: the index keeps its bytes, the journal is left for its
+// caller to set aside, and the index opens.  Untouched, the same journal rolls back.
+TEST(NdxJournal, AJournalIsAppliedOnlyToTheIndexItWasWrittenAgainst) {
+    const Case c{"stale", KeyType::character, 20, 300, 200, 0};
+    Disks base;
+    Cut none;
+    std::vector<std::uint8_t> backup;
+    {
+        std::unique_ptr<NdxFile> index;
+        ASSERT_TRUE(
+            create_journalled(base, &none, {"KEY", c.type, c.key_length, false}, &index).ok());
+        for (int rec = 1; rec <= c.before / 2; ++rec)
+            ASSERT_TRUE(index->insert(key_of(c, rec), rec).ok());
+        ASSERT_TRUE(index->commit().ok());
+        backup = base.index->written;
+        for (int rec = c.before / 2 + 1; rec <= c.before; ++rec)
+            ASSERT_TRUE(index->insert(key_of(c, rec), rec).ok());
+        ASSERT_TRUE(index->commit().ok());
+    }
+    std::vector<Entry> before = entries_of(base);
+    Disks hot = base.copy();
+    {
+        Cut cut;
+        Status s;
+        auto index = open_journalled(hot, &cut, &s);
+        ASSERT_TRUE(s.ok());
+        apply_batch(c, *index);
+        cut.changes = 0;
+        cut.at = 2;  // the journal and one run of pages are written
+        index->flush();
+    }
+    ASSERT_FALSE(hot.journal->written.empty());
+
+    Disks rebuilt;  // another tool made the index anew, with other entries
+    {
+        std::unique_ptr<NdxFile> index;
+        ASSERT_TRUE(
+            create_journalled(rebuilt, &none, {"KEY", c.type, c.key_length, false}, &index).ok());
+        for (int rec = 1; rec <= 1000; ++rec) ASSERT_TRUE(index->insert(key_of(c, rec), rec).ok());
+    }
+    std::vector<std::uint8_t> two_pages_changed = hot.index->written;
+    two_pages_changed[kNdxPageSize + 200] ^= 0x55;  // a change spanning parts of page 1
+    two_pages_changed[kNdxPageSize + 300] ^= 0x55;
+    two_pages_changed[200] ^= 0x55;  // and of the header page
+    two_pages_changed[300] ^= 0x55;
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> index;
+    } cases[] = {
+        {"rebuilt by another tool", rebuilt.index->written},
+        {"restored from an older backup", backup},
+        {"pages changed in place", two_pages_changed},
+    };
+    for (const auto& k : cases) {
+        Disks disks = hot.copy();
+        disks.index->written = k.index;
+        std::unique_ptr<NdxFile> index;
+        Status s = NdxFile::open(std::make_unique<MemoryFile>(disks.index),
+                                 std::make_unique<MemoryFile>(disks.journal), true, &index);
+        ASSERT_TRUE(s.ok()) << k.name << ": " << s.message;
+        ASSERT_NE(index, nullptr);
+        EXPECT_TRUE(index->stale_journal()) << k.name;
+        index.reset();
+        EXPECT_EQ(disks.index->written, k.index) << k.name;
+        EXPECT_EQ(disks.journal->written, hot.journal->written) << k.name;
+    }
+    Disks untouched = hot.copy();
+    EXPECT_EQ(entries_of(untouched), before);
+    EXPECT_TRUE(untouched.journal->written.empty());
 }
 
 TEST(NdxJournal, JournalNamesFollowTheIndexName) {

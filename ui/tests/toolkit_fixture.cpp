@@ -1,11 +1,14 @@
 #include "ui/tests/toolkit_fixture.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/console/key_queue.h"
 #include "platform/console/keyboard.h"
 #include "platform/key_codes.h"
 #include "platform/machine_block.h"
+#include "platform/platform_config.h"
 #include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/screen.h"
@@ -44,6 +47,22 @@ void fill_colours(ColourTable& colours) {
 }
 
 }  // namespace
+
+std::filesystem::path map_test_drive(std::string_view prefix) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() /
+                          (std::string(prefix) + "-" + std::to_string(::getpid()) + "-" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root);
+    platform::PlatformConfig& config = platform::platform_config();
+    config = platform::PlatformConfig{};
+    config.drives[0].letter = 'C';
+    config.drives[0].host_root = root.string();
+    config.current_drive = 'C';
+    config.headless = 1;
+    return root;
+}
 
 std::string enter() {
     return std::string(1, keys::kEnter);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/session_record.h"
@@ -34,6 +36,10 @@ class ToolkitTest : public ::testing::Test {
     static std::uint8_t attr_at(int row, int column);
     static std::uint8_t attr_of(ColourPair colour);
 };
+
+// A fresh, empty temporary folder named after the running test, mapped as drive C: of a headless
+// machine (the only drive; C: current).  The caller removes it.
+std::filesystem::path map_test_drive(std::string_view prefix);
 
 // Key strings of the fixture's key table.
 std::string enter();

@@ -72,6 +72,29 @@ TEST(QxmainSession, TheDemoDatabaseThroughTheMenusAndTheModules) {
     EXPECT_TRUE(fs::exists(s.home_dir() / "QX.CFG"));
 }
 
+// Viewing changes nothing, so it leaves no side file beside the indexes: neither while the
+// session runs (a copy of the folder taken then) nor after it.
+std::vector<std::string> journals_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string extension = entry.path().extension().string();
+        if (extension == ".NDJ" || extension == ".ndj") names.push_back(entry.path().string());
+    }
+    return names;
+}
+
+TEST(QxmainSession, ASessionThatOnlyViewsLeavesNoJournal) {
+    for (const char* end : {"Q", ""}) {  // quit, or the session cut off in the main menu
+        Session s;
+        write_demo(s);
+        s.type("<Enter>V<PgDn><PgDn><Esc>" + snap(s, "back.txt") + end);
+        SessionResult r = s.run();
+        EXPECT_EQ(r.exit_code, *end ? 0 : 3) << r.error_text << r.screen_text();
+        EXPECT_NE(read_text(s.root() / "back.txt").find("M A I N   M E N U"), std::string::npos);
+        EXPECT_EQ(journals_in(s.data_dir()), std::vector<std::string>{}) << end;
+    }
+}
+
 TEST(QxmainSession, RenameAndEraseInTheDataFolder) {
     Session s;
     write_demo(s);

@@ -1,0 +1,134 @@
+#include "print/line_codes.h"
+
+#include "platform/clock.h"
+#include "platform/session.h"
+#include "print/output.h"
+
+namespace qb::printing {
+namespace {
+
+PrintClock g_clock;
+
+std::string two_digits(int n) {
+    return std::string{static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
+}
+
+// The leftmost "!" + capital or "!" + small letter at or after `from`; npos when none.
+std::size_t find_code(const std::string& line, char capital, std::size_t from) {
+    char small = static_cast<char>(capital + 32);
+    for (std::size_t i = line.find('!', from); i != std::string::npos; i = line.find('!', i + 1)) {
+        if (i + 1 < line.size() && (line[i + 1] == capital || line[i + 1] == small)) return i;
+    }
+    return std::string::npos;
+}
+
+int layout_digit(std::string_view code_word, int highest) {
+    char last = code_word.back();
+    int digit = last - '0';
+    return digit >= 1 && digit <= highest ? digit : 1;
+}
+
+std::string time_text(const PrintClock& clock, int layout) {
+    if (layout == 2) return two_digits(clock.hour) + ":" + two_digits(clock.minute);
+    int hour = clock.hour;
+    const char* suffix = hour >= 12 ? " pm" : " am";
+    if (hour > 12) hour -= 12;
+    return two_digits(hour) + ":" + two_digits(clock.minute) + suffix;
+}
+
+// Replaces every code word of one kind; `value_of` gives the text for a code word.
+template <typename ValueOf>
+void fill_code_words(std::string* line, char capital, ValueOf value_of) {
+    std::size_t from = 0;
+    for (std::size_t at; (at = find_code(*line, capital, from)) != std::string::npos;) {
+        std::size_t end = line->find(' ', at);
+        if (end == std::string::npos) end = line->size();
+        std::string_view code_word(line->data() + at, end - at);
+        std::string value = value_of(code_word);
+        if ((*line)[at + 1] == capital) {
+            line->replace(at, end - at, end - at, ' ');
+            if (at + value.size() > line->size()) line->resize(at + value.size(), ' ');
+            line->replace(at, value.size(), value);
+        } else {
+            line->replace(at, end - at, value);
+        }
+        from = at + value.size();
+    }
+}
+
+// Printer effects: a capital code becomes two blanks with the driver string before ("!N", "!O")
+// or after them; a small one is replaced by the string.  The screen gets no strings.
+void fill_effect(std::string* line, char capital, std::string_view codes, bool string_before,
+                 bool to_screen) {
+    std::string characters = to_screen ? std::string() : code_characters(codes);
+    std::size_t from = 0;
+    for (std::size_t at; (at = find_code(*line, capital, from)) != std::string::npos;) {
+        if ((*line)[at + 1] == capital) {
+            std::string replacement = string_before ? characters + "  " : "  " + characters;
+            line->replace(at, 2, replacement);
+            from = at + replacement.size();
+        } else {
+            line->replace(at, 2, characters);
+            from = at + characters.size();
+        }
+    }
+}
+
+}  // namespace
+
+void start_print_clock() {
+    platform::DateTime now = platform::now();
+    g_clock.date =
+        std::to_string(now.year + 10000).substr(1) + two_digits(now.month) + two_digits(now.day);
+    g_clock.hour = now.hour;
+    g_clock.minute = now.minute;
+}
+
+const PrintClock& print_clock() {
+    return g_clock;
+}
+void set_print_clock(const PrintClock& clock) {
+    g_clock = clock;
+}
+
+EffectCodes session_effect_codes() {
+    const PrintingState& p = session().printing;
+    return EffectCodes{p.code_normal.str(), p.code_bold.str(), p.code_italic.str(),
+                       p.code_underline.str(), p.code_overstrike.str()};
+}
+
+std::string fill_line_codes(std::string_view line, const LineCodeContext& context,
+                            const PrintClock& clock, const EffectCodes& codes,
+                            const FormatTables& tables) {
+    std::string text(line);
+    fill_code_words(&text, 'D', [&](std::string_view word) {
+        return date_in_layout(clock.date, layout_digit(word, 9), tables);
+    });
+    fill_code_words(&text, 'P',
+                    [&](std::string_view) { return " " + std::to_string(context.page_number); });
+    fill_code_words(&text, 'T',
+                    [&](std::string_view word) { return time_text(clock, layout_digit(word, 2)); });
+    if (context.width >= 0 && static_cast<int>(text.size()) > context.width) {
+        text.resize(static_cast<std::size_t>(context.width));
+    }
+    text.append(80, ' ');
+    fill_effect(&text, 'N', codes.normal, true, context.to_screen);
+    fill_effect(&text, 'B', codes.bold, false, context.to_screen);
+    fill_effect(&text, 'I', codes.italic, false, context.to_screen);
+    fill_effect(&text, 'U', codes.underline, false, context.to_screen);
+    fill_effect(&text, 'O', codes.fifth, true, context.to_screen);
+    return text;
+}
+
+std::string fill_line_codes(std::string_view line, const LineCodeContext& context) {
+    if (line.find('!') == std::string_view::npos) {
+        // No codes: only the cut and the blanks (the common case, kept cheap for long runs).
+        std::string text(line.substr(
+            0, context.width >= 0 ? static_cast<std::size_t>(context.width) : line.size()));
+        text.append(80, ' ');
+        return text;
+    }
+    return fill_line_codes(line, context, g_clock, session_effect_codes(), session_tables());
+}
+
+}  // namespace qb::printing
