@@ -1,9 +1,9 @@
 #include "report/report_program.h"
 
 #include "db/range_selection.h"
+#include "framework/error_report.h"
 #include "framework/handover.h"
 #include "framework/main_menu_return.h"
-#include "framework/error_report.h"
 #include "platform/dos_errors.h"
 #include "platform/session.h"
 #include "print/definition_items.h"
@@ -70,9 +70,12 @@ LetterSelection report_letters() {
 
 Destination engine_destination(int destination) {
     switch (destination) {
-        case printing::kScreen: return Destination::screen;
-        case printing::kPrinter: return Destination::printer;
-        default: return Destination::file;
+        case printing::kScreen:
+            return Destination::screen;
+        case printing::kPrinter:
+            return Destination::printer;
+        default:
+            return Destination::file;
     }
 }
 

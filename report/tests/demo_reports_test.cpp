@@ -10,6 +10,7 @@
 
 #include "expr/tests/field_defs.h"
 #include "report/report_definition.h"
+#include "report/tests/sample_reports.h"
 
 namespace qb::report {
 namespace {
@@ -43,11 +44,12 @@ TEST(DemoReportsTest, BothDefinitionsReadCompletelyAndFindEveryField) {
         const std::string text = demo_file(c.file);
         ASSERT_FALSE(text.empty()) << c.file;
         ReportDefinition report;
-        ReadOutcome outcome = read_report_definition(text, customer_fields(), &report);
+        printing::FieldList list = testing::field_list(customer_fields());
+        ReadOutcome outcome = read_report_definition(text, &list, &report);
         ASSERT_TRUE(outcome.complete()) << c.file << " " << outcome.describe();
         EXPECT_EQ(report.groups.size(), c.groups) << c.file;
         EXPECT_EQ(report.placements.size(), c.placements) << c.file;
-        EXPECT_EQ(report.calc_fields.size(), c.calculated) << c.file;
+        EXPECT_EQ(list.calculated().size(), c.calculated) << c.file;
         for (const FieldPlacement& p : report.placements) {
             EXPECT_NE(p.field, 0) << c.file << " " << p.design_name;
             EXPECT_GT(p.line, report.section(p.section).start_line)
