@@ -40,23 +40,15 @@ std::string record_image(std::uint32_t n, std::string* group) {
 }
 
 std::string write_data(const std::string& folder, int records, std::vector<std::string>* groups) {
-    std::string error;
-    auto file = create_file(folder + "/BENCH.DBF", &error);
-    if (!file) return error;
-    const std::vector<engine::DbfField> fields = {
-        {"GRP", 'C', 8, 0, 0}, {"ITEM", 'C', 12, 0, 0}, {"AMOUNT", 'N', 9, 2, 0}};
-    std::unique_ptr<engine::DbfFile> dbf;
-    engine::Status status = engine::DbfFile::create(std::move(file), fields, &dbf);
-    for (int n = 1; status.ok() && n <= records; ++n) {
+    std::vector<std::string> images;
+    for (int n = 1; n <= records; ++n) {
         std::string group;
-        const std::string image = record_image(static_cast<std::uint32_t>(n), &group);
+        images.push_back(record_image(static_cast<std::uint32_t>(n), &group));
         groups->push_back(group);
-        std::uint32_t rec = 0;
-        status = dbf->append_record(
-            {reinterpret_cast<const std::uint8_t*>(image.data()), image.size()}, &rec);
     }
-    if (status.ok()) status = dbf->sync();
-    return status.ok() ? std::string() : failed("BENCH.DBF", status);
+    return write_data_file(
+        folder + "/BENCH.DBF",
+        {{"GRP", 'C', 8, 0, 0}, {"ITEM", 'C', 12, 0, 0}, {"AMOUNT", 'N', 9, 2, 0}}, images);
 }
 
 std::string write_index(const std::string& folder, const std::vector<std::string>& groups) {
@@ -92,6 +84,22 @@ std::string write_settings(const std::string& folder) {
 }
 
 }  // namespace
+
+std::string write_data_file(const std::string& path, const std::vector<engine::DbfField>& fields,
+                            const std::vector<std::string>& images) {
+    std::string error;
+    auto file = create_file(path, &error);
+    if (!file) return error;
+    std::unique_ptr<engine::DbfFile> dbf;
+    engine::Status status = engine::DbfFile::create(std::move(file), fields, &dbf);
+    for (std::size_t n = 0; status.ok() && n < images.size(); ++n) {
+        std::uint32_t rec = 0;
+        status = dbf->append_record(
+            {reinterpret_cast<const std::uint8_t*>(images[n].data()), images[n].size()}, &rec);
+    }
+    if (status.ok()) status = dbf->sync();
+    return status.ok() ? std::string() : failed(path, status);
+}
 
 std::string bench_report_text() {
     // Sections 10 (group footer) and 12 (summary), one line each; placements: the group, then

@@ -13,8 +13,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "engine/dbf_file.h"
 
 namespace qb::report::testing {
+
+// A data file at path with these fields and record images (the stored field texts, joined).
+std::string write_data_file(const std::string& path, const std::vector<engine::DbfField>& fields,
+                            const std::vector<std::string>& images);
 
 inline constexpr int kBenchRecords = 65535;
 
