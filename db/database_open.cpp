@@ -14,6 +14,9 @@ constexpr std::size_t kFieldTableBytes = kMaxFields * kFieldEntryBytes;
 constexpr std::size_t kMemoBufferBytes = 5008;
 constexpr std::size_t kScratchBytes = 256;
 constexpr std::uint8_t kMemoVersion = 0x83;
+constexpr int kDetailInUseElsewhere = 4291;  // opened read-only: another session writes it
+// Version byte, last update, record count (32 bits, low byte first).
+constexpr std::size_t kHeadBytes = 8;
 
 bool succeeded(int status) {
     return status == 0 || status == 8;
@@ -221,6 +224,13 @@ void open_indexes(OpenServices& services, SessionRecord* session) {
         dropped = true;
     }
     if (database.primary_index > database.index_count) database.primary_index = 0;
+    for (int k = 1; k <= database.index_count; ++k) {
+        if (services.index_out_of_date(k - 1))
+            services.index_notice(index_open_notice(engine::kDetailIndexOlderThanData,
+                                                    session->data_drive.str() +
+                                                        session->data_dir.str() +
+                                                        database.indexes[k].name.str()));
+    }
     // Slots beyond the list may still hold an index of the database opened before.
     for (int k = database.index_count + 1; k <= kMaxIndexes; ++k) {
         services.close_index(k - 1);
@@ -228,6 +238,18 @@ void open_indexes(OpenServices& services, SessionRecord* session) {
         database.indexes[k] = IndexDef{};
     }
     if (dropped) save_index_list(services, *session);
+}
+
+// A file other tools filled beyond 65 535 records opens with the first 65 535; the user hears of
+// it once per database, with both figures.
+void tell_record_limit(OpenServices& services, const std::string& head, SessionRecord* session) {
+    if (head.size() < kHeadBytes) return;
+    std::uint32_t held = 0;
+    for (int i = 7; i >= 4; --i) held = held << 8 | static_cast<std::uint8_t>(head[i]);
+    const std::uint16_t shown = session->database.record_count;
+    if (held <= shown || (session->session_flags & kRecordLimitToldFlag) != 0) return;
+    session->session_flags |= kRecordLimitToldFlag;
+    services.more_records_than_shown(held, shown);
 }
 
 }  // namespace
@@ -241,6 +263,8 @@ std::string index_open_notice(int detail, const std::string& index) {
             return "Index file " + index + " is written without a journal";
         case engine::kDetailJournalNameTaken:
             return "Index file " + index + ": " + base + ".NDJ is not its journal";
+        case engine::kDetailIndexOlderThanData:
+            return "Index file " + index + " is older than the data file: rebuild it";
         default:
             return "";
     }
@@ -253,12 +277,14 @@ bool open_database_with(OpenServices& services, SessionRecord* session) {
     database.memo_flag = 0;
     const std::string base = file_base(*session);
     std::string head;
-    const bool has_memo = services.read_head(base + ".DBF", 1, &head) && !head.empty() &&
-                          static_cast<std::uint8_t>(head[0]) == kMemoVersion;
+    services.read_head(base + ".DBF", kHeadBytes, &head);
+    const bool has_memo = !head.empty() && static_cast<std::uint8_t>(head[0]) == kMemoVersion;
     if (!succeeded(services.open_data(base + ".DBF"))) return false;
+    if (services.error_detail() == kDetailInUseElsewhere) services.in_use_elsewhere();
     if (has_memo && !open_memo(services, session)) return false;
     if (!has_memo) services.release(&database.memo_segment);
     if (!succeeded(services.record_count(&database.record_count))) return false;
+    tell_record_limit(services, head, session);
     if (!read_fields(services, session)) return false;
     bind_record_buffer(services, &database);
     if (database.scratch_segment == 0) database.scratch_segment = services.allocate(kScratchBytes);

@@ -154,6 +154,12 @@ void fm_error_aux(int& aux) {
 void fm_error_location(std::uint16_t& location) {
     location = manager().error_location();
 }
+int fm_index_out_of_date(int& status, int slot, int file, int& stale) {
+    std::uint16_t flag = 0;
+    const int result = done(status, manager().index_out_of_date(slot, file, &flag));
+    stale = flag;
+    return result;
+}
 int fm_index_locate(int& status, int slot, std::uint16_t rec) {
     return done(status, manager().index_locate(slot, rec));
 }

@@ -41,6 +41,20 @@ void clear_message_rows() {
     clear_line(25);
 }
 
+// A message on row 24 that waits for Enter; `then_clear` takes it away again after Enter.
+void notice(const std::string& text, MessageKind kind = MessageKind::error,
+            bool then_clear = false) {
+    beep();
+    clear_message_rows();
+    message_line(text, kind);
+    locate(25, 1);
+    set_colour(screen_highlight());
+    press_enter();
+    if (!then_clear) return;
+    set_colour(screen_normal());
+    clear_message_rows();
+}
+
 class RealServices final : public OpenServices {
   public:
     void close_data() override {
@@ -56,6 +70,11 @@ class RealServices final : public OpenServices {
         const int result = checked([&] { return fm_open_data(status, 0, path); });
         // QXMAIN's check has shown " is not a QUILLBASE data file! " for status 2 already.
         return result;
+    }
+    int error_detail() override {
+        int detail = 0;
+        fm_error_detail(detail);
+        return detail;
     }
     int open_memo(const std::string& path) override {
         int status = 0;
@@ -99,6 +118,10 @@ class RealServices final : public OpenServices {
         return checked([&] { return fm_set_key_buffer(status, slot, segment); });
     }
     void set_index_option(int slot, int flag) override { fm_set_index_option(slot, flag); }
+    bool index_out_of_date(int slot) override {
+        int status = 0, stale = 0;
+        return fm_index_out_of_date(status, slot, 0, stale) == 0 && stale != 0;
+    }
 
     std::uint16_t allocate(std::size_t bytes) override { return allocate_far_buffer(bytes); }
     void release(std::uint16_t* segment) override { free_far_buffer(segment); }
@@ -146,14 +169,7 @@ class RealServices final : public OpenServices {
         return platform::dos_open(path, platform::DosAccess::read, &file.handle) == 0;
     }
 
-    void memo_open_failed() override {
-        beep();
-        clear_message_rows();
-        message_line("Unable to open Memo file", MessageKind::error);
-        locate(25, 1);
-        set_colour(screen_highlight());
-        press_enter();
-    }
+    void memo_open_failed() override { notice("Unable to open Memo file"); }
     void index_dropped(const std::string& path) override {
         index_notice("Cannot open index file " + path);
     }
@@ -166,14 +182,17 @@ class RealServices final : public OpenServices {
         set_colour(screen_normal());
         clear_line(25);
     }
+    void in_use_elsewhere() override {
+        notice(session().database.name.str() + " is open in another session: read only",
+               MessageKind::notice, true);
+    }
+    void more_records_than_shown(std::uint32_t held, std::uint16_t shown) override {
+        notice(session().database.name.str() + " holds " + std::to_string(held) +
+                   " records: QUILLBASE shows the first " + std::to_string(shown) + ".",
+               MessageKind::notice, true);
+    }
     void not_a_data_file() override {
-        beep();
-        clear_message_rows();
-        message_line(session().database.name.str() + " is not a QUILLBASE data file! ",
-                     MessageKind::error);
-        locate(25, 1);
-        set_colour(screen_highlight());
-        press_enter();
+        notice(session().database.name.str() + " is not a QUILLBASE data file! ");
     }
     // The screen background follows the base background, the border the border colour.
     void screen_colours_changed() override {

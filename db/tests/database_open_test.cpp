@@ -35,6 +35,8 @@ class FakeServices : public OpenServices {
         events.push_back("open data " + path);
         return data_status;
     }
+    int data_detail = 0;
+    int error_detail() override { return data_detail; }
     int open_memo(const std::string& path) override {
         events.push_back("open memo " + path);
         return memo_status;
@@ -80,6 +82,8 @@ class FakeServices : public OpenServices {
                          std::to_string(far.at(segment).size()));
         return 0;
     }
+    std::set<std::string> stale;  // index paths older than the data file
+    bool index_out_of_date(int slot) override { return stale.count(open_slots.at(slot)) != 0; }
     void set_index_option(int slot, int flag) override {
         events.push_back("option " + std::to_string(slot) + " " + std::to_string(flag));
     }
@@ -131,6 +135,10 @@ class FakeServices : public OpenServices {
     }
     void index_notice(const std::string& text) override { events.push_back(text); }
     void not_a_data_file() override { events.push_back("not ours"); }
+    void in_use_elsewhere() override { events.push_back("in use elsewhere"); }
+    void more_records_than_shown(std::uint32_t held, std::uint16_t shown) override {
+        events.push_back("holds " + std::to_string(held) + " shows " + std::to_string(shown));
+    }
     void screen_colours_changed() override { events.push_back("colours"); }
     platform::DateTime today() override { return {1987, 6, 15, 9, 0, 0, 0}; }
 
@@ -204,6 +212,34 @@ TEST_F(OpenDatabase, ReadsFieldsCountAndBuffers) {
     EXPECT_EQ(session_.display_mode, 2);
     EXPECT_EQ(session_.colours.screen.normal.foreground, 14);
     EXPECT_TRUE(fake_.saw("colours"));
+}
+
+// A header counting more records than 65 535 is told once, with both figures; a header that
+// agrees with the count says nothing.
+TEST_F(OpenDatabase, MoreRecordsThanShownAreToldOnce) {
+    const std::string header_of_70000 = std::string("\x03\x7e\x01\x02") + "\x70\x11\x01" + '\0';
+    struct Case {
+        std::string header;
+        std::uint16_t count;
+        bool told;
+    } cases[] = {
+        {header_of_70000, 65535, true},
+        {std::string("\x03\x7e\x01\x02\x40\x9c", 6) + std::string(2, '\0'), 40000, false},
+    };
+    for (const Case& c : cases) {
+        FakeServices fake;
+        fake.field_entries = fake_.field_entries;
+        fake.record_length = 26;
+        fake.files["C:DATA\\CLIENTS.DBF"] = c.header;
+        fake.count = c.count;
+        SessionRecord session = session_;
+        ASSERT_TRUE(open_database_with(fake, &session));
+        EXPECT_EQ(fake.saw("holds 70000 shows 65535"), c.told);
+        fake.events.clear();
+        ASSERT_TRUE(open_database_with(fake, &session));  // the same database again
+        EXPECT_FALSE(fake.saw("holds 70000 shows 65535"));
+        close_database_with(fake, &session);
+    }
 }
 
 TEST_F(OpenDatabase, MemoFileByFirstByte) {
@@ -309,6 +345,25 @@ TEST_F(OpenDatabase, DroppedIndexesAreReplacedByTheLastAndSaved) {
         EXPECT_EQ(saved.display_mode, 2) << c.what;  // the rest of the record is kept
         EXPECT_EQ(fake_.open_slots.size(), c.kept.size()) << c.what;
     }
+}
+
+// The user hears of a data file another session writes, and of each index another program left
+// behind the data file, by the index's own name (after a dropped index moved the others up).
+TEST_F(OpenDatabase, AnotherSessionAndStaleIndexesAreNoticed) {
+    fake_.files["C:DATA\\CLIENTS.DRF"] = drf_bytes({"A", "GONE", "C", "B"}, 0);
+    fake_.stale = {"C:DATA\\C.NDX", "C:DATA\\B.NDX"};
+    fake_.data_detail = 4291;
+    ASSERT_TRUE(open());
+    std::vector<std::string> notices;
+    for (const std::string& event : fake_.events) {
+        if (event.find("older") != std::string::npos || event == "in use elsewhere")
+            notices.push_back(event);
+    }
+    const std::vector<std::string> expected = {
+        "in use elsewhere", "Index file C:DATA\\B is older than the data file: rebuild it",
+        "Index file C:DATA\\C is older than the data file: rebuild it"};
+    EXPECT_EQ(notices, expected);
+    EXPECT_EQ(session_.database.index_count, 3);
 }
 
 // An index that opened with a word about its journal is kept, and the user is told.

@@ -9,6 +9,7 @@
 
 #include "framework/settings_files.h"
 #include "main/screens/tests/database_files.h"
+#include "main/tests/session/session_steps.h"
 #include "tests/session_helper.h"
 
 namespace qb::qxmain::testing {
@@ -17,17 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using qb::testing::Session;
 using qb::testing::SessionResult;
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string snap(const Session& s, const std::string& name) {
-    return "<snap " + (s.root() / name).string() + ">";
-}
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -56,6 +46,7 @@ TEST(WayOut, ADatabaseNamedOnTheCommandLineThatIsNotThere) {
     };
     const Case cases[] = {
         {"E", true, "LOCAL", "<F9>"},
+        {"RE", true, "LOCAL", "<F9>"},  // Re-try fails again; then Exit
         {"<Esc>", true, "D a t a b a s e     D i r e c t o r y", "<F9>"},
         {"<Enter>", false, "No Database Files!", "<Esc>"},
     };
@@ -67,7 +58,8 @@ TEST(WayOut, ADatabaseNamedOnTheCommandLineThatIsNotThere) {
         s.type(snap(s, "box.txt") + c.answer + snap(s, "next.txt") + c.leave);
         SessionResult r = s.run();
         expect_banner(r);
-        EXPECT_TRUE(contains(read_text(s.root() / "box.txt"), "Database ERROR.")) << c.answer;
+        EXPECT_TRUE(contains(read_text(s.root() / "box.txt"), "Data File: Disk open ERROR."))
+            << c.answer;
         EXPECT_TRUE(contains(read_text(s.root() / "next.txt"), c.then_shows))
             << c.answer << "\n"
             << read_text(s.root() / "next.txt");
