@@ -85,6 +85,16 @@ std::string write_settings(const std::string& folder) {
 
 }  // namespace
 
+std::vector<BenchRow> bench_rows(int records) {
+    std::vector<BenchRow> rows;
+    for (int n = 1; n <= records; ++n) {
+        std::string group;
+        const std::string image = record_image(static_cast<std::uint32_t>(n), &group);
+        rows.push_back({group, image.substr(20)});
+    }
+    return rows;
+}
+
 std::string write_data_file(const std::string& path, const std::vector<engine::DbfField>& fields,
                             const std::vector<std::string>& images) {
     std::string error;

@@ -28,6 +28,12 @@ inline constexpr int kBenchRecords = 65535;
 // Writes the files into folder (which must exist).  Returns "" or a one-line reason.
 std::string write_bench_database(const std::string& folder, int records = kBenchRecords);
 
+// The group and the amount text of each record, in record order.
+struct BenchRow {
+    std::string group, amount;
+};
+std::vector<BenchRow> bench_rows(int records = kBenchRecords);
+
 // The report definition's text.
 std::string bench_report_text();
 
