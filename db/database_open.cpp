@@ -6,7 +6,7 @@
 #include "engine/detail_codes.h"
 #include "expr/compiler.h"
 
-namespace qb {
+namespace qb::db {
 namespace {
 
 constexpr std::size_t kFieldEntryBytes = 14;
@@ -146,9 +146,9 @@ bool read_key_expression(OpenServices& services, SessionRecord* session, int k,
 
 bool compile_key(SessionRecord* session, int k, const std::string& expression) {
     DatabaseState& database = session->database;
-    const CompiledFormula formula = compile_formula(
+    const expr::CompiledFormula formula = expr::compile_formula(
         expression, std::span<const FieldDef>(database.fields + 1, database.field_count),
-        formula_tables_of(session->tables));
+        expr::formula_tables_of(session->tables));
     if (formula.error != 0 || formula.code.size() > kMaxCompiledFormula) return false;
     database.indexes[k].compiled_key = formula.code;
     return true;
@@ -201,11 +201,11 @@ bool open_index(OpenServices& services, SessionRecord* session, int k) {
 void save_index_list(OpenServices& services, const SessionRecord& session) {
     const std::string path = file_base(session) + ".DRF";
     std::string bytes;
-    if (!services.read_head(path, kSettingsRecordBytes, &bytes)) return;
-    SettingsRecord record;
+    if (!services.read_head(path, framework::kSettingsRecordBytes, &bytes)) return;
+    framework::SettingsRecord record;
     record.fill(' ');
     std::copy(bytes.begin(), bytes.end(), record.begin());
-    patch_index_list(session.database, &record);
+    framework::patch_index_list(session.database, &record);
     services.write_settings(path, record);
 }
 
@@ -314,4 +314,4 @@ void close_database_with(OpenServices& services, SessionRecord* session) {
     database.memo_flag = 0;
 }
 
-}  // namespace qb
+}  // namespace qb::db

@@ -15,7 +15,7 @@
 
 #include "platform/session.h"
 
-namespace qb {
+namespace qb::db {
 
 // Opens session().database.name in data drive + data directory: the data file, the memo file
 // when the first byte of the .DBF says 0x83, record count, field table, record buffer, the
@@ -32,4 +32,4 @@ bool open_database();
 // buffers, field table, record, memo and scratch buffers).  Safe on a closed database.
 void close_database();
 
-}  // namespace qb
+}  // namespace qb::db

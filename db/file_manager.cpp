@@ -8,7 +8,7 @@
 #include "platform/far_memory.h"
 #include "platform/machine_block.h"
 
-namespace qb {
+namespace qb::db {
 namespace {
 
 class FarHeap final : public engine::FarMemoryAccess {
@@ -179,4 +179,4 @@ int fm_set_memo_buffer(int& status, int memo, std::uint16_t seg) {
     return done(status, manager().set_memo_buffer(memo, seg));
 }
 
-}  // namespace qb
+}  // namespace qb::db

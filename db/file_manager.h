@@ -73,7 +73,7 @@
 #include <string>
 #include <string_view>
 
-namespace qb {
+namespace qb::db {
 
 using FmNameResolver = std::string (*)(std::string_view dos_name);
 void fm_set_name_resolver(FmNameResolver resolver);
@@ -125,4 +125,4 @@ int fm_set_memo_buffer(int& status, int memo, std::uint16_t seg);  // 42
 // stale = 1: the data file was changed after the index (by another program).
 int fm_index_out_of_date(int& status, int slot, int file, int& stale);  // 43
 
-}  // namespace qb
+}  // namespace qb::db

@@ -9,15 +9,15 @@
 
 #include "framework/settings_files.h"
 
-namespace qb {
+namespace qb::db {
 
 // Bit of SessionRecord::session_flags: the user has been told that the current database holds
 // more records than are shown.  QXMAIN clears it when another database is chosen.
 inline constexpr std::uint16_t kRecordLimitToldFlag = 8;
 
-}  // namespace qb
+}  // namespace qb::db
 
-namespace qb {
+namespace qb::db {
 
 class OpenServices {
   public:
@@ -59,7 +59,8 @@ class OpenServices {
     // Plain files, named by DOS path.  read_head fills up to `limit` bytes; false when the file
     // cannot be opened.
     virtual bool read_head(const std::string& path, std::size_t limit, std::string* bytes) = 0;
-    virtual bool write_settings(const std::string& path, const SettingsRecord& bytes) = 0;
+    virtual bool write_settings(const std::string& path,
+                                const framework::SettingsRecord& bytes) = 0;
     virtual bool read_first_line(const std::string& path, std::string* line) = 0;
     virtual bool exists(const std::string& path) = 0;
 
@@ -88,4 +89,4 @@ bool open_database_with(OpenServices& services, SessionRecord* session);
 void load_database_settings_with(OpenServices& services, SessionRecord* session);
 void close_database_with(OpenServices& services, SessionRecord* session);
 
-}  // namespace qb
+}  // namespace qb::db

@@ -1,6 +1,6 @@
 #include "db/status_check.h"
 
-namespace qb {
+namespace qb::db {
 namespace {
 
 ProgramKind g_kind = ProgramKind::main;
@@ -91,4 +91,4 @@ ErrorBoxText error_box_text(ProgramKind kind, const FixedString<120> (&classes)[
     return box;
 }
 
-}  // namespace qb
+}  // namespace qb::db

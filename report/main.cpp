@@ -7,9 +7,9 @@
 #include "report/report_program.h"
 
 int main() {
-    qb::start_program("QXREPRTP");
-    qb::set_file_manager_step(qb::fm_prepare_handover);
-    qb::set_program_kind(qb::ProgramKind::search_print);
+    qb::framework::start_program("QXREPRTP");
+    qb::framework::set_file_manager_step(qb::db::fm_prepare_handover);
+    qb::db::set_program_kind(qb::db::ProgramKind::search_print);
     qb::printing::start_print_clock();
     qb::report::run_report_program();
 }

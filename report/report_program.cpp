@@ -29,14 +29,14 @@ struct StartingOrder {
 StartingOrder starting_order;
 
 void restore_starting_order() {
-    SessionRecord& s = session();
+    SessionRecord& s = platform::session();
     s.database.primary_index = starting_order.primary_index;
     s.search_list_state = starting_order.search_list_state;
     s.database.search_list_flag = starting_order.search_list_flag;
 }
 
-LetterSelection report_letters() {
-    LetterSelection pick;
+ui::LetterSelection report_letters() {
+    ui::LetterSelection pick;
     pick.file_kind = "RP";
     pick.noun = "Report";
     pick.verb = "Select";
@@ -47,25 +47,25 @@ LetterSelection report_letters() {
 
 [[noreturn]] void no_definition_notice() {
     printing::titled_screen("N o t i c e");
-    print_at(6, 1, "ERROR:  You must first define a report by using 'Report Design'");
-    print_at(8, 1, "        from the Main Menu.");
-    locate(25, 1);
-    set_colour(screen_highlight());
-    press_enter();
-    return_to_main_menu();
+    ui::print_at(6, 1, "ERROR:  You must first define a report by using 'Report Design'");
+    ui::print_at(8, 1, "        from the Main Menu.");
+    ui::locate(25, 1);
+    ui::set_colour(ui::screen_highlight());
+    ui::press_enter();
+    framework::return_to_main_menu();
 }
 
 [[noreturn]] void damaged_definition_notice(const std::string& name, const ReadOutcome& outcome) {
     printing::titled_screen("E r r o r");
-    set_colour(message_highlight());
-    beep();
-    print_at(6, 1, "The report definition " + name + " is damaged:");
-    print_at(8, 1, "it " + outcome.describe() + ".");
-    set_colour(screen_normal());
-    locate(25, 1);
-    set_colour(screen_highlight());
-    press_enter();
-    return_to_main_menu();
+    ui::set_colour(ui::message_highlight());
+    ui::beep();
+    ui::print_at(6, 1, "The report definition " + name + " is damaged:");
+    ui::print_at(8, 1, "it " + outcome.describe() + ".");
+    ui::set_colour(ui::screen_normal());
+    ui::locate(25, 1);
+    ui::set_colour(ui::screen_highlight());
+    ui::press_enter();
+    framework::return_to_main_menu();
 }
 
 Destination engine_destination(int destination) {
@@ -81,55 +81,55 @@ Destination engine_destination(int destination) {
 
 // Prints the report over the accepted range; the output is open.
 [[noreturn]] void print_report(const ReportDefinition& report, const printing::FieldList& list,
-                               RangeState& range) {
+                               db::RangeState& range) {
     const Destination destination = engine_destination(printing::output().destination);
     SessionPrinter printer(list, range, destination);
     RunSettings settings;
     settings.destination = destination;
-    settings.page_length = session().printing.page_length;
-    settings.left_margin = session().printing.left_margin;
+    settings.page_length = platform::session().printing.page_length;
+    settings.left_margin = platform::session().printing.left_margin;
     run_report(report, settings, printer);
     printing::finish_output();
-    return_to_main_menu();
+    framework::return_to_main_menu();
 }
 
 }  // namespace
 
 void load_report_definition(char letter, ReportDefinition* report, printing::FieldList* list) {
-    const std::string name = definition_path(report_letters(), letter);
+    const std::string name = ui::definition_path(report_letters(), letter);
     std::string bytes;
     const int error = printing::read_definition_file(name, &bytes);
     if (error == platform::kDosFileNotFound) {
-        beep();
-        return_to_main_menu();
+        ui::beep();
+        framework::return_to_main_menu();
     }
-    if (error != platform::kDosOk) report_error(error, 0);
-    *list = printing::FieldList(session().database);
+    if (error != platform::kDosOk) framework::report_error(error, 0);
+    *list = printing::FieldList(platform::session().database);
     const ReadOutcome outcome = read_report_definition(bytes, list, report);
     if (!outcome.complete()) damaged_definition_notice(name, outcome);
 }
 
 void run_report_program() {
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     starting_order = {s.database.primary_index, s.search_list_state, s.database.search_list_flag};
-    set_close_files_step(restore_starting_order);
-    const LetterSelection letters = report_letters();
+    framework::set_close_files_step(restore_starting_order);
+    const ui::LetterSelection letters = report_letters();
     for (;;) {
-        const LetterChoice choice = select_letter(letters);
-        if (choice.result == kLetterNoDefinitions) no_definition_notice();
-        if (choice.result == kLetterEscape) return_to_main_menu();
-        if (choice.result != kLetterExisting) continue;
-        session().report_letter.assign(std::string(1, choice.letter));
+        const ui::LetterChoice choice = select_letter(letters);
+        if (choice.result == ui::kLetterNoDefinitions) no_definition_notice();
+        if (choice.result == ui::kLetterEscape) framework::return_to_main_menu();
+        if (choice.result != ui::kLetterExisting) continue;
+        platform::session().report_letter.assign(std::string(1, choice.letter));
         ReportDefinition report;
         printing::FieldList list;
         load_report_definition(choice.letter, &report, &list);
-        RangeState range;
-        while (select_range(range)) {
+        db::RangeState range;
+        while (db::select_range(range)) {
             for (;;) {
                 printing::choose_destination(kPrintReportTitle);
                 if (printing::output().destination == printing::kCancelled) break;
                 if (printing::open_output()) print_report(report, list, range);
-                beep();
+                ui::beep();
             }
         }
     }

@@ -25,9 +25,9 @@ constexpr char kEndOfText = 26;
 }  // namespace
 
 bool SessionPrinter::next_record(std::vector<std::string>* values, std::uint16_t* record_number) {
-    if (next_in_range(range_) != 0) return false;
+    if (db::next_in_range(range_) != 0) return false;
     printing::read_record_values(list_, values);
-    *record_number = session().database.current_record;
+    *record_number = platform::session().database.current_record;
     return true;
 }
 
@@ -39,12 +39,12 @@ void SessionPrinter::evaluate_calculated_fields(std::vector<std::string>* values
 
 // The memo as the file manager leaves it in the memo buffer: the text up to its end mark.
 std::string SessionPrinter::memo_text(std::string_view block) {
-    const int status = checked([&] {
+    const int status = db::checked([&] {
         int result = 0;
-        return fm_read_memo(result, kMemoFile, block);
+        return db::fm_read_memo(result, kMemoFile, block);
     });
     if (status != 0 && status != 12) return "";  // 12: the buffer holds the memo's start
-    const std::uint16_t segment = session().database.memo_segment;
+    const std::uint16_t segment = platform::session().database.memo_segment;
     const std::uint8_t* bytes = platform::far_pointer(segment);
     if (bytes == nullptr) return "";
     const std::size_t size = platform::far_block_bytes(segment);
@@ -89,26 +89,26 @@ bool SessionPrinter::keyboard_stops(bool* single_step) {
 
 void SessionPrinter::show_progress() {
     printing::titled_screen("P r i n t i n g    R e p o r t");
-    print_at(6, 1, "Printing Record : ");
+    ui::print_at(6, 1, "Printing Record : ");
 }
 
 void SessionPrinter::show_record_number(std::uint16_t record_number) {
-    set_colour(screen_normal());
-    print_at(6, 18, " " + std::to_string(record_number) + "    ");
+    ui::set_colour(ui::screen_normal());
+    ui::print_at(6, 18, " " + std::to_string(record_number) + "    ");
 }
 
 void SessionPrinter::show_data_error() {
-    beep();
-    print("DATA ERROR");
-    press_enter();
+    ui::beep();
+    ui::print("DATA ERROR");
+    ui::press_enter();
 }
 
 void SessionPrinter::wait_at_end() {
-    set_colour(screen_normal());
-    print_at(25, 20, std::string(61, ' '));
-    locate(25, 20);
-    press_enter();
-    clear_line(25);
+    ui::set_colour(ui::screen_normal());
+    ui::print_at(25, 20, std::string(61, ' '));
+    ui::locate(25, 20);
+    ui::press_enter();
+    ui::clear_line(25);
 }
 
 }  // namespace qb::report

@@ -16,7 +16,7 @@ namespace qb::report {
 class SessionPrinter final : public ReportPrinter {
   public:
     // REQUIRES: the output is open; list and range outlive the printer.
-    SessionPrinter(const printing::FieldList& list, RangeState& range, Destination destination)
+    SessionPrinter(const printing::FieldList& list, db::RangeState& range, Destination destination)
         : list_(list), range_(range), to_screen_(destination == Destination::screen) {}
 
     bool next_record(std::vector<std::string>* values, std::uint16_t* record_number) override;
@@ -36,7 +36,7 @@ class SessionPrinter final : public ReportPrinter {
 
   private:
     const printing::FieldList& list_;
-    RangeState& range_;
+    db::RangeState& range_;
     bool to_screen_;
 };
 

@@ -5,7 +5,7 @@
 
 #include "db/open_services.h"
 
-namespace qb {
+namespace qb::db {
 namespace {
 
 struct FakeIndex {
@@ -117,7 +117,7 @@ class FakeServices : public OpenServices {
         *bytes = it->second.substr(0, limit);
         return true;
     }
-    bool write_settings(const std::string& path, const SettingsRecord& bytes) override {
+    bool write_settings(const std::string& path, const framework::SettingsRecord& bytes) override {
         files[path] = std::string(bytes.begin(), bytes.end());
         events.push_back("write " + path);
         return true;
@@ -155,16 +155,16 @@ std::string field_entry(std::string name, char type, int width, int decimals) {
 
 std::string drf_bytes(std::vector<std::string> names, std::int16_t primary,
                       char input_letter = ' ') {
-    DrfRecord drf;
+    framework::DrfRecord drf;
     drf.screen_base = 14;
     drf.background = 1;
     for (std::size_t i = 0; i < names.size(); ++i) drf.index_names[i] = names[i];
     drf.primary_index = primary;
     drf.display_mode = 2;
     drf.input_form_letter = input_letter;
-    SettingsRecord bytes;
+    framework::SettingsRecord bytes;
     bytes.fill(' ');
-    encode_drf(drf, &bytes);
+    framework::encode_drf(drf, &bytes);
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -184,9 +184,10 @@ class OpenDatabase : public ::testing::Test {
         fake_.indexes["C:DATA\\C.NDX"] = {"SINCE", 'D', 8};
     }
     bool open() { return open_database_with(fake_, &session_); }
-    DrfRecord stored_drf() {
+    framework::DrfRecord stored_drf() {
         const std::string& bytes = fake_.files.at("C:DATA\\CLIENTS.DRF");
-        return decode_drf({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+        return framework::decode_drf(
+            {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
     }
 
     FakeServices fake_;
@@ -337,7 +338,7 @@ TEST_F(OpenDatabase, DroppedIndexesAreReplacedByTheLastAndSaved) {
         }
         EXPECT_EQ(db.primary_index, c.primary_after) << c.what;
         for (const std::string& message : c.messages) EXPECT_TRUE(fake_.saw(message)) << c.what;
-        const DrfRecord saved = stored_drf();
+        const framework::DrfRecord saved = stored_drf();
         for (std::size_t i = 0; i < kMaxIndexes; ++i) {
             EXPECT_EQ(saved.index_names[i], i < c.kept.size() ? c.kept[i] : "") << c.what;
         }
@@ -408,7 +409,7 @@ TEST_F(OpenDatabase, MissingSettingsFileIsCreatedAndSettingsKept) {
     session_.colours.screen.normal = {7, 0};
     ASSERT_TRUE(open());
     EXPECT_TRUE(fake_.saw("write C:DATA\\CLIENTS.DRF"));
-    const DrfRecord drf = stored_drf();
+    const framework::DrfRecord drf = stored_drf();
     EXPECT_EQ(drf.created, "06-15-1987");
     EXPECT_EQ(drf.display_mode, 1);
     EXPECT_EQ(drf.screen_base, 7);
@@ -464,4 +465,4 @@ TEST_F(OpenDatabase, ReopeningAndClosingFreeEveryBuffer) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qb::db

@@ -71,12 +71,12 @@ std::string write_index(const std::string& folder, const std::vector<std::string
 std::string write_settings(const std::string& folder) {
     ColourTable colours{};
     colours.screen.normal = {7, 1};
-    DrfRecord drf = default_drf(colours, {2026, 1, 15, 0, 0, 0, 0});
+    framework::DrfRecord drf = framework::default_drf(colours, {2026, 1, 15, 0, 0, 0, 0});
     drf.index_names[0] = "BENCHGRP";
     drf.primary_index = 1;
-    SettingsRecord bytes;
+    framework::SettingsRecord bytes;
     bytes.fill(' ');
-    encode_drf(drf, &bytes);
+    framework::encode_drf(drf, &bytes);
     std::ofstream out(folder + "/BENCH.DRF", std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));

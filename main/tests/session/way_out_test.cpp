@@ -28,8 +28,8 @@ void expect_banner(const SessionResult& r) {
     EXPECT_TRUE(r.shows("End of QUILLBASE")) << r.screen_text();
 }
 
-void write_qx_config(const Session& s, const QxConfig& config) {
-    const SettingsRecord bytes = encode_qx_config(config);
+void write_qx_config(const Session& s, const framework::QxConfig& config) {
+    const framework::SettingsRecord bytes = encode_qx_config(config);
     std::ofstream(s.home_dir() / "QX.CFG", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
