@@ -90,7 +90,9 @@ void print_labels(const LabelDefinition& d, const printing::FieldList& fields,
             if (!to_screen) show_record_number(record);
             labels.push_back(build_label(d, fields, values, tables));
         }
-        if (exhausted && d.labels_across == 1) break;
+        // A row the records ran out before holds no label: it is not printed (a blank row of
+        // labels would waste stock), whatever the number across.
+        if (exhausted && labels.empty()) break;
         output_row(row_lines(d, labels));
         if (d.rows_per_page != 0) {
             if (++rows_on_page >= d.rows_per_page) {
