@@ -14,6 +14,8 @@ constexpr std::size_t kFieldTableBytes = kMaxFields * kFieldEntryBytes;
 constexpr std::size_t kMemoBufferBytes = 5008;
 constexpr std::size_t kScratchBytes = 256;
 constexpr std::uint8_t kMemoVersion = 0x83;
+// Version byte, last update, record count (32 bits, low byte first).
+constexpr std::size_t kHeadBytes = 8;
 
 bool succeeded(int status) {
     return status == 0 || status == 8;
@@ -230,6 +232,18 @@ void open_indexes(OpenServices& services, SessionRecord* session) {
     if (dropped) save_index_list(services, *session);
 }
 
+// A file other tools filled beyond 65 535 records opens with the first 65 535; the user hears of
+// it once per database, with both figures.
+void tell_record_limit(OpenServices& services, const std::string& head, SessionRecord* session) {
+    if (head.size() < kHeadBytes) return;
+    std::uint32_t held = 0;
+    for (int i = 7; i >= 4; --i) held = held << 8 | static_cast<std::uint8_t>(head[i]);
+    const std::uint16_t shown = session->database.record_count;
+    if (held <= shown || (session->session_flags & kRecordLimitToldFlag) != 0) return;
+    session->session_flags |= kRecordLimitToldFlag;
+    services.more_records_than_shown(held, shown);
+}
+
 }  // namespace
 
 std::string index_open_notice(int detail, const std::string& index) {
@@ -253,12 +267,13 @@ bool open_database_with(OpenServices& services, SessionRecord* session) {
     database.memo_flag = 0;
     const std::string base = file_base(*session);
     std::string head;
-    const bool has_memo = services.read_head(base + ".DBF", 1, &head) && !head.empty() &&
-                          static_cast<std::uint8_t>(head[0]) == kMemoVersion;
+    services.read_head(base + ".DBF", kHeadBytes, &head);
+    const bool has_memo = !head.empty() && static_cast<std::uint8_t>(head[0]) == kMemoVersion;
     if (!succeeded(services.open_data(base + ".DBF"))) return false;
     if (has_memo && !open_memo(services, session)) return false;
     if (!has_memo) services.release(&database.memo_segment);
     if (!succeeded(services.record_count(&database.record_count))) return false;
+    tell_record_limit(services, head, session);
     if (!read_fields(services, session)) return false;
     bind_record_buffer(services, &database);
     if (database.scratch_segment == 0) database.scratch_segment = services.allocate(kScratchBytes);

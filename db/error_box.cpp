@@ -1,8 +1,12 @@
 // The status check after a file-manager call and the error box on rows 24 and 25.
+#include <algorithm>
+
 #include "db/file_manager.h"
 #include "db/status_check.h"
+#include "engine/detail_codes.h"
 #include "framework/main_menu_return.h"
 #include "platform/console/keyboard.h"
+#include "platform/dos_files.h"
 #include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
@@ -16,26 +20,75 @@ namespace {
 
 ErrorSource g_source;
 
+// Unbound, the resident file manager's own.
 int fetch_detail() {
-    return g_source.detail ? g_source.detail() : 0;
+    if (g_source.detail) return g_source.detail();
+    int detail = 0;
+    fm_error_detail(detail);
+    return detail;
 }
 std::uint16_t fetch_location() {
-    return g_source.location ? g_source.location() : 0;
+    if (g_source.location) return g_source.location();
+    std::uint16_t location = 0;
+    fm_error_location(location);
+    return location;
 }
 void fetch_aux() {
-    if (g_source.aux) g_source.aux();  // fetched as the error path always did; not used
+    // Fetched as the error path always did; not used.
+    if (g_source.aux) {
+        g_source.aux();
+    } else {
+        int aux = 0;
+        fm_error_aux(aux);
+    }
 }
 
 // 160 cells: rows 24 and 25.
 constexpr int kBoxCells = 160;
 
+// The field descriptors a data file's header declares (32 bytes each after the first 32, up to
+// the 0x0D that ends them), counted past the 128 the engine takes; 0 when it cannot be read.
+int declared_field_count(const std::string& path) {
+    int handle = -1;
+    if (platform::dos_open(path, platform::DosAccess::read, &handle) != 0) return 0;
+    std::string header(32, '\0');
+    std::size_t got = 0;
+    int count = 0;
+    if (platform::dos_read(handle, header.data(), header.size(), &got) == 0 && got == 32) {
+        const std::size_t length = static_cast<unsigned char>(header[8]) |
+                                   static_cast<std::size_t>(static_cast<unsigned char>(header[9]))
+                                       << 8;
+        header.resize(std::max<std::size_t>(length, 32));
+        platform::dos_read(handle, header.data() + 32, header.size() - 32, &got);
+        header.resize(32 + got);
+        for (std::size_t at = 32; at + 32 <= header.size() && header[at] != '\r'; at += 32) {
+            ++count;
+        }
+    }
+    platform::dos_close(handle);
+    return count;
+}
+
+// What is wrong with a file QXMAIN cannot use: too many fields is said as such, anything else
+// is not a data file of this system.
+std::string not_ours_message(int detail) {
+    const SessionRecord& s = session();
+    const std::string name = s.database.name.str();
+    if (detail == engine::kDetailTooManyFields) {
+        const int fields =
+            declared_field_count(s.data_drive.str() + s.data_dir.str() + name + ".DBF");
+        return name + " has " + (fields > kMaxFields ? std::to_string(fields) : "more than 128") +
+               " fields: QUILLBASE handles at most " + std::to_string(kMaxFields) + ".";
+    }
+    return name + " is not a QUILLBASE data file! ";
+}
+
 // Replaces whatever rows 24 and 25 held (the Database Directory's key legend).
-void show_not_ours() {
+void show_not_ours(int detail) {
     beep();
     clear_line(24);
     clear_line(25);
-    message_line(session().database.name.str() + " is not a QUILLBASE data file! ",
-                 MessageKind::error);
+    message_line(not_ours_message(detail), MessageKind::error);
     locate(25, 1);
     set_colour(screen_highlight());
     press_enter();
@@ -84,7 +137,7 @@ CheckResult check_status(int status, bool browsing, bool replacing) {
         case StatusVerdict::success:
             return CheckResult::done;
         case StatusVerdict::not_ours:
-            show_not_ours();
+            show_not_ours(detail);
             return CheckResult::not_ours;
         case StatusVerdict::browse_end:
             return CheckResult::browse_end;

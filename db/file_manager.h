@@ -41,6 +41,8 @@
 //   504   disk full (6)     505 file not found (4)  506 the system refused to open it (4)
 //   507   the file ends inside a counted record (5)
 //   508   65 535 records: no more appends (12)   509   record number outside 1..count (3)
+//   510   a link or a device has a side file's name (6)
+//   511   the header's record length disagrees with its fields and the file: damaged header (5)
 //   601..628  index files: 601..607 header damaged or not an index (10), 610..613 page
 //         damaged (5), 620 key of the wrong size (1), 621 record number 0 (1), 622 entry
 //         already indexed (1), 623 entry not in the index (7), 625 index read-only (1),

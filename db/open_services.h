@@ -11,6 +11,14 @@
 
 namespace qb {
 
+// Bit of SessionRecord::session_flags: the user has been told that the current database holds
+// more records than are shown.  QXMAIN clears it when another database is chosen.
+inline constexpr std::uint16_t kRecordLimitToldFlag = 8;
+
+}  // namespace qb
+
+namespace qb {
+
 class OpenServices {
   public:
     virtual ~OpenServices() = default;
@@ -57,6 +65,8 @@ class OpenServices {
     // A notice about an index that opened (index_open_notice), shown like index_dropped.
     virtual void index_notice(const std::string& text) = 0;
     virtual void not_a_data_file() = 0;
+    // The data file holds more records than the 65 535 shown; waits for the user.
+    virtual void more_records_than_shown(std::uint32_t held, std::uint16_t shown) = 0;
     virtual void screen_colours_changed() = 0;
     virtual platform::DateTime today() = 0;
 };

@@ -166,6 +166,18 @@ class RealServices final : public OpenServices {
         set_colour(screen_normal());
         clear_line(25);
     }
+    void more_records_than_shown(std::uint32_t held, std::uint16_t shown) override {
+        beep();
+        clear_message_rows();
+        message_line(session().database.name.str() + " holds " + std::to_string(held) +
+                         " records: QUILLBASE shows the first " + std::to_string(shown) + ".",
+                     MessageKind::notice);
+        locate(25, 1);
+        set_colour(screen_highlight());
+        press_enter();
+        set_colour(screen_normal());
+        clear_message_rows();
+    }
     void not_a_data_file() override {
         beep();
         clear_message_rows();

@@ -181,6 +181,12 @@ std::string stored_to_display(std::string_view stored, char separator) {
     return out;
 }
 
+std::string stored_logical(char typed) {
+    const char letter = typed >= 'a' && typed <= 'z' ? static_cast<char>(typed - 'a' + 'A') : typed;
+    return std::string(
+        1, std::string_view("TFYN").find(letter) != std::string_view::npos ? letter : '?');
+}
+
 DateError pack_field(const FieldDef& field, std::string_view value, int current_year,
                      std::string* stored) {
     const std::size_t width = field.width;
@@ -199,6 +205,11 @@ DateError pack_field(const FieldDef& field, std::string_view value, int current_
         if (error != DateError::none) return error;
         date.resize(width, ' ');
         *stored = std::move(date);
+        return DateError::none;
+    }
+    if (field.type == 'L') {
+        *stored = stored_logical(text[0]);
+        stored->resize(width, ' ');
         return DateError::none;
     }
     const std::size_t nul = text.find('\0');

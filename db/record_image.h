@@ -6,8 +6,9 @@
 // "!NULL!") and packs those texts back into an image before every write.
 //
 // Stored forms: N right-justified digits with exactly `decimals` decimals (asterisks when the
-// number does not fit); D eight digits YYYYMMDD, eight blanks when blank; C, L and M padded with
-// blanks to the width.
+// number does not fit); D eight digits YYYYMMDD, eight blanks when blank; L one of T, F, Y, N in
+// upper case (? for anything else), blank when blank, as other dBASE readers expect; C and M
+// padded with blanks to the width.
 #pragma once
 
 #include <span>
@@ -46,6 +47,9 @@ struct PackResult {
     int field = 0;  // the field that was refused
     bool ok() const { return error == DateError::none; }
 };
+
+// The stored letter of a logical value typed as `typed`: T, F, Y or N in upper case, else ?.
+std::string stored_logical(char typed);
 
 // One field's stored form (the value right-trimmed, then by type).
 DateError pack_field(const FieldDef& field, std::string_view value, int current_year,

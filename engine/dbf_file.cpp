@@ -118,6 +118,8 @@ Status DbfFile::parse_header() {
     status = parse_fields(header);
     if (!status.ok()) return status;
 
+    status = check_record_length(header_count, file_size);
+    if (!status.ok()) return status;
     status = settle_count(header_count, file_size);
     if (!status.ok()) return status;
     for (const DbfField& field : fields_) {
@@ -144,6 +146,22 @@ Status DbfFile::repair_tail(std::uint32_t header_count) {
     std::uint8_t count[4];
     put_u32(MutableBytes(count, 4), 0, count_);
     return write_through(kOffCount, count, sizeof count);
+}
+
+// Some writers pad records beyond their fields, so a longer record length is not wrong in itself;
+// it is when the file holds the counted records at the fields' length and not at the header's.
+Status DbfFile::check_record_length(std::uint32_t header_count, std::uint64_t file_size) const {
+    const std::uint64_t by_fields = std::uint64_t{1} + image_length_;
+    if (record_length_ == by_fields || header_count == 0) return Status::success();
+    const std::uint64_t fits_fields = header_length_ + header_count * by_fields;
+    const std::uint64_t fits_header = header_length_ + std::uint64_t{header_count} * record_length_;
+    if (file_size >= fits_fields && file_size < fits_header) {
+        return Status::error(Code::corrupt, kDetailRecordLengthDamaged,
+                             "record length " + std::to_string(record_length_) +
+                                 " disagrees with the fields and the file",
+                             kOffRecordLength);
+    }
+    return Status::success();
 }
 
 // Records available = min(header count, whole records in the file).  A record-sized tail past

@@ -83,6 +83,7 @@ class DbfFile {
     DbfFile() = default;
     Status parse_header();
     Status parse_fields(Bytes header);
+    Status check_record_length(std::uint32_t header_count, std::uint64_t file_size) const;
     Status settle_count(std::uint32_t header_count, std::uint64_t file_size);
     Status repair_tail(std::uint32_t header_count);
     Status check_record(std::uint32_t rec) const;

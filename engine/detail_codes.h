@@ -68,6 +68,9 @@ inline constexpr std::uint16_t kDetailRecordMissing = 507;  // the file ends ins
 inline constexpr std::uint16_t kDetailRecordLimit = 508;    // 65 535 records
 inline constexpr std::uint16_t kDetailRecordOutside = 509;  // record number outside 1..count
 inline constexpr std::uint16_t kDetailNotSideFile = 510;    // a link or a device has its name
+// The header's record length is not its fields' and the file holds the counted records only at
+// the fields' length: a damaged header.
+inline constexpr std::uint16_t kDetailRecordLengthDamaged = 511;
 
 // Warnings about an index's journal (status 0): the index opened.
 inline constexpr std::uint16_t kDetailStaleJournal = 630;      // set aside unapplied: check it

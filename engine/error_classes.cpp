@@ -70,6 +70,8 @@ ErrorPlace error_place(std::uint16_t detail) {
             return {1, 5};
         case kDetailRecordMissing:
             return {2, 2};
+        case kDetailRecordLengthDamaged:
+            return {2, 1};
         case kDetailNotMemoFile:
         case kDetailMemoPastFile:
             return {2, 3};

@@ -232,10 +232,12 @@ class Compiler {
     }
 
     // Digits, one full stop, and one E after at least one digit with an optional sign directly
-    // after it and at least one digit to follow.  Returns false when no number starts here.
+    // after it and at least one digit to follow.  A second sign after the exponent's (1E-2-3) is
+    // a malformed number, not a subtraction.  Returns false when no number starts here.
     bool read_number() {
         std::size_t start = pos_, i = pos_;
         bool digit = false, stop = false, exponent = false, exponent_digit = false;
+        bool exponent_sign = false;
         int decimals = 0;
         for (; i < text_.size(); ++i) {
             char c = text_[i];
@@ -250,7 +252,9 @@ class Compiler {
                 if (exponent) return fail(compile_error::kInvalidNumber), false;
                 exponent = true;
             } else if ((c == '+' || c == '-') && exponent && text_[i - 1] == 'E') {
-                continue;
+                exponent_sign = true;
+            } else if ((c == '+' || c == '-') && exponent_sign) {
+                return fail(compile_error::kInvalidNumber), false;
             } else {
                 break;
             }

@@ -53,11 +53,11 @@ bool is_word_character(char c) {
            c == '-' || c == '/';
 }
 
-// Right-aligned in width characters: blanks on the left.  A number that does not fit becomes
-// width asterisks, as everywhere numbers are shown: cutting it would show another number
-// (12345 in 3 characters would read 345).
+// Right-aligned in width characters: blanks on the left.  A text that does not fit keeps its
+// rightmost characters (12345 in 3 characters is 345): index keys and definitions written by
+// other tools hold exactly that result, so it must not change.
 std::string right_aligned(std::string text, std::size_t width) {
-    if (text.size() > width) return std::string(width, '*');
+    if (text.size() > width) return text.substr(text.size() - width);
     return std::string(width - text.size(), ' ') + text;
 }
 

@@ -1,14 +1,32 @@
-// QXVIEW: views and edits the records of the open database.
+// QXVIEW: views and edits the records of the open database one at a time.
 #include "db/file_manager.h"
+#include "db/status_check.h"
 #include "framework/handover.h"
 #include "framework/main_menu_return.h"
 #include "framework/program_start.h"
 #include "platform/session.h"
+#include "view/entry_screen.h"
+#include "view/start_up.h"
+#include "view/view_loop.h"
+#include "view/view_session.h"
 
 int main() {
     qb::start_program("QXVIEW");
     qb::set_file_manager_step(qb::fm_prepare_handover);
-    // Nothing was saved, so QXMAIN goes straight to its menu without re-opening the database.
-    qb::session().handover_code = 1;
-    qb::return_to_main_menu();
+    qb::set_program_kind(qb::ProgramKind::view);
+    qb::SessionRecord& s = qb::session();
+    if (s.database.name.empty() || s.database.field_count == 0 || s.database.record_segment == 0) {
+        s.handover_code = 1;  // no open database: nothing to show, nothing saved
+        qb::return_to_main_menu();
+    }
+    qb::view::ViewSession v;
+    qb::view::load_definitions(v);
+    qb::view::start_view(v, static_cast<qb::view::Mode>(s.handover_code));
+    for (;;) {
+        if (v.mode == qb::view::Mode::view) {
+            qb::view::run_view(v);
+        } else {
+            v.mode = qb::view::run_entry_screen(v);
+        }
+    }
 }

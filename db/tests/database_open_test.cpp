@@ -131,6 +131,9 @@ class FakeServices : public OpenServices {
     }
     void index_notice(const std::string& text) override { events.push_back(text); }
     void not_a_data_file() override { events.push_back("not ours"); }
+    void more_records_than_shown(std::uint32_t held, std::uint16_t shown) override {
+        events.push_back("holds " + std::to_string(held) + " shows " + std::to_string(shown));
+    }
     void screen_colours_changed() override { events.push_back("colours"); }
     platform::DateTime today() override { return {1987, 6, 15, 9, 0, 0, 0}; }
 
@@ -204,6 +207,34 @@ TEST_F(OpenDatabase, ReadsFieldsCountAndBuffers) {
     EXPECT_EQ(session_.display_mode, 2);
     EXPECT_EQ(session_.colours.screen.normal.foreground, 14);
     EXPECT_TRUE(fake_.saw("colours"));
+}
+
+// A header counting more records than 65 535 is told once, with both figures; a header that
+// agrees with the count says nothing.
+TEST_F(OpenDatabase, MoreRecordsThanShownAreToldOnce) {
+    const std::string header_of_70000 = std::string("\x03\x7e\x01\x02") + "\x70\x11\x01" + '\0';
+    struct Case {
+        std::string header;
+        std::uint16_t count;
+        bool told;
+    } cases[] = {
+        {header_of_70000, 65535, true},
+        {std::string("\x03\x7e\x01\x02\x40\x9c", 6) + std::string(2, '\0'), 40000, false},
+    };
+    for (const Case& c : cases) {
+        FakeServices fake;
+        fake.field_entries = fake_.field_entries;
+        fake.record_length = 26;
+        fake.files["C:DATA\\CLIENTS.DBF"] = c.header;
+        fake.count = c.count;
+        SessionRecord session = session_;
+        ASSERT_TRUE(open_database_with(fake, &session));
+        EXPECT_EQ(fake.saw("holds 70000 shows 65535"), c.told);
+        fake.events.clear();
+        ASSERT_TRUE(open_database_with(fake, &session));  // the same database again
+        EXPECT_FALSE(fake.saw("holds 70000 shows 65535"));
+        close_database_with(fake, &session);
+    }
 }
 
 TEST_F(OpenDatabase, MemoFileByFirstByte) {

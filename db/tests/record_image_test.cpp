@@ -102,6 +102,19 @@ TEST(PackRecord, ConcatenatesStoredFields) {
     EXPECT_EQ(image, "ab                            ");
 }
 
+TEST(PackRecord, LogicalValuesAreStoredInUpperCase) {
+    const FieldDef paid{{}, 'L', 1, 0};
+    const std::pair<const char*, const char*> cases[] = {
+        {"t", "T"}, {"f", "F"}, {"y", "Y"}, {"n", "N"}, {"T", "T"},
+        {"N", "N"}, {"x", "?"}, {"?", "?"}, {"", " "},  {" ", " "},
+    };
+    for (const auto& [typed, stored] : cases) {
+        std::string out;
+        ASSERT_EQ(pack_field(paid, typed, 1987, &out), DateError::none);
+        EXPECT_EQ(out, stored) << typed;
+    }
+}
+
 TEST(PackRecord, RefusedDateNamesTheFieldAndKeepsTheImage) {
     const DatabaseState db = sample_database();
     const std::string values[] = {"!NULL!", "A", "1", "13/1/1987", "F", ""};

@@ -9,6 +9,7 @@
 
 #include "engine/dbf_format.h"
 #include "engine/detail_codes.h"
+#include "engine/error_classes.h"
 #include "engine/memory_file.h"
 
 namespace qb::engine {
@@ -284,6 +285,40 @@ TEST(DbfFile, DamagedHeadersAreRefusedWithADetail) {
         EXPECT_GE(status.detail, 202) << c.what;
         EXPECT_LE(status.detail, 310) << c.what;
     }
+}
+
+// A record length that the fields and the file both contradict is a damaged header; one that
+// only pads the records (the file holds them at that length) opens.
+TEST(DbfFile, ARecordLengthTheFileContradictsIsADamagedHeader) {
+    Fixture f;
+    f.create(people_fields());
+    std::uint32_t rec = 0;
+    ASSERT_TRUE(f.dbf->append_record(as_bytes(image_of("A", "1")), &rec).ok());
+    ASSERT_TRUE(f.dbf->append_record(as_bytes(image_of("B", "2")), &rec).ok());
+    ASSERT_TRUE(f.dbf->flush().ok());
+    const std::vector<std::uint8_t> base = f.disk->written;
+    f.disk->written[10] = 0xFF;
+    f.disk->written[11] = 0xFF;
+    Status status = f.reopen();
+    EXPECT_EQ(status.code, Code::corrupt);
+    EXPECT_EQ(status.detail, kDetailRecordLengthDamaged) << status.message;
+    EXPECT_EQ(error_place(status.detail).error_class, 2);  // "Damaged" " header"
+    EXPECT_EQ(error_place(status.detail).item, 1);
+
+    // Padded records: two records of one more byte each, as some writers leave them.
+    const std::size_t header = base[8] | base[9] << 8;
+    const std::size_t length = base[10] | base[11] << 8;
+    std::vector<std::uint8_t> padded(base.begin(), base.begin() + static_cast<long>(header));
+    for (std::size_t r = 0; r < 2; ++r) {
+        auto from = base.begin() + static_cast<long>(header + r * length);
+        padded.insert(padded.end(), from, from + static_cast<long>(length));
+        padded.push_back(' ');
+    }
+    padded.push_back(0x1A);
+    padded[10] = static_cast<std::uint8_t>(length + 1);
+    f.disk->written = padded;
+    ASSERT_TRUE(f.reopen().ok());
+    EXPECT_EQ(f.dbf->record_count(), 2u);
 }
 
 TEST(DbfFile, WiderFieldsThanDbase3OpenReadOnly) {

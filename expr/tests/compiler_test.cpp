@@ -195,6 +195,8 @@ TEST(Compiler, RefusesWithTheRightCode) {
         {".X.", 7},
         {"1..2", 9},
         {"1E2E3", 9},
+        {"1E-2-3", 9},  // a second sign after the exponent's
+        {"1E+2+3", 9},
         {"1E+", 9},
         {"1E5.2", 9},
         {"2^-2", 10},

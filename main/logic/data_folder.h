@@ -28,6 +28,9 @@ class DataFolder {
     // existed.
     virtual std::vector<std::string> find(std::string_view pattern, std::size_t limit) = 0;
     virtual int remove(std::string_view file_name) = 0;
+    // 0 when files can be made and removed here (a scratch file is created and deleted), else the
+    // error that stopped it (70 on a write-protected drive).
+    virtual int can_change() = 0;
     // Fails with kErrorFileExists when `to` exists; never replaces a file.
     virtual int rename(std::string_view from, std::string_view to) = 0;
     virtual bool exists(std::string_view file_name) = 0;

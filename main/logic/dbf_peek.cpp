@@ -44,9 +44,9 @@ DetailTexts detail_texts(const DbfPeek& peek) {
     }
     char count[16];
     std::snprintf(count, sizeof count, "%10u", static_cast<unsigned>(peek.record_count));
-    // The year byte counts from 1900; showing it with a fixed "19" would date every file written
-    // after 1999 a century early.
-    unsigned year = 1900u + peek.year;
+    // The year byte counts from 1900, but many writers store the year modulo 100: below 80 it
+    // is read as 20yy, as the engine and other dBASE readers do.
+    unsigned year = peek.year < 80 ? 2000u + peek.year : 1900u + peek.year;
     std::string date =
         two_digits(peek.month) + "/" + two_digits(peek.day) + "/" + std::to_string(year);
     return {false, count, date};

@@ -4,7 +4,7 @@
 // Header bytes used here (dBASE III; every byte is untrusted):
 //   offset  size  meaning
 //        0     1  version: 3, or 0x83 with a memo file; 2 = the older dBase II format
-//        1     3  last update: year since 1900, month, day
+//        1     3  last update: year since 1900 (below 80: since 2000), month, day
 //        4     4  record count, low byte first
 #pragma once
 

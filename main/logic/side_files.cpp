@@ -58,8 +58,8 @@ std::string side_file_letters(DataFolder& folder, std::string_view name, std::st
     return letters;
 }
 
-void erase_database_files(DataFolder& folder, std::string_view name,
-                          const std::vector<std::string>& index_names) {
+int erase_database_files(DataFolder& folder, std::string_view name,
+                         const std::vector<std::string>& index_names) {
     for (std::string_view stem : kEraseStems) {
         for (char letter : side_file_letters(folder, name, stem)) {
             folder.remove(file_of(name, stem) + letter);
@@ -72,7 +72,12 @@ void erase_database_files(DataFolder& folder, std::string_view name,
         // later index of the same name.
         folder.remove(index + ".NDJ");
     }
-    for (std::string_view extension : kEraseFixed) folder.remove(file_of(name, extension));
+    int data_error = 0;
+    for (std::string_view extension : kEraseFixed) {
+        int error = folder.remove(file_of(name, extension));
+        if (extension == ".DBF" && error != kErrorFileNotFound) data_error = error;
+    }
+    return data_error;
 }
 
 RenameResult rename_database_files(DataFolder& folder, std::string_view old_name,

@@ -28,9 +28,10 @@ std::string side_file_letters(DataFolder& folder, std::string_view name, std::st
 
 // Deletes every file of the database: the lettered definitions, the listed index files, then the
 // data, settings, rules, search list, browse and memo files.  Failures (a missing file) are
-// ignored.  Index names that could point outside the data directory are not used.
-void erase_database_files(DataFolder& folder, std::string_view name,
-                          const std::vector<std::string>& index_names);
+// ignored.  Index names that could point outside the data directory are not used.  Returns 0, or
+// the error that kept the data file from being deleted (the database is then still there).
+int erase_database_files(DataFolder& folder, std::string_view name,
+                         const std::vector<std::string>& index_names);
 
 // Called for a side file that could not be moved because the new name is taken ("CUSTOMER.IFA").
 using RenameWarning = std::function<void(const std::string& old_file_name)>;

@@ -129,6 +129,8 @@ Flow run_database_options() {
                         return select_a_database();
                     case EraseEnd::main_menu:
                         return Flow::main_menu;
+                    case EraseEnd::reopen:
+                        return Flow::restart;
                     case EraseEnd::options:
                         continue;
                 }

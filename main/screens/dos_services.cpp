@@ -30,6 +30,12 @@ class DosFolder : public DataFolder {
         return names;
     }
     int remove(std::string_view file_name) override { return dos_delete(path_of(file_name)); }
+    int can_change() override {
+        std::string scratch;
+        int handle = 0;
+        if (int error = dos_create_temp(location_, &scratch, &handle); error != 0) return error;
+        return close_after(dos_delete(scratch), handle);
+    }
     int rename(std::string_view from, std::string_view to) override {
         return dos_rename(path_of(from), path_of(to));
     }

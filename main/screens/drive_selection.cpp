@@ -108,7 +108,7 @@ void edit_path(Location& at, std::string* key) {
     FieldEntry entry = enter_field(kPathWidth, at.path);
     *key = entry.key;
     if (entry.key == std::string(1, 27)) return;
-    if (!trimmed(entry.text).empty()) at.path = normalise_path(entry.text);
+    at.path = normalise_path(entry.text);  // an emptied path is the root
 }
 
 void show_help(Field field) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "db/database_open.h"
+#include "framework/error_report.h"
 #include "framework/settings_files.h"
 #include "main/logic/side_files.h"
 #include "main/screens/database_directory.h"
@@ -56,6 +57,12 @@ void forget_current_database() {
     clear_default_letters();
 }
 
+// The drive or folder refused: nothing (or not the data file) went, and the user is told so.
+void report_not_erased(const std::string& name, int error) {
+    beep();
+    notice("Database " + name + " could not be erased: " + error_message(error, 0), true);
+}
+
 }  // namespace
 
 EraseEnd erase_a_database() {
@@ -66,11 +73,24 @@ EraseEnd erase_a_database() {
     if (!choice.chosen) return EraseEnd::options;
     char answer = confirm_erase(choice.name);
     if (answer != 'Y') return EraseEnd::main_menu;
+    // A drive that takes no changes is found out before the database is closed, so it stays
+    // open as it was.
+    if (int error = folder->can_change(); error != 0) {
+        report_not_erased(choice.name, error);
+        return EraseEnd::main_menu;
+    }
     bool current = choice.name == s.database.name.view();
     if (current) forget_current_database();
     plain_screen("E r a s i n g   F i l e s");
     folder = open_data_folder(s.data_drive.view(), s.data_dir.view());
-    erase_database_files(*folder, choice.name, listed_indexes(*folder, choice.name));
+    if (int error =
+            erase_database_files(*folder, choice.name, listed_indexes(*folder, choice.name));
+        error != 0) {
+        report_not_erased(choice.name, error);
+        if (!current) return EraseEnd::main_menu;
+        session().database.name = choice.name;
+        return EraseEnd::reopen;
+    }
     if (!current) return EraseEnd::options;
     notice("You erased the current Database!", true);
     return EraseEnd::current_erased;

@@ -8,6 +8,7 @@ enum class EraseEnd {
     options,         // back to the Database Options menu
     main_menu,       // the user said N or pressed Esc at the question
     current_erased,  // the current database is gone; the user confirmed the notice
+    reopen,          // the current database could not be erased; the start-up opens it again
 };
 
 EraseEnd erase_a_database();

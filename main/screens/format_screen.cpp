@@ -47,9 +47,11 @@ void show_database_format() {
     int field_count = std::min<int>(db.field_count, kMaxFields);
     plain_screen("D a t a b a s e   F o r m a t");
     set_colour(screen_highlight());
+    // The header's record length, which counts the deletion flag as every other tool shows it;
+    // the engine's record image leaves the flag out.
     print_at(3, 1,
              "Database : " + db.name.str() +
-                 "         Record length :" + signed_number(db.record_length));
+                 "         Record length :" + signed_number(db.record_length + 1));
     print_at(5, 1, "Number       Name         Type          Width        Decimal Place    ");
     int first = 1;
     for (;;) {

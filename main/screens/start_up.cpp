@@ -1,6 +1,7 @@
 #include "main/screens/start_up.h"
 
 #include "db/database_open.h"
+#include "db/open_services.h"
 #include "db/settings_save.h"
 #include "framework/handover.h"
 #include "framework/module_start.h"
@@ -102,7 +103,10 @@ void start_up() {
     clear_line(24);
     clear_line(25);
     for (;;) {
-        if (s.database.name.empty()) choose_database();
+        if (s.database.name.empty()) {
+            choose_database();
+            s.session_flags &= static_cast<std::uint16_t>(~kRecordLimitToldFlag);
+        }
         s.database.drive = s.data_drive.view();
         s.database.directory = s.data_dir.view();
         if (open_database()) break;

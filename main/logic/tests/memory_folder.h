@@ -26,6 +26,7 @@ class MemoryFolder : public DataFolder {
     }
     std::string content(const std::string& name) const { return files_.at(name); }
     int failing_rename_error = 0;  // when set, every rename fails with it
+    int failing_change_error = 0;  // when set, every removal and can_change fail with it
     int find_calls = 0;
 
     std::vector<std::string> find(std::string_view pattern, std::size_t limit) override {
@@ -37,7 +38,9 @@ class MemoryFolder : public DataFolder {
         }
         return found;
     }
+    int can_change() override { return failing_change_error; }
     int remove(std::string_view file_name) override {
+        if (failing_change_error != 0) return failing_change_error;
         return files_.erase(std::string(file_name)) != 0 ? 0 : kErrorFileNotFound;
     }
     int rename(std::string_view from, std::string_view to) override {

@@ -47,6 +47,18 @@ TEST(Erase, RemovesEveryFileOfTheDatabaseAndItsListedIndexes) {
     EXPECT_EQ(folder.names(), (std::set<std::string>{"OTHER.DBF", "OTHER.IFA", "OTHER.NDX"}));
 }
 
+TEST(Erase, SaysWhenTheDataFileCouldNotBeDeleted) {
+    MemoryFolder folder = full_database("CUST");
+    const std::set<std::string> before = folder.names();
+    folder.failing_change_error = kErrorWriteProtected;
+    EXPECT_EQ(erase_database_files(folder, "CUST", {"BYZIP", "", "", "", ""}),
+              kErrorWriteProtected);
+    EXPECT_EQ(folder.names(), before);
+    folder.failing_change_error = 0;
+    EXPECT_EQ(erase_database_files(folder, "CUST", {"BYZIP", "", "", "", ""}), 0);
+    EXPECT_EQ(erase_database_files(folder, "CUST", {}), 0) << "already gone is no failure";
+}
+
 TEST(Erase, IgnoresMissingFilesAndIndexNamesThatLeaveTheFolder) {
     MemoryFolder folder;
     folder.add("CUST.DBF");

@@ -48,6 +48,16 @@ TEST_F(DriveStatus, TypedPathIsNormalisedTestedAndTaken) {
     EXPECT_FALSE(data_has("DATA/QX.TST")) << "the test file is removed again";
 }
 
+TEST_F(DriveStatus, AnEmptiedPathBecomesTheRoot) {
+    write_data_file(data(), {.name = "ALPHA", .records = 1});
+    fs::create_directories(data() / "DATA");
+    write_data_file(data() / "DATA", {.name = "INNER", .records = 5});
+    session().data_dir = "\\DATA\\";
+    run({f(4), key('\r'), key(127), f(10)});
+    EXPECT_EQ(session().data_dir, "\\");
+    EXPECT_EQ(text_at(3, 1, 5), "ALPHA") << screen_text();
+}
+
 TEST_F(DriveStatus, AnUnreachablePathIsRefusedAndTheOldOneKept) {
     write_data_file(data(), {.name = "ALPHA", .records = 1});
     run(keys_of({{f(4), key('\r')}, typed("nowhere"), {f(10)}}));

@@ -6,6 +6,7 @@
 
 #include "main/screens/tests/database_files.h"
 #include "main/screens/tests/qxmain_fixture.h"
+#include "platform/platform_config.h"
 #include "platform/session.h"
 
 namespace qb::qxmain::testing {
@@ -89,6 +90,20 @@ TEST_F(EraseRename, ErasingTheCurrentDatabaseSaysSoAndSelectsAnother) {
     run({key('d'), key('e'), key('\r'), key('y'), key('\r'), key('\r')});
     EXPECT_EQ(text_at(6, 1, 18), "No Database Files!") << screen_text();
     EXPECT_TRUE(files().empty()) << *files().begin();
+}
+
+TEST_F(EraseRename, ADriveThatTakesNoChangesKeepsTheDatabaseOpen) {
+    full_database("ALPHA");
+    open("ALPHA");
+    const std::set<std::string> before = files();
+    platform::platform_config().drives[0].read_only = 1;
+    run({key('d'), key('e'), key('\r'), key('y'), key('\r')});
+    EXPECT_EQ(text_at(6, 1, 56), "Database ALPHA could not be erased: Disk write-protected")
+        << screen_text();
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(session().database.name, "ALPHA");
+    run({key('d'), key('e'), key('\r'), key('y'), key('\r'), key('\r')});
+    EXPECT_NE(row_text(3).find("C:ALPHA"), std::string::npos) << screen_text();
 }
 
 TEST_F(EraseRename, RenameMovesEverySideFileAndKeepsIndexNames) {

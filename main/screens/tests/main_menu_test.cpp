@@ -124,7 +124,8 @@ TEST_F(MainMenu, DatabaseFormatPagesFifteenFields) {
     open(db);
     run({f(1)});
     EXPECT_NE(row_text(1).find("D a t a b a s e   F o r m a t"), std::string::npos);
-    EXPECT_EQ(text_at(3, 1, 42), "Database : WIDE         Record length : 80");
+    // 16 fields of 5 and the deletion flag, as the header counts it.
+    EXPECT_EQ(text_at(3, 1, 42), "Database : WIDE         Record length : 81");
     EXPECT_EQ(text_at(6, 1, 16), " 1           F1 ");
     EXPECT_EQ(text_at(7, 27, 1), "N");
     EXPECT_EQ(text_at(7, 40, 2), " 5");

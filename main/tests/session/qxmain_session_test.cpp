@@ -52,7 +52,7 @@ TEST(QxmainSession, TheDemoDatabaseThroughTheMenusAndTheModules) {
     s.type("<Enter>" + snap(s, "menu.txt"));
     s.type("<F1>" + snap(s, "format.txt") + "<F10>");
     s.type("<F2>" + snap(s, "status.txt") + "<F10>");
-    s.type("V" + snap(s, "back.txt"));  // QXVIEW returns to the main menu
+    s.type("VM" + snap(s, "back.txt"));  // QXVIEW shows the first record; M goes back
     s.type("I" + snap(s, "index.txt") + "<Esc>");
     s.type("Q");
     SessionResult r = s.run();
@@ -118,7 +118,8 @@ TEST(QxmainSession, AWriteProtectedDriveIsAcceptedAsDataLocation) {
     write_data_file(s.data_dir(), {.name = "LOCAL", .records = 1});
     s.option("--drive");
     s.option("D=" + floppy.string() + ":ro");
-    s.type("<F4>D<F10><Enter>" + snap(s, "list.txt") + "<Enter>");
+    // The database chosen, Enter on the main menu starts View/Change Data; M comes back from it.
+    s.type("<F4>D<F10><Enter>" + snap(s, "list.txt") + "<Enter>M");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 3) << r.error_text;
     EXPECT_NE(read_text(s.root() / "list.txt").find("ONDISK"), std::string::npos)
@@ -141,6 +142,72 @@ TEST(QxmainSession, EnterAndTabWorkTheBarOfALetterMenu) {
         << directory;
     const std::string rename = read_text(s.root() / "rename.txt");
     EXPECT_NE(rename.find("R e n a m e   D a t a b a s e"), std::string::npos) << rename;
+}
+
+TEST(QxmainSession, EraseOnAWriteProtectedDriveSaysItCouldNotAndKeepsTheDatabase) {
+    Session s;
+    fs::path floppy = s.root() / "floppy";
+    fs::create_directories(floppy);
+    write_data_file(floppy, {.name = "ONDISK", .records = 4});
+    s.option("--drive");
+    s.option("D=" + floppy.string() + ":ro");
+    s.type("<F4>D<F10><Enter><Enter>");  // D: as the location, ONDISK opened
+    s.type("DE<Enter>Y<Enter>" + snap(s, "notice.txt") + "<Enter>" + snap(s, "menu.txt") + "Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
+    const std::string notice = read_text(s.root() / "notice.txt");
+    EXPECT_NE(notice.find("Database ONDISK could not be erased: Disk write-protected"),
+              std::string::npos)
+        << notice;
+    EXPECT_EQ(notice.find("You erased"), std::string::npos);
+    EXPECT_NE(read_text(s.root() / "menu.txt").find("Current Database  : D:ONDISK"),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(floppy / "ONDISK.DBF"));
+}
+
+// Files beyond what QUILLBASE handles, as other tools write them, are named for what they are;
+// none is changed by being opened.
+TEST(QxmainSession, FilesBeyondWhatWeHandleGetAClearWord) {
+    struct Case {
+        const char* name;
+        const char* message;
+        const char* then;  // keys after the message
+        const char* shows;
+    };
+    const Case cases[] = {
+        {"WIDE", "WIDE has 130 fields: QUILLBASE handles at most 128.", "<Enter>",
+         "D a t a b a s e     D i r e c t o r y"},
+        {"BAD", "Data File: Damaged header ERROR.", "E", "D a t a b a s e     D i r e c t o r y"},
+        {"BIG", "BIG holds 70000 records: QUILLBASE shows the first 65535.", "<Enter>",
+         "Records On File   : 65535"},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        TestDatabase db{.name = c.name, .records = 2};
+        if (std::string(c.name) == "WIDE") {
+            db.fields.clear();
+            for (int i = 1; i <= 130; ++i) db.fields.push_back({"F" + std::to_string(i), 'C', 2});
+        }
+        if (std::string(c.name) == "BIG") db.records = 70000;
+        write_data_file(s.data_dir(), db);
+        const fs::path file = s.data_dir() / (std::string(c.name) + ".DBF");
+        if (std::string(c.name) == "BAD") {
+            std::fstream patch(file, std::ios::in | std::ios::out | std::ios::binary);
+            patch.seekp(10);
+            patch.write("\xff\xff", 2);  // a record length the fields and the file contradict
+        }
+        const std::string before = read_text(file);
+        s.option("--db");
+        s.option(c.name);
+        s.type(snap(s, "message.txt") + c.then + snap(s, "next.txt") + "<F9>Q");
+        SessionResult r = s.run();
+        EXPECT_EQ(r.exit_code, 0) << c.name << r.error_text << r.screen_text();
+        EXPECT_NE(read_text(s.root() / "message.txt").find(c.message), std::string::npos)
+            << read_text(s.root() / "message.txt");
+        EXPECT_NE(read_text(s.root() / "next.txt").find(c.shows), std::string::npos)
+            << read_text(s.root() / "next.txt");
+        EXPECT_TRUE(read_text(file) == before) << c.name << " was changed";
+    }
 }
 
 }  // namespace

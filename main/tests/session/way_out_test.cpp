@@ -56,6 +56,7 @@ TEST(WayOut, ADatabaseNamedOnTheCommandLineThatIsNotThere) {
     };
     const Case cases[] = {
         {"E", true, "LOCAL", "<F9>"},
+        {"RE", true, "LOCAL", "<F9>"},  // Re-try fails again; then Exit
         {"<Esc>", true, "D a t a b a s e     D i r e c t o r y", "<F9>"},
         {"<Enter>", false, "No Database Files!", "<Esc>"},
     };
@@ -67,7 +68,8 @@ TEST(WayOut, ADatabaseNamedOnTheCommandLineThatIsNotThere) {
         s.type(snap(s, "box.txt") + c.answer + snap(s, "next.txt") + c.leave);
         SessionResult r = s.run();
         expect_banner(r);
-        EXPECT_TRUE(contains(read_text(s.root() / "box.txt"), "Database ERROR.")) << c.answer;
+        EXPECT_TRUE(contains(read_text(s.root() / "box.txt"), "Data File: Disk open ERROR."))
+            << c.answer;
         EXPECT_TRUE(contains(read_text(s.root() / "next.txt"), c.then_shows))
             << c.answer << "\n"
             << read_text(s.root() / "next.txt");

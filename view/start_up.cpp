@@ -1,0 +1,130 @@
+#include "view/start_up.h"
+
+#include "db/file_manager.h"
+#include "db/record_buffer.h"
+#include "db/record_order.h"
+#include "db/status_check.h"
+#include "framework/session_record.h"
+#include "platform/dos_errors.h"
+#include "platform/dos_files.h"
+#include "ui/colours.h"
+#include "ui/draw.h"
+#include "ui/prompts.h"
+#include "ui/sound.h"
+#include "view/record_values.h"
+#include "view/view_loop.h"
+
+namespace qb::view {
+
+namespace {
+
+// Side files are a few kilobytes; anything far larger is not one of ours.
+constexpr std::int64_t kMaxSideFile = 1 << 20;
+
+void report_damaged(std::string_view what) {
+    beep();
+    message_line(what, MessageKind::error);
+    set_colour(screen_normal());
+    clear_line(25);
+    locate(25, 1);
+    press_enter();
+}
+
+bool unreadable(int error) {
+    return error == platform::kDosFileNotFound || error == platform::kDosBadName ||
+           error == platform::kDosPathNotFound || error == platform::kDosAccessError;
+}
+
+}  // namespace
+
+int read_side_file(std::string_view extension, std::string* text) {
+    const SessionRecord& s = session();
+    const std::string name =
+        s.data_drive.str() + s.data_dir.str() + s.database.name.str() + std::string(extension);
+    int handle = -1;
+    int error = platform::dos_open(name, platform::DosAccess::read, &handle);
+    if (error != 0) return error;
+    std::int64_t length = 0;
+    error = platform::dos_file_length(handle, &length);
+    if (error == 0 && length > kMaxSideFile) error = platform::kDosIoError;
+    if (error == 0) {
+        text->resize(static_cast<std::size_t>(length));
+        error = platform::dos_read_exact(handle, text->data(), text->size());
+    }
+    platform::dos_close(handle);
+    return error;
+}
+
+void load_definitions(ViewSession& v) {
+    const DatabaseState& database = session().database;
+    v.data_fields = std::min<int>(database.field_count, kMaxFields);
+    std::string text;
+    v.rules = empty_rules(v.data_fields);
+    int error = read_side_file(".RUL", &text);
+    bool rules_damaged = error != 0 && error != platform::kDosFileNotFound;
+    if (error == 0) {
+        RulesReading reading = read_rules(text, database);
+        rules_damaged = reading.damaged;
+        v.rules = std::move(reading.rules);
+    }
+    v.form = default_form(database);
+    bool form_damaged = false;
+    error = read_side_file(".IF" + session().input_form_letter.str(), &text);
+    if (unreadable(error)) {
+        session().input_form_letter = "";
+    } else if (error != 0) {
+        form_damaged = true;
+    } else {
+        FormReading reading = read_form(text, database);
+        form_damaged = reading.damaged;
+        v.form = std::move(reading.form);
+    }
+    v.fields = screen_fields_of(database, v.form);
+    v.rules.rules.resize(v.fields.size());
+    v.values = blank_values(v.fields);
+    v.previous = v.values;
+    if (rules_damaged || form_damaged) {
+        set_colour(screen_normal());
+        clear_screen();
+        if (rules_damaged) report_damaged("Invalid Field Rules File: no field rules are used");
+        if (form_damaged) report_damaged("Invalid Input Form File: the default form is used");
+    }
+}
+
+void start_view(ViewSession& v, Mode requested) {
+    DatabaseState& database = session().database;
+    database.current_record = 0;
+    start_order(v.order);  // opens the search list when it is in use
+    if ((requested == Mode::enter || requested == Mode::change) && database.record_count > 0) {
+        int status = 0;
+        int deleted = 0;
+        const std::uint16_t last = database.record_count;
+        if (checked([&] { return fm_read_record(status, 0, last, deleted); }) == 0) {
+            v.previous = values_from_record(read_field_values(), v.fields, date_separator());
+        }
+        database.current_record = 0;
+    }
+    Mode mode = requested;
+    if (session().search_list_state == 1 && mode != Mode::browse) mode = Mode::view;
+    // The browse table and the replace run are not part of this program yet: both show VIEW.
+    if (mode == Mode::browse || mode == Mode::replace_run) mode = Mode::view;
+    if (mode != Mode::enter) {
+        const std::uint32_t at = v.order.list_position;
+        if (first_record(v.order) == kStepFound) {
+            take_current_record(v, v.order.deleted);
+        } else {
+            v.order.list_position = at;
+            database.current_record = 0;
+        }
+        (void)at;
+    }
+    if (mode == Mode::view && database.record_count == 0) {
+        beep();
+        mode = Mode::enter;
+    }
+    if (mode == Mode::change && v.record == 0) mode = Mode::view;
+    v.mode = mode;
+    v.came_from = Mode::view;
+}
+
+}  // namespace qb::view

@@ -1,0 +1,356 @@
+// Whole QXVIEW sessions through the launcher, from the main menu, on the demo database: the
+// record screen, moving through the records, finding, changing, entering, deleting.  After each
+// session python3-dbfread reads the data file and the index checker walks every index.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "demo/demo_database.h"
+#include "tests/session_helper.h"
+#include "view/tests/view_files.h"
+
+namespace qb::view::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using qb::testing::Session;
+using qb::testing::SessionResult;
+
+const std::string kBeep = "1000 30";
+const std::string kBuzz = "100 15";
+const char* const kIndexes[] = {"CUSTNAME.NDX", "CUSTBAL.NDX", "CUSTDATE.NDX"};
+
+std::vector<std::string> split(const std::string& row) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t bar = row.find('|', start);
+        parts.push_back(row.substr(start, bar == std::string::npos ? bar : bar - start));
+        if (bar == std::string::npos) return parts;
+        start = bar + 1;
+    }
+}
+
+// Field i (1-based) of a dbfread row (the row starts with the deletion mark).
+std::string field_of(const std::string& row, int i) {
+    return split(row.substr(1))[static_cast<std::size_t>(i - 1)];
+}
+
+class ViewSession : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string csv = file_bytes(QB_DEMO_CSV_PATH);
+        ASSERT_EQ(demo::write_demo_database(csv, s.data_dir().string()), "");
+        s.option("--db").option("CUSTOMER");
+        before = rows();
+        ASSERT_EQ(before.size(), 300u);
+    }
+
+    std::vector<std::string> rows() const { return dbfread_rows(s.data_dir() / "CUSTOMER.DBF"); }
+
+    // The data file holds exactly these rows; only the rows that differ are reported.
+    void expect_rows(const std::vector<std::string>& expected) const {
+        const std::vector<std::string> actual = rows();
+        EXPECT_EQ(actual.size(), expected.size());
+        for (std::size_t i = 0; i < std::min(actual.size(), expected.size()); ++i) {
+            EXPECT_EQ(actual[i], expected[i]) << "record " << i + 1;
+        }
+    }
+
+    // Every index holds every record once, in key order, under the record's own key.
+    void expect_indexes_sound() const {
+        const std::size_t records = rows().size();
+        for (const char* name : kIndexes) {
+            IndexCheck check = check_index_file(s.data_dir() / name, s.data_dir() / "CUSTOMER.DBF");
+            EXPECT_TRUE(check.sound) << name << "\n" << check.report;
+            EXPECT_EQ(check.entries, records) << name;
+        }
+    }
+
+    // Record numbers in the name index's order (LASTNAME+FIRSTNAME, then record number).
+    std::vector<int> name_order() const {
+        std::vector<std::string> all = rows();
+        std::vector<int> order(all.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i + 1);
+        auto key = [&](int r) {
+            std::string last = field_of(all[static_cast<std::size_t>(r - 1)], 2);
+            std::string first = field_of(all[static_cast<std::size_t>(r - 1)], 3);
+            last.resize(15, ' ');
+            first.resize(12, ' ');
+            return last + first;
+        };
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+        return order;
+    }
+
+    std::string snap(const std::string& name) {
+        return "<snap " + (s.root() / name).string() + ">";
+    }
+    std::vector<std::string> screen(const std::string& name) const {
+        std::vector<std::string> lines;
+        std::string text = file_bytes(s.root() / name);
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            lines.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return lines;
+    }
+    std::string row_of(const std::string& name, int row) const {
+        std::vector<std::string> lines = screen(name);
+        return row >= 1 && row <= static_cast<int>(lines.size())
+                   ? lines[static_cast<std::size_t>(row - 1)]
+                   : "";
+    }
+    bool shows(const std::string& name, const std::string& text) const {
+        return file_bytes(s.root() / name).find(text) != std::string::npos;
+    }
+    // The record number on a snapped status line.
+    int record_on(const std::string& name) const {
+        const std::string line = row_of(name, 23);
+        const std::size_t at = line.find("Record :");
+        return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + 8);
+    }
+
+    Session s;
+    std::vector<std::string> before;
+};
+
+// The status line as laid out: the frame character with the words at their columns.
+std::string status_line(const std::map<int, std::string>& words) {
+    std::vector<std::string> cells(80, "\u2550");  // character 205 of code page 437
+    for (const auto& [column, word] : words) {
+        for (std::size_t i = 0; i < word.size(); ++i) {
+            cells[static_cast<std::size_t>(column - 1) + i] = std::string(1, word[i]);
+        }
+    }
+    std::string line;
+    for (const std::string& c : cells) line += c;
+    return line;
+}
+
+TEST_F(ViewSession, TheFirstRecordInIndexOrderAndTheStatusLine) {
+    const std::vector<int> order = name_order();
+    s.type("V" + snap("first.txt") + "M");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    const int first = order[0];
+    EXPECT_EQ(row_of("first.txt", 23), status_line({{1, "VIEW"},
+                                                    {25, " Record :   " + std::to_string(first)},
+                                                    {60, " Page : 1"},
+                                                    {80, "F"}}));
+    EXPECT_NE(row_of("first.txt", 2).find(field_of(before[static_cast<std::size_t>(first - 1)], 2)),
+              std::string::npos);
+    EXPECT_EQ(row_of("first.txt", 2).substr(0, 25), "   2 LASTNAME          : ");
+    EXPECT_EQ(row_of("first.txt", 25).substr(0, 78),
+              "Change Enter Browse  Find Locate  Delete UnDelete  Indexes  MainMenu Other    ");
+    EXPECT_TRUE(r.shows("M A I N   M E N U")) << r.screen_text();
+    expect_rows(before);
+}
+
+TEST_F(ViewSession, MovingThroughTheIndexOrder) {
+    const std::vector<int> order = name_order();
+    const int n = static_cast<int>(order.size());
+    struct Step {
+        const char* keys;
+        int position;  // in index order, 0-based
+        const char* direction;
+    } steps[] = {
+        {"<Down>", 1, "F"},    {"<Down>", 2, "F"},      {"<Up>", 1, "R"},   {"<Space>", 0, "R"},
+        {"<End>", n - 1, "R"}, {"<Space>", n - 2, "R"}, {"<Home>", 0, "F"}, {"<Tab>", 10, "F"},
+        {"<S-Tab>", 0, "F"},   {"<Up>", 0, "F"},  // the buzz at the first record, turning forward
+    };
+    s.type("V");
+    int i = 0;
+    for (const Step& step : steps) {
+        s.type(std::string(step.keys) + snap("step" + std::to_string(i++) + ".txt"));
+    }
+    s.type("OJL" + snap("jump_last.txt") + "S-3<Enter>" + snap("skip.txt") + "JF" +
+           snap("jump_first.txt") + "JX<Esc>" + snap("jump_other.txt") + "O");
+    s.type("<PgDn>" + snap("page.txt") + "M");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    i = 0;
+    for (const Step& step : steps) {
+        const std::string name = "step" + std::to_string(i++) + ".txt";
+        EXPECT_EQ(record_on(name), order[static_cast<std::size_t>(step.position)])
+            << step.keys << " " << name;
+        EXPECT_EQ(row_of(name, 23).substr(row_of(name, 23).size() - 1), step.direction) << name;
+    }
+    EXPECT_EQ(record_on("jump_last.txt"), order[static_cast<std::size_t>(n - 1)]);
+    EXPECT_EQ(record_on("jump_first.txt"), order[0]);
+    EXPECT_EQ(record_on("jump_other.txt"), order[0]);
+    EXPECT_NE(row_of("jump_last.txt", 25).find("Replace   Display mode   Hop  Skip  Jump   Other"),
+              std::string::npos);
+    EXPECT_EQ(record_on("skip.txt"), order[static_cast<std::size_t>(n - 4)]);
+    EXPECT_EQ(row_of("skip.txt", 23).back(), 'R');
+    // One page only: PgDn buzzes and the page stays.
+    EXPECT_NE(row_of("page.txt", 23).find(" Page : 1"), std::string::npos);
+    EXPECT_EQ(std::count(r.sounds.begin(), r.sounds.end(), kBuzz), 3);  // Up, JX, PgDn
+    expect_rows(before);
+    expect_indexes_sound();
+}
+
+TEST_F(ViewSession, FindByKeyAndByRecordNumber) {
+    const std::vector<int> order = name_order();
+    // The first key not below "Smith", found from the end of the order.
+    std::size_t smith = 0;
+    while (field_of(before[static_cast<std::size_t>(order[smith] - 1)], 2) < "Smith") ++smith;
+    s.type("V<End>F" + snap("key_prompt.txt") + "Smith<Enter>" + snap("smith.txt") + "<Down>" +
+           snap("after_smith.txt"));
+    s.type("FZZZ<Enter>" + snap("past_last.txt"));
+    // Record-number order: the number itself, a number beyond the file asks again.
+    s.type("IA" + snap("by_number.txt") + "F" + snap("number_prompt.txt") + "999<Enter>150<Enter>" +
+           snap("record150.txt") + "<Down>" + snap("record151.txt") + "F<Enter>" +
+           snap("kept.txt") + "M");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    EXPECT_EQ(row_of("key_prompt.txt", 24).substr(0, 27), "Which LASTNAME+FIRSTNAME : ");
+    EXPECT_EQ(record_on("smith.txt"), order[smith]);
+    EXPECT_EQ(record_on("after_smith.txt"), order[smith + 1]);  // stepping goes on from there
+    EXPECT_EQ(record_on("past_last.txt"), order.back());
+    EXPECT_EQ(row_of("past_last.txt", 23).back(), 'R');
+    EXPECT_EQ(row_of("number_prompt.txt", 25).substr(0, 22), "Which RECORD NUMBER : ");
+    EXPECT_EQ(record_on("record150.txt"), 150);
+    EXPECT_EQ(record_on("record151.txt"), 151);
+    EXPECT_EQ(record_on("kept.txt"), 151);
+    EXPECT_GE(std::count(r.sounds.begin(), r.sounds.end(), kBuzz), 2);
+    expect_rows(before);
+}
+
+// The rows before with some fields of some records replaced (record number -> field -> value).
+std::vector<std::string> with_changes(std::vector<std::string> rows,
+                                      const std::map<int, std::map<int, std::string>>& changes) {
+    for (const auto& [record, fields] : changes) {
+        std::string& row = rows[static_cast<std::size_t>(record - 1)];
+        std::vector<std::string> parts = split(row.substr(1));
+        for (const auto& [field, value] : fields)
+            parts[static_cast<std::size_t>(field - 1)] = value;
+        std::string joined(1, row[0]);
+        for (std::size_t i = 0; i < parts.size(); ++i) joined += (i ? "|" : "") + parts[i];
+        row = joined;
+    }
+    return rows;
+}
+
+TEST_F(ViewSession, ChangeSavesTheTypedValueAndMovesTheKey) {
+    const std::vector<int> order = name_order();
+    const int record = order[0];
+    s.type("VC" + snap("change.txt") + "<Down><Down><Down>Acme Test Co<F10>" + snap("saved.txt"));
+    // A key field: the record moves to the end of the name order.
+    s.type("C<Down>Zzyzx<F10>" + snap("moved.txt") + "<Down>" + snap("at_end.txt") + "<Up>" +
+           snap("before_it.txt") + "M");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    EXPECT_EQ(row_of("change.txt", 23).substr(0, 6), "CHANGE");
+    EXPECT_EQ(row_of("change.txt", 25).substr(0, 20), "F6Calc  F7Toggle Rec");
+    EXPECT_EQ(row_of("saved.txt", 23).substr(0, 4), "VIEW");
+    EXPECT_EQ(record_on("saved.txt"), record);
+    EXPECT_NE(row_of("saved.txt", 4).find("Acme Test Co"), std::string::npos);
+    EXPECT_EQ(record_on("moved.txt"), record);
+    EXPECT_EQ(record_on("at_end.txt"), record);  // the buzz: nothing after it
+    EXPECT_EQ(record_on("before_it.txt"), order.back());
+    expect_rows(with_changes(before, {{record, {{2, "Zzyzx"}, {4, "Acme Test Co"}}}}));
+    expect_indexes_sound();
+    EXPECT_TRUE(r.shows("M A I N   M E N U"));
+}
+
+TEST_F(ViewSession, AChangeThatTouchesNoKeyWritesNoIndexPage) {
+    std::map<std::string, std::string> indexes;
+    for (const char* name : kIndexes) indexes[name] = file_bytes(s.data_dir() / name);
+    s.type("VC<Down><Down><Down>Other Company<F10>M");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    for (const char* name : kIndexes)
+        EXPECT_EQ(file_bytes(s.data_dir() / name), indexes[name]) << name;
+    expect_rows(with_changes(before, {{name_order()[0], {{4, "Other Company"}}}}));
+}
+
+TEST_F(ViewSession, EnterThreeRecordsWithPreviousValuesAndTodaysDate) {
+    s.type("E" + snap("enter.txt"));
+    s.type(
+        "901<Enter>Newman<Enter>Ann<Enter>Acme<Enter>1 Main St<Enter>Boston<Enter>MA<Enter>"
+        "02101<Enter>(617) 555-0101<Enter>01021990<Enter>12.5<Enter>T<Enter>" +
+        snap("prompt.txt") + "<Enter>" + snap("second.txt"));
+    // F4: every value of the record before; then two fields typed over.
+    s.type("<F4>902<Enter><Enter>Bob<F10><Enter>");
+    // F3: this field from the record before; F9: today's date.
+    s.type("903<Enter><F3>Cy<Enter><Enter><Enter><Enter><Enter><Enter><Enter><F9>" +
+           snap("today.txt") + "<F10>M");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    EXPECT_EQ(row_of("enter.txt", 23).substr(0, 5), "ENTER");
+    EXPECT_EQ(record_on("enter.txt"), 301);
+    EXPECT_EQ(row_of("enter.txt", 25).substr(0, 27), "F3Prev Entry F4Prev Record ");
+    EXPECT_EQ(row_of("prompt.txt", 25).substr(0, 66),
+              "ENTER-next record   Change record   View   Browse   MainMenu      ");
+    EXPECT_EQ(record_on("second.txt"), 302);
+    EXPECT_NE(row_of("today.txt", 10).find("01/15/2026"), std::string::npos);
+    std::vector<std::string> expected = before;
+    expected.push_back(
+        " 901|Newman|Ann|Acme|1 Main St|Boston|MA|02101|(617) 555-0101|19900102|12.50|T|");
+    expected.push_back(
+        " 902|Newman|Bob|Acme|1 Main St|Boston|MA|02101|(617) 555-0101|19900102|12.50|T|");
+    expected.push_back(" 903|Newman|Cy|||||||20260115|||");
+    expect_rows(expected);
+    expect_indexes_sound();
+    EXPECT_TRUE(r.shows("M A I N   M E N U"));
+}
+
+TEST_F(ViewSession, RestartForgetAndTheMainMenuKeyLeaveTheFileAsItWas) {
+    s.type("E905<Enter>Temp<F8>" + snap("sure.txt") + "Y" + snap("blank.txt") + "<Esc>" +
+           snap("forget.txt") + "V" + snap("view.txt"));
+    s.type("C<Down><Down><Down>Forgotten<Esc>M");  // Forget, then the main menu
+    s.type("VC<Down><Down><Down>Gone<A-F10>");     // the main-menu key while editing
+    s.type("VC<Down><Down><Down>Kept<Esc><Esc>" + snap("kept.txt") + "M");  // Esc Esc saves
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    EXPECT_NE(row_of("sure.txt", 25).find("Are you sure?  [Y/N] : N"), std::string::npos);
+    EXPECT_EQ(row_of("blank.txt", 1).find("905"), std::string::npos);
+    EXPECT_EQ(row_of("blank.txt", 2).find("Temp"), std::string::npos);
+    EXPECT_EQ(row_of("forget.txt", 25).substr(0, 65),
+              "Do not save record and go to :  View data  Browse  MainMenu      ");
+    EXPECT_EQ(row_of("view.txt", 23).substr(0, 4), "VIEW");
+    EXPECT_EQ(row_of("kept.txt", 23).substr(0, 4), "VIEW");
+    expect_rows(with_changes(before, {{name_order()[0], {{4, "Kept"}}}}));
+    expect_indexes_sound();
+}
+
+TEST_F(ViewSession, DeleteAndUndeleteWithTheMarker) {
+    const std::vector<int> order = name_order();
+    s.type("VD" + snap("deleted.txt") + "<Down>" + snap("next.txt") + "<Up>" + snap("back.txt") +
+           "U" + snap("undeleted.txt") + "<Down>D");
+    s.type("ODN" + snap("notdel.txt") + "<Home>" + snap("home.txt") + "DA" + snap("all.txt") +
+           "OM");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    auto marker = [&](const std::string& name) {
+        // Column 45 of the status line: the frame character is three bytes in the snapshot.
+        const std::string line = row_of(name, 23);
+        const std::size_t at = line.find("Record :");
+        return line.find("DEL", at) != std::string::npos &&
+               line.find("DEL", at) < line.find("Page");
+    };
+    EXPECT_TRUE(marker("deleted.txt"));
+    EXPECT_FALSE(marker("next.txt"));
+    EXPECT_TRUE(marker("back.txt"));
+    EXPECT_FALSE(marker("undeleted.txt"));
+    // Not deleted: the deleted second record is passed over.
+    EXPECT_NE(row_of("notdel.txt", 23).find(" NOTDEL "), std::string::npos);
+    EXPECT_EQ(record_on("notdel.txt"), order[0]);
+    EXPECT_EQ(record_on("home.txt"), order[0]);
+    EXPECT_EQ(row_of("all.txt", 23).find(" NOTDEL "), std::string::npos);
+    std::vector<std::string> expected = before;
+    expected[static_cast<std::size_t>(order[1] - 1)][0] = '*';
+    expect_rows(expected);
+    expect_indexes_sound();
+}
+
+}  // namespace
+}  // namespace qb::view::testing
