@@ -26,7 +26,7 @@ void draw_first_screen() {
         screen.cells[column].attribute = 0x1F;
     }
     ++screen.generation;
-    qb::platform::display_flush();
+    qb::console::display_flush();
 }
 
 void write_samples(const qb::bench::ChangeTiming& timing) {
@@ -42,7 +42,7 @@ void write_samples(const qb::bench::ChangeTiming& timing) {
 }  // namespace
 
 int main() {
-    qb::start_program("change benchmark");
+    qb::framework::start_program("change benchmark");
     qb::bench::ChangeTiming& timing = qb::bench::change_timing();
     draw_first_screen();
     if (timing.key_read_ns != 0) {
@@ -51,12 +51,12 @@ int main() {
     }
     if (timing.changes == qb::bench::kChangeSamples) {
         write_samples(timing);
-        qb::platform::end_session(0);
+        qb::console::end_session(0);
     }
-    qb::platform::read_key();
+    qb::console::read_key();
     timing.key_read_ns = qb::bench::monotonic_ns();
-    qb::make_program_directory_current();
-    int error = qb::start_program_file(QB_NEXT_PROGRAM);
+    qb::framework::make_program_directory_current();
+    int error = qb::framework::start_program_file(QB_NEXT_PROGRAM);
     std::fprintf(stderr, "cannot start %s: error %d\n", QB_NEXT_PROGRAM, error);
     return 1;
 }

@@ -6,7 +6,7 @@
 #include "engine/detail_codes.h"
 #include "expr/compiler.h"
 
-namespace qb {
+namespace qb::db {
 namespace {
 
 constexpr std::size_t kFieldEntryBytes = 14;
@@ -14,6 +14,7 @@ constexpr std::size_t kFieldTableBytes = kMaxFields * kFieldEntryBytes;
 constexpr std::size_t kMemoBufferBytes = 5008;
 constexpr std::size_t kScratchBytes = 256;
 constexpr std::uint8_t kMemoVersion = 0x83;
+constexpr int kDetailInUseElsewhere = 4291;  // opened read-only: another session writes it
 // Version byte, last update, record count (32 bits, low byte first).
 constexpr std::size_t kHeadBytes = 8;
 
@@ -145,9 +146,9 @@ bool read_key_expression(OpenServices& services, SessionRecord* session, int k,
 
 bool compile_key(SessionRecord* session, int k, const std::string& expression) {
     DatabaseState& database = session->database;
-    const CompiledFormula formula = compile_formula(
+    const expr::CompiledFormula formula = expr::compile_formula(
         expression, std::span<const FieldDef>(database.fields + 1, database.field_count),
-        formula_tables_of(session->tables));
+        expr::formula_tables_of(session->tables));
     if (formula.error != 0 || formula.code.size() > kMaxCompiledFormula) return false;
     database.indexes[k].compiled_key = formula.code;
     return true;
@@ -200,11 +201,11 @@ bool open_index(OpenServices& services, SessionRecord* session, int k) {
 void save_index_list(OpenServices& services, const SessionRecord& session) {
     const std::string path = file_base(session) + ".DRF";
     std::string bytes;
-    if (!services.read_head(path, kSettingsRecordBytes, &bytes)) return;
-    SettingsRecord record;
+    if (!services.read_head(path, framework::kSettingsRecordBytes, &bytes)) return;
+    framework::SettingsRecord record;
     record.fill(' ');
     std::copy(bytes.begin(), bytes.end(), record.begin());
-    patch_index_list(session.database, &record);
+    framework::patch_index_list(session.database, &record);
     services.write_settings(path, record);
 }
 
@@ -223,6 +224,13 @@ void open_indexes(OpenServices& services, SessionRecord* session) {
         dropped = true;
     }
     if (database.primary_index > database.index_count) database.primary_index = 0;
+    for (int k = 1; k <= database.index_count; ++k) {
+        if (services.index_out_of_date(k - 1))
+            services.index_notice(index_open_notice(engine::kDetailIndexOlderThanData,
+                                                    session->data_drive.str() +
+                                                        session->data_dir.str() +
+                                                        database.indexes[k].name.str()));
+    }
     // Slots beyond the list may still hold an index of the database opened before.
     for (int k = database.index_count + 1; k <= kMaxIndexes; ++k) {
         services.close_index(k - 1);
@@ -255,6 +263,8 @@ std::string index_open_notice(int detail, const std::string& index) {
             return "Index file " + index + " is written without a journal";
         case engine::kDetailJournalNameTaken:
             return "Index file " + index + ": " + base + ".NDJ is not its journal";
+        case engine::kDetailIndexOlderThanData:
+            return "Index file " + index + " is older than the data file: rebuild it";
         default:
             return "";
     }
@@ -270,6 +280,7 @@ bool open_database_with(OpenServices& services, SessionRecord* session) {
     services.read_head(base + ".DBF", kHeadBytes, &head);
     const bool has_memo = !head.empty() && static_cast<std::uint8_t>(head[0]) == kMemoVersion;
     if (!succeeded(services.open_data(base + ".DBF"))) return false;
+    if (services.error_detail() == kDetailInUseElsewhere) services.in_use_elsewhere();
     if (has_memo && !open_memo(services, session)) return false;
     if (!has_memo) services.release(&database.memo_segment);
     if (!succeeded(services.record_count(&database.record_count))) return false;
@@ -303,4 +314,4 @@ void close_database_with(OpenServices& services, SessionRecord* session) {
     database.memo_flag = 0;
 }
 
-}  // namespace qb
+}  // namespace qb::db

@@ -15,13 +15,15 @@
 
 #include "platform/session.h"
 
-namespace qb {
+namespace qb::db {
 
 // Opens session().database.name in data drive + data directory: the data file, the memo file
 // when the first byte of the .DBF says 0x83, record count, field table, record buffer, the
 // database's settings (.DRF, created with defaults when missing), then each listed index; an
 // index that cannot be opened or whose key expression does not compile is dropped with the timed
-// "Cannot open index file " message and the .DRF's index list is rewritten.  Finally notes an
+// "Cannot open index file " message and the .DRF's index list is rewritten; an index older than
+// the data file is named with a notice to rebuild it.  A data file that another session has open
+// opens read-only, with a notice that says so.  Finally notes an
 // existing search list (.SLT).  Allocation failure shows "Not enough memory to allocate buffer
 // space.." and returns to the main menu.  Returns false when the open failed.
 bool open_database();
@@ -30,4 +32,4 @@ bool open_database();
 // buffers, field table, record, memo and scratch buffers).  Safe on a closed database.
 void close_database();
 
-}  // namespace qb
+}  // namespace qb::db

@@ -3,7 +3,7 @@
 
 #include "db/open_services.h"
 
-namespace qb {
+namespace qb::db {
 namespace {
 
 std::string file_base(const SessionRecord& session) {
@@ -33,21 +33,22 @@ void take_description(OpenServices& services, const std::string& path_without_le
 void load_database_settings_with(OpenServices& services, SessionRecord* session) {
     const std::string base = file_base(*session);
     std::string bytes;
-    if (!services.read_head(base + ".DRF", kSettingsRecordBytes, &bytes) || bytes.empty()) {
-        SettingsRecord record;
+    if (!services.read_head(base + ".DRF", framework::kSettingsRecordBytes, &bytes) ||
+        bytes.empty()) {
+        framework::SettingsRecord record;
         record.fill(' ');
-        encode_drf(default_drf(session->colours, services.today()), &record);
+        framework::encode_drf(framework::default_drf(session->colours, services.today()), &record);
         services.write_settings(base + ".DRF", record);
         return;
     }
-    const DrfRecord drf =
-        decode_drf({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
-    apply_drf(drf, session);
+    const framework::DrfRecord drf =
+        framework::decode_drf({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    framework::apply_drf(drf, session);
     take_description(services, base + ".IF", &session->input_form_letter,
                      &session->input_form_description);
     take_description(services, base + ".SR", &session->search_letter, &session->search_description);
-    derive_colours(session->display_type, &session->colours);
+    framework::derive_colours(session->display_type, &session->colours);
     services.screen_colours_changed();
 }
 
-}  // namespace qb
+}  // namespace qb::db

@@ -7,6 +7,7 @@
 #include "framework/main_menu_return.h"
 #include "platform/console/keyboard.h"
 #include "platform/dos_files.h"
+#include "platform/key_codes.h"
 #include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
@@ -15,7 +16,7 @@
 #include "ui/screen.h"
 #include "ui/sound.h"
 
-namespace qb {
+namespace qb::db {
 namespace {
 
 ErrorSource g_source;
@@ -72,7 +73,7 @@ int declared_field_count(const std::string& path) {
 // What is wrong with a file QXMAIN cannot use: too many fields is said as such, anything else
 // is not a data file of this system.
 std::string not_ours_message(int detail) {
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     const std::string name = s.database.name.str();
     if (detail == engine::kDetailTooManyFields) {
         const int fields =
@@ -85,36 +86,37 @@ std::string not_ours_message(int detail) {
 
 // Replaces whatever rows 24 and 25 held (the Database Directory's key legend).
 void show_not_ours(int detail) {
-    beep();
-    clear_line(24);
-    clear_line(25);
-    message_line(not_ours_message(detail), MessageKind::error);
-    locate(25, 1);
-    set_colour(screen_highlight());
-    press_enter();
+    ui::beep();
+    ui::clear_line(24);
+    ui::clear_line(25);
+    ui::message_line(not_ours_message(detail), ui::MessageKind::error);
+    ui::locate(25, 1);
+    ui::set_colour(ui::screen_highlight());
+    ui::press_enter();
 }
 
 void show_choices(bool retry) {
-    const ScreenFields fields = screen_fields();
-    const ColourPair normal = screen_normal(), high = screen_highlight();
+    const ui::ScreenFields fields = ui::screen_fields();
+    const ColourPair normal = ui::screen_normal(), high = ui::screen_highlight();
     int column = 1;
     if (retry) {
-        scr_write_initial(fields, 25, column, normal.foreground, normal.background, high.foreground,
-                          high.background, "Re-try  ");
+        ui::scr_write_initial(fields, 25, column, normal.foreground, normal.background,
+                              high.foreground, high.background, "Re-try  ");
         column += 8;
     }
-    scr_write_initial(fields, 25, column, normal.foreground, normal.background, high.foreground,
-                      high.background, "Exit to Main Menu");
+    ui::scr_write_initial(fields, 25, column, normal.foreground, normal.background, high.foreground,
+                          high.background, "Exit to Main Menu");
 }
 
 // Waits for R (when offered), E, Esc or Enter.  True for Re-try.
 bool wait_for_choice(bool retry) {
     for (;;) {
-        const std::string key = read_key();
+        const std::string key = ui::read_key();
         if (key.size() != 1) continue;
         const char c = key[0];
         if (retry && (c == 'R' || c == 'r')) return true;
-        if (c == 'E' || c == 'e' || c == 27 || c == 13) return false;
+        if (c == 'E' || c == 'e' || c == platform::keys::kEscape || c == platform::keys::kEnter)
+            return false;
     }
 }
 
@@ -126,7 +128,7 @@ void set_error_source(ErrorSource source) {
 
 CheckResult check_status(int status, bool browsing, bool replacing) {
     if (status == 0 || status == 8) return CheckResult::done;
-    platform::discard_pending_keys();
+    console::discard_pending_keys();
     const ProgramKind kind = program_kind();
     int detail = 0;
     if (needs_detail(kind, status)) {
@@ -142,7 +144,7 @@ CheckResult check_status(int status, bool browsing, bool replacing) {
         case StatusVerdict::browse_end:
             return CheckResult::browse_end;
         case StatusVerdict::no_key:
-            beep();
+            ui::beep();
             return CheckResult::no_key;
         case StatusVerdict::out_of_range:
             return CheckResult::out_of_range;
@@ -157,25 +159,26 @@ bool error_box(int status) {
 }
 
 bool error_box(int status, int detail) {
-    const ScreenFields fields = screen_fields();
+    const ui::ScreenFields fields = ui::screen_fields();
     std::string saved(2 * kBoxCells, '\0');
-    scr_save(fields, 24, 1, saved);
-    const ColourPair normal = screen_normal();
-    scr_fill(fields, 24, 1, normal.foreground, normal.background, kBoxCells);
-    const ErrorBoxText box = error_box_text(program_kind(), session().tables.error_classes,
-                                            fetch_location(), detail, status);
-    const ColourPair error = message_highlight();
-    scr_write(fields, 24, 1, error.foreground, error.background, box.message);
+    ui::scr_save(fields, 24, 1, saved);
+    const ColourPair normal = ui::screen_normal();
+    ui::scr_fill(fields, 24, 1, normal.foreground, normal.background, kBoxCells);
+    const ErrorBoxText box = error_box_text(
+        program_kind(), platform::session().tables.error_classes, fetch_location(), detail, status);
+    const ColourPair error = ui::message_highlight();
+    ui::scr_write(fields, 24, 1, error.foreground, error.background, box.message);
     if (!box.id_line.empty()) {
-        scr_write(fields, 24, 45, error.foreground, error.background, box.id_line);
+        ui::scr_write(fields, 24, 45, error.foreground, error.background, box.id_line);
     }
     show_choices(box.retry_offered);
     const bool retry = wait_for_choice(box.retry_offered);
-    scr_restore(fields, 24, 1, saved);
+    ui::scr_restore(fields, 24, 1, saved);
     if (retry) return true;
-    if (program_kind() == ProgramKind::view) session().handover_code = 0;
-    return_to_main_menu(program_kind() == ProgramKind::main ? LoadingTitle::main_program
-                                                            : LoadingTitle::module);
+    if (program_kind() == ProgramKind::view) platform::session().handover_code = 0;
+    framework::return_to_main_menu(program_kind() == ProgramKind::main
+                                       ? framework::LoadingTitle::main_program
+                                       : framework::LoadingTitle::module);
 }
 
-}  // namespace qb
+}  // namespace qb::db

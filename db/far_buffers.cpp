@@ -8,17 +8,18 @@
 #include "ui/prompts.h"
 #include "ui/sound.h"
 
-namespace qb {
+namespace qb::db {
 namespace {
 
 [[noreturn]] void out_of_far_memory() {
-    beep();
-    message_line("Not enough memory to allocate buffer space..", MessageKind::error);
-    locate(25, 1);
-    set_colour(screen_highlight());
-    press_enter();
-    return_to_main_menu(program_kind() == ProgramKind::main ? LoadingTitle::main_program
-                                                            : LoadingTitle::module);
+    ui::beep();
+    ui::message_line("Not enough memory to allocate buffer space..", ui::MessageKind::error);
+    ui::locate(25, 1);
+    ui::set_colour(ui::screen_highlight());
+    ui::press_enter();
+    framework::return_to_main_menu(program_kind() == ProgramKind::main
+                                       ? framework::LoadingTitle::main_program
+                                       : framework::LoadingTitle::module);
 }
 
 }  // namespace
@@ -38,4 +39,4 @@ void resize_far_buffer(std::uint16_t segment, std::size_t bytes) {
     if (!platform::far_resize(segment, bytes)) out_of_far_memory();
 }
 
-}  // namespace qb
+}  // namespace qb::db

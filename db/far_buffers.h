@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace qb {
+namespace qb::db {
 
 // Allocates `bytes` (rounded up to paragraphs); never returns 0: a failure does not return.
 std::uint16_t allocate_far_buffer(std::size_t bytes);
@@ -15,4 +15,4 @@ void free_far_buffer(std::uint16_t* segment);
 // Shrinks or grows in place; a failure is reported like an allocation failure.
 void resize_far_buffer(std::uint16_t segment, std::size_t bytes);
 
-}  // namespace qb
+}  // namespace qb::db

@@ -8,7 +8,7 @@
 #include "platform/far_memory.h"
 #include "platform/machine_block.h"
 
-namespace qb {
+namespace qb::db {
 namespace {
 
 class FarHeap final : public engine::FarMemoryAccess {
@@ -154,6 +154,12 @@ void fm_error_aux(int& aux) {
 void fm_error_location(std::uint16_t& location) {
     location = manager().error_location();
 }
+int fm_index_out_of_date(int& status, int slot, int file, int& stale) {
+    std::uint16_t flag = 0;
+    const int result = done(status, manager().index_out_of_date(slot, file, &flag));
+    stale = flag;
+    return result;
+}
 int fm_index_locate(int& status, int slot, std::uint16_t rec) {
     return done(status, manager().index_locate(slot, rec));
 }
@@ -173,4 +179,4 @@ int fm_set_memo_buffer(int& status, int memo, std::uint16_t seg) {
     return done(status, manager().set_memo_buffer(memo, seg));
 }
 
-}  // namespace qb
+}  // namespace qb::db

@@ -52,6 +52,7 @@
 //   1590  warning: a record's flag byte was neither blank nor '*'; read as not deleted (0)
 //   4290  warning: opened read-only (write-protected file, or fields wider than dBASE III
 //         allows) (0)
+//   4291  warning: opened read-only, another session has the file open for writing (0)
 //
 // fm_error_location: bits 0-3 class (1 disk - Re-try may help, 2 damaged file, 3 limit,
 // 4 invalid request, 5 not open / not writable / not in index), bits 4-7 the item in the class,
@@ -62,15 +63,17 @@
 // Durability: appends and index changes are held until fm_commit_data / fm_commit_index (or a
 // close, an exec, a record change); a program killed at any moment leaves files that open, with
 // a record count that claims no missing record and index entries only for records that exist,
-// and loses at most what it had not committed.  Each index keeps a journal side file (.NDJ) while
-// it is open.  The commits sync to the disk; commit the data file before its indexes.
+// and loses at most what it had not committed.  A file opened for writing is locked for as long
+// as the session has it open: another session gets it read-only (detail 4291).  Each index keeps a
+// journal side file (.NDJ) while it is open.  The commits sync to the disk; commit the data file
+// before its indexes.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace qb {
+namespace qb::db {
 
 using FmNameResolver = std::string (*)(std::string_view dos_name);
 void fm_set_name_resolver(FmNameResolver resolver);
@@ -119,5 +122,7 @@ int fm_close_memo(int& status, int memo);                                  // 38
 int fm_read_memo(int& status, int memo, std::string_view block);   // 39
 int fm_write_memo(int& status, int memo, std::string& block);      // 40
 int fm_set_memo_buffer(int& status, int memo, std::uint16_t seg);  // 42
+// stale = 1: the data file was changed after the index (by another program).
+int fm_index_out_of_date(int& status, int slot, int file, int& stale);  // 43
 
-}  // namespace qb
+}  // namespace qb::db

@@ -14,13 +14,13 @@
 #include "platform/far_memory.h"
 #include "platform/session.h"
 
-namespace qb {
+namespace qb::db {
 namespace {
 
 constexpr std::size_t kScratchBytes = 256;
 
 const IndexDef* index_def(int index) {
-    const DatabaseState& database = session().database;
+    const DatabaseState& database = platform::session().database;
     if (index < 1 || index > database.index_count || index > kMaxIndexes) return nullptr;
     return &database.indexes[index];
 }
@@ -45,7 +45,7 @@ std::string padded(std::string_view text, std::size_t length) {
 
 }  // namespace
 
-DatabaseEnvironment::DatabaseEnvironment() : database_(session().database) {}
+DatabaseEnvironment::DatabaseEnvironment() : database_(platform::session().database) {}
 
 int DatabaseEnvironment::field_count() const {
     return std::min<int>(database_.field_count, kMaxFields);
@@ -67,27 +67,27 @@ std::string_view DatabaseEnvironment::database_name() const {
     return database_.name.view();
 }
 
-ClockReading DatabaseEnvironment::now() const {
+expr::ClockReading DatabaseEnvironment::now() const {
     const platform::DateTime t = platform::now();
     return {t.year, t.month, t.day, t.hour, t.minute, t.second};
 }
 
 std::string_view DatabaseEnvironment::month_name(int month) const {
-    const ReadOnlyTables& tables = session().tables;
+    const ReadOnlyTables& tables = platform::session().tables;
     if (month >= 1 && month <= 12 && !tables.month_names[month].empty()) {
         return tables.month_names[month].view();
     }
-    return FormulaEnvironment::month_name(month);
+    return expr::FormulaEnvironment::month_name(month);
 }
 
 std::string_view DatabaseEnvironment::day_name(int day) const {
-    const ReadOnlyTables& tables = session().tables;
+    const ReadOnlyTables& tables = platform::session().tables;
     if (day >= 1 && day <= 7 && !tables.day_names[day].empty()) return tables.day_names[day].view();
-    return FormulaEnvironment::day_name(day);
+    return expr::FormulaEnvironment::day_name(day);
 }
 
 char DatabaseEnvironment::date_separator() const {
-    const FixedString<1>& separator = session().date_separator_field;
+    const FixedString<1>& separator = platform::session().date_separator_field;
     return separator.empty() ? '/' : separator.view()[0];
 }
 
@@ -118,16 +118,16 @@ std::string_view ValuesEnvironment::field_text(int number) const {
     return values_[static_cast<std::size_t>(number)];
 }
 
-IndexKey compute_index_key(int index, const FormulaEnvironment& env, bool natural) {
+IndexKey compute_index_key(int index, const expr::FormulaEnvironment& env, bool natural) {
     IndexKey key;
     const IndexDef* def = index_def(index);
     if (def == nullptr) {
         key.error = 1;
         return key;
     }
-    EvalOptions options;
+    expr::EvalOptions options;
     options.inversion_disabled = natural;
-    const EvalResult result = evaluate_formula(def->compiled_key.view(), env, options);
+    const expr::EvalResult result = evaluate_formula(def->compiled_key.view(), env, options);
     key.inversion_used = result.inversion_used;
     key.error = result.error;
     if (result.error != 0) return key;
@@ -160,7 +160,7 @@ void load_key_number(int index, double value) {
 }
 
 int relocate_primary_index(bool checked_by_caller) {
-    DatabaseState& database = session().database;
+    DatabaseState& database = platform::session().database;
     const int primary = database.primary_index;
     if (index_def(primary) == nullptr || database.current_record == 0) return 0;
     RecordEnvironment env;
@@ -180,7 +180,7 @@ int relocate_primary_index(bool checked_by_caller) {
 
 std::string index_expression_text(int index) {
     const IndexDef* def = index_def(index);
-    const std::uint16_t scratch = session().database.scratch_segment;
+    const std::uint16_t scratch = platform::session().database.scratch_segment;
     if (def == nullptr || scratch == 0 || platform::far_block_bytes(scratch) < kScratchBytes) {
         return {};
     }
@@ -203,7 +203,7 @@ std::string natural_key_text(int index, bool* inversion_used) {
     if (inversion_used != nullptr) *inversion_used = false;
     if (def == nullptr) return {};
     RecordEnvironment env;
-    env.set_record(session().database.current_record, false);
+    env.set_record(platform::session().database.current_record, false);
     const IndexKey key = compute_index_key(index, env, true);
     if (inversion_used != nullptr) *inversion_used = key.inversion_used;
     if (key.error != 0) return {};
@@ -239,4 +239,4 @@ std::string typed_key_buffer(int index, std::string_view typed, bool inverted) {
     return key;
 }
 
-}  // namespace qb
+}  // namespace qb::db

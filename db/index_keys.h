@@ -20,12 +20,12 @@
 #include "platform/session.h"
 #include "records/database_state.h"
 
-namespace qb {
+namespace qb::db {
 
 // The database facts every formula may read (record count, size, name, clock, names of months and
 // days) from the open database of this program's session.  The field texts come from the
 // subclasses.
-class DatabaseEnvironment : public FormulaEnvironment {
+class DatabaseEnvironment : public expr::FormulaEnvironment {
   public:
     DatabaseEnvironment();
 
@@ -36,7 +36,7 @@ class DatabaseEnvironment : public FormulaEnvironment {
     std::uint16_t record_size() const override;
     std::string_view database_name() const override;
     bool deleted() const override { return deleted_; }
-    ClockReading now() const override;
+    expr::ClockReading now() const override;
     std::string_view month_name(int month) const override;
     std::string_view day_name(int day) const override;
     char date_separator() const override;
@@ -86,7 +86,7 @@ struct IndexKey {
 
 // The key of index `index` for the record `env` describes.  `natural` switches INVERT off, for
 // key texts shown to the user.
-IndexKey compute_index_key(int index, const FormulaEnvironment& env, bool natural = false);
+IndexKey compute_index_key(int index, const expr::FormulaEnvironment& env, bool natural = false);
 
 // The key buffer form of a comparison-form key of index `index`.
 std::string key_buffer_form(int index, std::string_view comparison_key);
@@ -116,4 +116,4 @@ std::string natural_key_text(int index, bool* inversion_used);
 // number.  With `inverted` the prepared value is inverted as INVERT would invert it.
 std::string typed_key_buffer(int index, std::string_view typed, bool inverted);
 
-}  // namespace qb
+}  // namespace qb::db

@@ -9,15 +9,15 @@
 
 #include "framework/settings_files.h"
 
-namespace qb {
+namespace qb::db {
 
 // Bit of SessionRecord::session_flags: the user has been told that the current database holds
 // more records than are shown.  QXMAIN clears it when another database is chosen.
 inline constexpr std::uint16_t kRecordLimitToldFlag = 8;
 
-}  // namespace qb
+}  // namespace qb::db
 
-namespace qb {
+namespace qb::db {
 
 class OpenServices {
   public:
@@ -28,6 +28,8 @@ class OpenServices {
     virtual void close_data() = 0;
     virtual void close_memo() = 0;
     virtual int open_data(const std::string& path) = 0;
+    // The detail of the last file manager call (fm_error_detail): a success's warning.
+    virtual int error_detail() = 0;
     virtual int open_memo(const std::string& path) = 0;
     virtual int set_memo_buffer(std::uint16_t segment) = 0;
     virtual int record_count(std::uint16_t* count) = 0;
@@ -42,6 +44,8 @@ class OpenServices {
                            std::uint16_t* key_length) = 0;
     virtual int set_key_buffer(int slot, std::uint16_t segment) = 0;
     virtual void set_index_option(int slot, int flag) = 0;
+    // Whether the data file was changed after the index in `slot` (false when unknown).
+    virtual bool index_out_of_date(int slot) = 0;
 
     // Far memory (never fails: an allocation failure does not return).
     virtual std::uint16_t allocate(std::size_t bytes) = 0;
@@ -55,7 +59,8 @@ class OpenServices {
     // Plain files, named by DOS path.  read_head fills up to `limit` bytes; false when the file
     // cannot be opened.
     virtual bool read_head(const std::string& path, std::size_t limit, std::string* bytes) = 0;
-    virtual bool write_settings(const std::string& path, const SettingsRecord& bytes) = 0;
+    virtual bool write_settings(const std::string& path,
+                                const framework::SettingsRecord& bytes) = 0;
     virtual bool read_first_line(const std::string& path, std::string* line) = 0;
     virtual bool exists(const std::string& path) = 0;
 
@@ -64,6 +69,8 @@ class OpenServices {
     virtual void index_dropped(const std::string& path) = 0;
     // A notice about an index that opened (index_open_notice), shown like index_dropped.
     virtual void index_notice(const std::string& text) = 0;
+    // Waits for Enter: the user is to know before trying to change anything.
+    virtual void in_use_elsewhere() = 0;
     virtual void not_a_data_file() = 0;
     // The data file holds more records than the 65 535 shown; waits for the user.
     virtual void more_records_than_shown(std::uint32_t held, std::uint16_t shown) = 0;
@@ -82,4 +89,4 @@ bool open_database_with(OpenServices& services, SessionRecord* session);
 void load_database_settings_with(OpenServices& services, SessionRecord* session);
 void close_database_with(OpenServices& services, SessionRecord* session);
 
-}  // namespace qb
+}  // namespace qb::db

@@ -16,7 +16,7 @@
 #include "ui/prompts.h"
 #include "ui/sound.h"
 
-namespace qb {
+namespace qb::db {
 namespace {
 
 // The index notices ("Cannot open index file " ...) stay this long unless a key is pressed first.
@@ -37,8 +37,22 @@ struct DosFile {
 
 // The open's messages replace whatever rows 24 and 25 held (a list's key legend, typed entry).
 void clear_message_rows() {
-    clear_line(24);
-    clear_line(25);
+    ui::clear_line(24);
+    ui::clear_line(25);
+}
+
+// A message on row 24 that waits for Enter; `then_clear` takes it away again after Enter.
+void notice(const std::string& text, ui::MessageKind kind = ui::MessageKind::error,
+            bool then_clear = false) {
+    ui::beep();
+    clear_message_rows();
+    ui::message_line(text, kind);
+    ui::locate(25, 1);
+    ui::set_colour(ui::screen_highlight());
+    ui::press_enter();
+    if (!then_clear) return;
+    ui::set_colour(ui::screen_normal());
+    clear_message_rows();
 }
 
 class RealServices final : public OpenServices {
@@ -56,6 +70,11 @@ class RealServices final : public OpenServices {
         const int result = checked([&] { return fm_open_data(status, 0, path); });
         // QXMAIN's check has shown " is not a QUILLBASE data file! " for status 2 already.
         return result;
+    }
+    int error_detail() override {
+        int detail = 0;
+        fm_error_detail(detail);
+        return detail;
     }
     int open_memo(const std::string& path) override {
         int status = 0;
@@ -99,6 +118,10 @@ class RealServices final : public OpenServices {
         return checked([&] { return fm_set_key_buffer(status, slot, segment); });
     }
     void set_index_option(int slot, int flag) override { fm_set_index_option(slot, flag); }
+    bool index_out_of_date(int slot) override {
+        int status = 0, stale = 0;
+        return fm_index_out_of_date(status, slot, 0, stale) == 0 && stale != 0;
+    }
 
     std::uint16_t allocate(std::size_t bytes) override { return allocate_far_buffer(bytes); }
     void release(std::uint16_t* segment) override { free_far_buffer(segment); }
@@ -125,7 +148,7 @@ class RealServices final : public OpenServices {
         bytes->resize(got);
         return true;
     }
-    bool write_settings(const std::string& path, const SettingsRecord& bytes) override {
+    bool write_settings(const std::string& path, const framework::SettingsRecord& bytes) override {
         DosFile file;
         int error = platform::dos_open(path, platform::DosAccess::read_write, &file.handle);
         if (error == platform::kDosFileNotFound) error = platform::dos_create(path, &file.handle);
@@ -146,51 +169,35 @@ class RealServices final : public OpenServices {
         return platform::dos_open(path, platform::DosAccess::read, &file.handle) == 0;
     }
 
-    void memo_open_failed() override {
-        beep();
-        clear_message_rows();
-        message_line("Unable to open Memo file", MessageKind::error);
-        locate(25, 1);
-        set_colour(screen_highlight());
-        press_enter();
-    }
+    void memo_open_failed() override { notice("Unable to open Memo file"); }
     void index_dropped(const std::string& path) override {
         index_notice("Cannot open index file " + path);
     }
     void index_notice(const std::string& text) override {
-        beep();
-        set_colour(message_highlight());
-        clear_line(25);
-        print_at(25, 1, text);
-        timed_wait(kIndexNoticeSeconds);
-        set_colour(screen_normal());
-        clear_line(25);
+        ui::beep();
+        ui::set_colour(ui::message_highlight());
+        ui::clear_line(25);
+        ui::print_at(25, 1, text);
+        ui::timed_wait(kIndexNoticeSeconds);
+        ui::set_colour(ui::screen_normal());
+        ui::clear_line(25);
+    }
+    void in_use_elsewhere() override {
+        notice(platform::session().database.name.str() + " is open in another session: read only",
+               ui::MessageKind::notice, true);
     }
     void more_records_than_shown(std::uint32_t held, std::uint16_t shown) override {
-        beep();
-        clear_message_rows();
-        message_line(session().database.name.str() + " holds " + std::to_string(held) +
-                         " records: QUILLBASE shows the first " + std::to_string(shown) + ".",
-                     MessageKind::notice);
-        locate(25, 1);
-        set_colour(screen_highlight());
-        press_enter();
-        set_colour(screen_normal());
-        clear_message_rows();
+        notice(platform::session().database.name.str() + " holds " + std::to_string(held) +
+                   " records: QUILLBASE shows the first " + std::to_string(shown) + ".",
+               ui::MessageKind::notice, true);
     }
     void not_a_data_file() override {
-        beep();
-        clear_message_rows();
-        message_line(session().database.name.str() + " is not a QUILLBASE data file! ",
-                     MessageKind::error);
-        locate(25, 1);
-        set_colour(screen_highlight());
-        press_enter();
+        notice(platform::session().database.name.str() + " is not a QUILLBASE data file! ");
     }
     // The screen background follows the base background, the border the border colour.
     void screen_colours_changed() override {
-        set_colour(screen_normal());
-        platform::screen_memory().border_colour = session().colours.border;
+        ui::set_colour(ui::screen_normal());
+        platform::screen_memory().border_colour = platform::session().colours.border;
     }
     platform::DateTime today() override { return platform::now(); }
 };
@@ -199,15 +206,15 @@ class RealServices final : public OpenServices {
 
 bool open_database() {
     RealServices services;
-    set_opening_database(true);
-    const bool opened = open_database_with(services, &session());
-    set_opening_database(false);
+    framework::set_opening_database(true);
+    const bool opened = open_database_with(services, &platform::session());
+    framework::set_opening_database(false);
     return opened;
 }
 
 void close_database() {
     RealServices services;
-    close_database_with(services, &session());
+    close_database_with(services, &platform::session());
 }
 
-}  // namespace qb
+}  // namespace qb::db

@@ -21,7 +21,7 @@
 #include "ui/sound.h"
 #include "ui/text.h"
 
-namespace qb {
+namespace qb::db {
 namespace {
 
 namespace keys = platform::keys;
@@ -30,7 +30,7 @@ constexpr int kModeField = 0, kDirectionField = 1, kStartField = 2, kEndField = 
 constexpr std::size_t kLongestKeyShown = 60;
 
 int primary() {
-    return session().database.primary_index;
+    return platform::session().database.primary_index;
 }
 
 int primary_slot() {
@@ -38,7 +38,7 @@ int primary_slot() {
 }
 
 const IndexDef& primary_def() {
-    return session().database.indexes[primary()];
+    return platform::session().database.indexes[primary()];
 }
 
 bool ok(int status) {
@@ -55,7 +55,7 @@ bool read_record(std::uint16_t record, bool* deleted) {
     int mark = 0;
     if (!ok(checked([&] { return fm_read_record(status, 0, record, mark); }))) return false;
     if (deleted != nullptr) *deleted = mark != 0;
-    session().database.current_record = record;
+    platform::session().database.current_record = record;
     return true;
 }
 
@@ -109,7 +109,7 @@ int compare_keys(const std::string& a, const std::string& b) {
         }
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    const int c = upper(a).compare(upper(b));
+    const int c = ui::upper(a).compare(ui::upper(b));
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
@@ -122,16 +122,16 @@ std::string primary_display_name(const RangeState& range) {
 // ---- The screen -------------------------------------------------------------------------------
 
 void print_choice(std::string_view letter, std::string_view rest) {
-    set_colour(screen_highlight());
-    print(letter);
-    set_colour(screen_normal());
-    print(rest);
+    ui::set_colour(ui::screen_highlight());
+    ui::print(letter);
+    ui::set_colour(ui::screen_normal());
+    ui::print(rest);
 }
 
 void print_value_at(int row, int column, std::string_view text) {
-    set_colour(value_colour());
-    print_at(row, column, text);
-    set_colour(screen_normal());
+    ui::set_colour(ui::value_colour());
+    ui::print_at(row, column, text);
+    ui::set_colour(ui::screen_normal());
 }
 
 char mode_letter(int mode) {
@@ -151,50 +151,50 @@ int value_column(const RangeState& range) {
 }
 
 void show_warning(const RangeState& range) {
-    set_colour(screen_normal());
-    clear_line(16);
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(16);
     if (range.access != Access::search_list && range_warning(range)) {
-        set_colour(screen_highlight());
-        print_at(16, 5, "Warning:  Ending value will not be reached !");
-        set_colour(screen_normal());
+        ui::set_colour(ui::screen_highlight());
+        ui::print_at(16, 5, "Warning:  Ending value will not be reached !");
+        ui::set_colour(ui::screen_normal());
     }
 }
 
 void draw_screen(const RangeState& range) {
-    set_colour(screen_normal());
-    clear_screen();
-    title_bar("   R a n g e");
-    locate(25, 1);
-    key_legend("F9", "Change Primary Index   ");
-    key_legend("F10", "Continue");
-    set_colour(screen_normal());
-    print_at(6, 1, "Primary Index : ");
-    set_colour(value_colour());
-    print(primary_display_name(range));
-    set_colour(screen_normal());
-    print_at(8, 1, "Mode :  ");
+    ui::set_colour(ui::screen_normal());
+    ui::clear_screen();
+    ui::title_bar("   R a n g e");
+    ui::locate(25, 1);
+    ui::key_legend("F9", "Change Primary Index   ");
+    ui::key_legend("F10", "Continue");
+    ui::set_colour(ui::screen_normal());
+    ui::print_at(6, 1, "Primary Index : ");
+    ui::set_colour(ui::value_colour());
+    ui::print(primary_display_name(range));
+    ui::set_colour(ui::screen_normal());
+    ui::print_at(8, 1, "Mode :  ");
     print_choice("A", "ll, ");
     print_choice("N", "ot deleted, ");
     print_choice("D", "eleted  : ");
     print_value_at(8, 38, std::string(1, mode_letter(range.mode)));
-    print_at(10, 1, "Direction :  ");
+    ui::print_at(10, 1, "Direction :  ");
     print_choice("F", "orward, ");
     print_choice("R", "everse      : ");
     print_value_at(10, 38, range.direction > 0 ? "F" : "R");
     if (range.access != Access::search_list) {
         const bool by_key = uses_keys(range);
-        print_at(12, 1, by_key ? "Starting value : " : "Starting record number : ");
+        ui::print_at(12, 1, by_key ? "Starting value : " : "Starting record number : ");
         print_value_at(12, value_column(range), start_text(range));
-        print_at(14, 1, by_key ? "Ending value   : " : "Ending record number   : ");
+        ui::print_at(14, 1, by_key ? "Ending value   : " : "Ending record number   : ");
         print_value_at(14, value_column(range), end_text(range));
     }
     show_warning(range);
 }
 
 void show_help(const RangeState& range, int field) {
-    if (session().help_mode == 0) return;
-    set_colour(screen_normal());
-    clear_line(24);
+    if (platform::session().help_mode == 0) return;
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(24);
     const bool by_key = uses_keys(range);
     std::string_view text;
     switch (field) {
@@ -211,13 +211,13 @@ void show_help(const RangeState& range, int field) {
             text = by_key ? "Ending key value    " : "Ending record number";
             break;
     }
-    set_colour(value_colour());
-    print_at(24, 1, text);
+    ui::set_colour(ui::value_colour());
+    ui::print_at(24, 1, text);
     if (by_key && field >= kStartField) {
-        key_legend("F1", "Prev. key value  ");
-        key_legend("F2", "Next key value");
+        ui::key_legend("F1", "Prev. key value  ");
+        ui::key_legend("F2", "Next key value");
     }
-    set_colour(screen_normal());
+    ui::set_colour(ui::screen_normal());
 }
 
 // ---- Field values -----------------------------------------------------------------------------
@@ -256,7 +256,7 @@ Verdict take_direction(RangeState& range, const std::string& text) {
 }
 
 Verdict take_record_number(std::uint16_t* record, const std::string& text) {
-    const std::string trimmed = trim_leading(text);
+    const std::string trimmed = ui::trim_leading(text);
     int value = 0;
     const auto [end, error] =
         std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
@@ -272,7 +272,7 @@ Verdict take_record_number(std::uint16_t* record, const std::string& text) {
 // becomes the start or end.
 Verdict take_key(RangeState& range, std::uint16_t* record, std::string* key,
                  const std::string& text) {
-    if (text == trim_trailing(*key)) return Verdict::kept;
+    if (text == ui::trim_trailing(*key)) return Verdict::kept;
     platform::far_copy_to(primary_def().key_segment, 0,
                           typed_key_buffer(primary(), text, range.inverted));
     int status = 0;
@@ -321,25 +321,27 @@ ScreenEnd run_fields(RangeState& range) {
             width = uses_keys(range) ? key_field_width() : 5;
             initial = uses_keys(range) ? *key : std::to_string(*record);
         }
-        locate(row, column);
-        const FieldEntry entry = enter_field(width, initial);
+        ui::locate(row, column);
+        const ui::FieldEntry entry = ui::enter_field(width, initial);
         const std::string& k = entry.key;
         if (k == std::string(1, keys::kEscape)) return ScreenEnd::cancelled;
-        if (is_key(k, session().keys.f[9])) return ScreenEnd::restart;
+        if (ui::is_key(k, platform::session().keys.f[9])) return ScreenEnd::restart;
         const bool by_key = uses_keys(range) && field >= kStartField;
-        if (by_key && (is_key(k, session().keys.f[1]) || is_key(k, session().keys.f[2]))) {
-            if (step_key(range, record, key, is_key(k, session().keys.f[2]))) {
-                set_colour(screen_normal());
-                print_at(row, column, std::string(static_cast<std::size_t>(width), ' '));
+        if (by_key && (ui::is_key(k, platform::session().keys.f[1]) ||
+                       ui::is_key(k, platform::session().keys.f[2]))) {
+            if (step_key(range, record, key, ui::is_key(k, platform::session().keys.f[2]))) {
+                ui::set_colour(ui::screen_normal());
+                ui::print_at(row, column, std::string(static_cast<std::size_t>(width), ' '));
                 print_value_at(row, column, *key);
                 show_warning(range);
             } else {
-                beep();
+                ui::beep();
             }
             continue;
         }
-        const bool moves = k == std::string(1, keys::kEnter) || is_key(k, session().keys.down) ||
-                           is_key(k, session().keys.up) || is_f10(k);
+        const bool moves = k == std::string(1, keys::kEnter) ||
+                           ui::is_key(k, platform::session().keys.down) ||
+                           ui::is_key(k, platform::session().keys.up) || ui::is_f10(k);
         if (!moves) continue;
         Verdict verdict = Verdict::kept;
         if (field == kModeField)
@@ -351,7 +353,7 @@ ScreenEnd run_fields(RangeState& range) {
         else
             verdict = take_record_number(record, entry.text);
         if (verdict == Verdict::refused) {
-            beep();
+            ui::beep();
             continue;
         }
         if (field == kDirectionField && verdict == Verdict::changed) {
@@ -364,8 +366,9 @@ ScreenEnd run_fields(RangeState& range) {
                                                       : (by_key ? *key : std::to_string(*record)));
             if (field >= kStartField) show_warning(range);
         }
-        if (is_f10(k)) return ScreenEnd::accepted;
-        field = is_key(k, session().keys.up) ? (field + fields - 1) % fields : (field + 1) % fields;
+        if (ui::is_f10(k)) return ScreenEnd::accepted;
+        field = ui::is_key(k, platform::session().keys.up) ? (field + fields - 1) % fields
+                                                           : (field + 1) % fields;
     }
 }
 
@@ -373,7 +376,7 @@ ScreenEnd run_fields(RangeState& range) {
 
 void default_range(RangeState& range) {
     range = RangeState{};
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     range.end_record = s.database.record_count;
     range.access = order_access(1);
     if (range.access == Access::search_list) {
@@ -465,9 +468,9 @@ bool select_range(RangeState& range) {
 }
 
 int next_in_range(RangeState& range) {
-    DatabaseState& database = session().database;
+    DatabaseState& database = platform::session().database;
     for (;;) {
-        if (key_waiting() && read_key() == std::string(1, keys::kEscape)) return 1;
+        if (ui::key_waiting() && ui::read_key() == std::string(1, keys::kEscape)) return 1;
         if (range.end_reached) return 1;
         ++range.visited;
         std::uint16_t record = 0;
@@ -510,4 +513,4 @@ int next_in_range(RangeState& range) {
     }
 }
 
-}  // namespace qb
+}  // namespace qb::db

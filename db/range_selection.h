@@ -15,7 +15,7 @@
 #include "db/record_order.h"
 #include "platform/session.h"
 
-namespace qb {
+namespace qb::db {
 
 struct RangeState {
     Access access = Access::record_number;
@@ -56,4 +56,4 @@ void position_range(RangeState& range);
 // True when, in the chosen direction, the start lies beyond the end (the screen's warning).
 bool range_warning(const RangeState& range);
 
-}  // namespace qb
+}  // namespace qb::db

@@ -4,10 +4,10 @@
 #include "platform/far_memory.h"
 #include "platform/session.h"
 
-namespace qb {
+namespace qb::db {
 
 std::vector<std::string> read_field_values() {
-    const DatabaseState& database = session().database;
+    const DatabaseState& database = platform::session().database;
     std::string image;
     // A record buffer that is missing or shorter than the record reads as blanks.
     if (!platform::far_copy_from(database.record_segment, 0, database.record_length, &image)) {
@@ -17,7 +17,7 @@ std::vector<std::string> read_field_values() {
 }
 
 PackResult write_field_values(const std::vector<std::string>& values) {
-    const DatabaseState& database = session().database;
+    const DatabaseState& database = platform::session().database;
     std::string image;
     const PackResult result = pack_record(database, values, platform::now().year, &image);
     if (!result.ok()) return result;
@@ -26,4 +26,4 @@ PackResult write_field_values(const std::vector<std::string>& values) {
     return result;
 }
 
-}  // namespace qb
+}  // namespace qb::db

@@ -7,7 +7,7 @@
 
 #include "db/record_image.h"
 
-namespace qb {
+namespace qb::db {
 
 // The field values of the record in the record buffer (values[0] = "!NULL!").
 std::vector<std::string> read_field_values();
@@ -16,4 +16,4 @@ std::vector<std::string> read_field_values();
 // was and names the field (the caller reports it).
 PackResult write_field_values(const std::vector<std::string>& values);
 
-}  // namespace qb
+}  // namespace qb::db

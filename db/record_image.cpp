@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace qb {
+namespace qb::db {
 namespace {
 
 bool is_digit(char c) {
@@ -235,4 +235,4 @@ PackResult pack_record(const DatabaseState& database, std::span<const std::strin
     return {};
 }
 
-}  // namespace qb
+}  // namespace qb::db

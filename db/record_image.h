@@ -18,7 +18,7 @@
 
 #include "records/database_state.h"
 
-namespace qb {
+namespace qb::db {
 
 inline constexpr std::string_view kNullValue = "!NULL!";
 
@@ -60,4 +60,4 @@ DateError pack_field(const FieldDef& field, std::string_view value, int current_
 PackResult pack_record(const DatabaseState& database, std::span<const std::string> values,
                        int current_year, std::string* image);
 
-}  // namespace qb
+}  // namespace qb::db

@@ -20,7 +20,7 @@
 #include "ui/screen.h"
 #include "ui/sound.h"
 
-namespace qb {
+namespace qb::db {
 namespace {
 
 namespace keys = platform::keys;
@@ -29,17 +29,17 @@ constexpr std::string_view kOrderLetters = "ABCDEFGH";
 constexpr std::size_t kExpressionShown = 50;
 
 std::string database_base() {
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     return s.data_drive.str() + s.data_dir.str() + s.database.name.str();
 }
 
 void set_search_list_flag(std::int16_t flag) {
-    session().search_list_state = flag;
-    session().database.search_list_flag = flag;
+    platform::session().search_list_state = flag;
+    platform::session().database.search_list_flag = flag;
 }
 
 int primary_slot() {
-    return session().database.primary_index - 1;
+    return platform::session().database.primary_index - 1;
 }
 
 // One file-manager call under the status check; true when it ended in success.
@@ -54,13 +54,13 @@ bool read_record(std::uint16_t record, bool* deleted) {
     int mark = 0;
     if (!succeeded([&] { return fm_read_record(status, 0, record, mark); })) return false;
     *deleted = mark != 0;
-    session().database.current_record = record;
+    platform::session().database.current_record = record;
     return true;
 }
 
 // One move in the order, without the display-mode test.
 int move_once(RecordOrder& order) {
-    DatabaseState& database = session().database;
+    DatabaseState& database = platform::session().database;
     int status = 0;
     std::uint16_t record = 0;
     switch (order.access) {
@@ -111,15 +111,15 @@ int move_once(RecordOrder& order) {
 }
 
 bool visible(bool deleted) {
-    const std::int16_t mode = session().display_mode;
+    const std::int16_t mode = platform::session().display_mode;
     if (mode == kDisplayNotDeleted) return !deleted;
     if (mode == kDisplayDeleted) return deleted;
     return true;
 }
 
 bool space_pressed() {
-    if (!key_waiting()) return false;
-    return read_key() == " ";
+    if (!ui::key_waiting()) return false;
+    return ui::read_key() == " ";
 }
 
 // The WAIT marker on the rule line and the fetch message; restored as they were afterwards.
@@ -127,27 +127,27 @@ class StepMarker {
   public:
     explicit StepMarker(bool quiet) : shown_(!quiet) {
         if (!shown_) return;
-        ScreenFields fields = screen_fields();
+        ui::ScreenFields fields = ui::screen_fields();
         marker_.resize(8);
-        scr_save(fields, 23, 8, marker_);
-        ColourPair blink = screen_blink();
-        scr_write(fields, 23, 8, blink.foreground, blink.background, "WAIT");
-        const std::int16_t mode = session().display_mode;
+        ui::scr_save(fields, 23, 8, marker_);
+        ColourPair blink = ui::screen_blink();
+        ui::scr_write(fields, 23, 8, blink.foreground, blink.background, "WAIT");
+        const std::int16_t mode = platform::session().display_mode;
         if (mode == kDisplayNotDeleted || mode == kDisplayDeleted) {
             message_.resize(160);
             scr_save(fields, 24, 1, message_);
             std::string text = mode == kDisplayNotDeleted ? "NOT-Deleted" : "DELETED";
             text += " Fetch";
             text += " in Progress    [Press SPACE to exit]";
-            ColourPair colour = message_normal();
-            scr_fill(fields, 24, 1, colour.foreground, colour.background, 80);
+            ColourPair colour = ui::message_normal();
+            ui::scr_fill(fields, 24, 1, colour.foreground, colour.background, 80);
             scr_write(fields, 24, 1, colour.foreground, colour.background, text);
         }
     }
     ~StepMarker() {
         if (!shown_) return;
-        ScreenFields fields = screen_fields();
-        scr_restore(fields, 23, 8, marker_);
+        ui::ScreenFields fields = ui::screen_fields();
+        ui::scr_restore(fields, 23, 8, marker_);
         if (!message_.empty()) scr_restore(fields, 24, 1, message_);
     }
     StepMarker(const StepMarker&) = delete;
@@ -192,18 +192,18 @@ bool read_search_list(std::vector<std::uint16_t>* entries) {
 }
 
 bool choose_primary_index() {
-    SessionRecord& s = session();
+    SessionRecord& s = platform::session();
     const DatabaseState& database = s.database;
     const int indexes = std::min<int>(database.index_count, kMaxIndexes);
-    set_colour(screen_normal());
-    clear_screen();
-    title_bar("S e l e c t   P r i m a r y   I n d e x");
-    MenuSpec spec;
+    ui::set_colour(ui::screen_normal());
+    ui::clear_screen();
+    ui::title_bar("S e l e c t   P r i m a r y   I n d e x");
+    ui::MenuSpec spec;
     spec.first_row = 6;
     spec.row_step = 2;
     spec.first_column = 20;
     spec.letters = std::string(kOrderLetters);
-    spec.flags = kMenuLetters | kMenuKeepSelection;
+    spec.flags = ui::kMenuLetters | ui::kMenuKeepSelection;
     std::vector<std::string> labels = {"Record Number"};
     spec.help_lines.emplace_back("Access records in entered order");
     for (int k = 1; k <= indexes; ++k) {
@@ -216,22 +216,22 @@ bool choose_primary_index() {
         labels.emplace_back("Search List");
         spec.help_lines.emplace_back("Access records using the Search list");
     }
-    ScreenFields fields = screen_fields();
-    const ColourPair normal = screen_normal(), high = screen_highlight();
+    ui::ScreenFields fields = ui::screen_fields();
+    const ColourPair normal = ui::screen_normal(), high = ui::screen_highlight();
     for (std::size_t i = 0; i < labels.size(); ++i) {
         const std::string item = std::string(1, kOrderLetters[i]) + ".. " + labels[i];
-        scr_write_initial(fields, 6 + 2 * static_cast<int>(i), 20, normal.foreground,
-                          normal.background, high.foreground, high.background, item);
+        ui::scr_write_initial(fields, 6 + 2 * static_cast<int>(i), 20, normal.foreground,
+                              normal.background, high.foreground, high.background, item);
     }
-    locate(25, 1);
-    key_legend("Esc", "Exit  ");
+    ui::locate(25, 1);
+    ui::key_legend("Esc", "Exit  ");
     spec.item_count = static_cast<int>(labels.size());
     const int list_item = indexes + 1;
     spec.selection = list_offered && s.search_list_state == 1
                          ? list_item
                          : std::min<int>(database.primary_index, indexes);
     for (;;) {
-        const MenuResult result = run_menu(spec);
+        const ui::MenuResult result = run_menu(spec);
         if (result.choice.empty()) {
             if (result.key == std::string(1, keys::kEscape)) return false;
             continue;
@@ -249,7 +249,7 @@ bool choose_primary_index() {
 }
 
 Access order_access(int direction) {
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     if (s.search_list_state == 1) return Access::search_list;
     if (s.database.primary_index == 0) return Access::record_number;
     return direction > 0 ? Access::index_forward : Access::index_backward;
@@ -263,7 +263,7 @@ void start_order(RecordOrder& order) {
         return;
     }
     if (order.access == Access::record_number) {
-        session().database.current_record = 0;
+        platform::session().database.current_record = 0;
         return;
     }
     int status = 0;
@@ -271,13 +271,13 @@ void start_order(RecordOrder& order) {
 }
 
 void report_bad_search_list() {
-    beep();
-    message_line("Bad/Missing Search List", MessageKind::error);
-    set_colour(screen_highlight());
-    clear_line(25);
-    locate(25, 1);
-    press_enter();
-    return_to_main_menu();
+    ui::beep();
+    ui::message_line("Bad/Missing Search List", ui::MessageKind::error);
+    ui::set_colour(ui::screen_highlight());
+    ui::clear_line(25);
+    ui::locate(25, 1);
+    ui::press_enter();
+    framework::return_to_main_menu();
 }
 
 void open_search_list(RecordOrder& order) {
@@ -294,7 +294,7 @@ int step_record(RecordOrder& order) {
         if (result != kStepFound) return result;
         if (visible(order.deleted)) return kStepFound;
         if (space_pressed()) {
-            session().display_mode = kDisplayAll;
+            platform::session().display_mode = kDisplayAll;
             return kStepInterrupted;
         }
     }
@@ -304,7 +304,7 @@ namespace {
 
 int from_outside(RecordOrder& order, int direction) {
     order.direction = direction;
-    DatabaseState& database = session().database;
+    DatabaseState& database = platform::session().database;
     int status = 0;
     switch (order.access) {
         case Access::search_list:
@@ -339,41 +339,41 @@ int last_record(RecordOrder& order) {
 }
 
 bool choose_display_mode() {
-    ScreenFields fields = screen_fields();
+    ui::ScreenFields fields = ui::screen_fields();
     std::string saved(160, '\0');
-    scr_save(fields, 25, 1, saved);
-    set_colour(screen_normal());
-    clear_line(25);
-    locate(25, 1);
-    print("Display mode  : ");
-    const ColourPair normal = screen_normal(), high = screen_highlight();
+    ui::scr_save(fields, 25, 1, saved);
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(25);
+    ui::locate(25, 1);
+    ui::print("Display mode  : ");
+    const ColourPair normal = ui::screen_normal(), high = ui::screen_highlight();
     const auto item = [&](std::string_view letter, std::string_view rest) {
-        set_colour(high);
-        print(letter);
-        set_colour(normal);
-        print(rest);
+        ui::set_colour(high);
+        ui::print(letter);
+        ui::set_colour(normal);
+        ui::print(rest);
     };
     item("A", "ll, ");
     item("N", "ot deleted or ");
     item("D", "eleted");
     std::int16_t mode = 0;
     for (;;) {
-        const std::string key = read_key();
-        if (is_main_menu_key(key)) leave_by_main_menu_key();
+        const std::string key = ui::read_key();
+        if (ui::is_main_menu_key(key)) ui::leave_by_main_menu_key();
         if (key == std::string(1, keys::kEscape)) break;
         const char c = key.size() == 1 ? static_cast<char>(key[0] & ~0x20) : 0;
         if (c == 'A') mode = kDisplayAll;
         if (c == 'N') mode = kDisplayNotDeleted;
         if (c == 'D') mode = kDisplayDeleted;
         if (mode != 0) break;
-        low_buzz();
+        ui::low_buzz();
     }
-    scr_restore(fields, 25, 1, saved);
+    ui::scr_restore(fields, 25, 1, saved);
     if (mode == 0) return false;
-    const bool changed = mode != session().display_mode;
-    session().display_mode = mode;
+    const bool changed = mode != platform::session().display_mode;
+    platform::session().display_mode = mode;
     save_database_settings();
     return changed;
 }
 
-}  // namespace qb
+}  // namespace qb::db

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace qb {
+namespace qb::db {
 
 // Display modes (session().display_mode).
 inline constexpr std::int16_t kDisplayAll = 1;
@@ -84,4 +84,4 @@ int last_record(RecordOrder& order);
 // settings file is rewritten.  Esc keeps the mode.  True when the mode changed.
 bool choose_display_mode();
 
-}  // namespace qb
+}  // namespace qb::db

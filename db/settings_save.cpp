@@ -15,42 +15,43 @@
 #include "ui/prompts.h"
 #include "ui/sound.h"
 
-namespace qb {
+namespace qb::db {
 namespace {
 
 // The system's error number for a failed write (the error report's table).
 int write_error_code(int error) {
-    if (error == ENOSPC || error == EDQUOT || error == EFBIG) return kErrorDiskFull;
-    if (error == EACCES || error == EROFS || error == EPERM) return kErrorWriteProtected;
-    return kErrorDeviceIo;
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG) return framework::kErrorDiskFull;
+    if (error == EACCES || error == EROFS || error == EPERM) return framework::kErrorWriteProtected;
+    return framework::kErrorDeviceIo;
 }
 
 // Said once per session: the settings still hold for this session, only the next start will not
 // find them.
 void tell_settings_not_saved(int error, std::string_view file) {
-    beep();
-    clear_line(24);
-    clear_line(25);
-    message_line(error_message(write_error_code(error), 0) + ": " + std::string(file) +
-                     " cannot be written, settings are not saved.",
-                 MessageKind::error);
-    locate(25, 1);
-    set_colour(screen_highlight());
-    press_enter();
-    set_colour(screen_normal());
-    clear_line(24);
-    clear_line(25);
+    ui::beep();
+    ui::clear_line(24);
+    ui::clear_line(25);
+    ui::message_line(framework::error_message(write_error_code(error), 0) + ": " +
+                         std::string(file) + " cannot be written, settings are not saved.",
+                     ui::MessageKind::error);
+    ui::locate(25, 1);
+    ui::set_colour(ui::screen_highlight());
+    ui::press_enter();
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(24);
+    ui::clear_line(25);
 }
 
 }  // namespace
 
 bool save_qx_config() {
-    const SettingsRecord bytes = encode_qx_config(qx_config_from_session(session()));
+    const framework::SettingsRecord bytes =
+        framework::encode_qx_config(framework::qx_config_from_session(platform::session()));
     const std::string path = platform::platform_config().program_dir.str() + "/QX.CFG";
     const int error = platform::replace_host_file(
         path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (error == 0) return true;
-    SessionRecord& s = session();
+    SessionRecord& s = platform::session();
     if ((s.session_flags & kSettingsNotSavedFlag) == 0) {
         s.session_flags |= kSettingsNotSavedFlag;
         tell_settings_not_saved(error, "QX.CFG");
@@ -59,7 +60,7 @@ bool save_qx_config() {
 }
 
 bool save_database_settings() {
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     const std::string name = s.database.name.str() + ".DRF";
     std::string host;
     int error = 0;
@@ -68,15 +69,15 @@ bool save_database_settings() {
         tell_settings_not_saved(EACCES, name);
         return false;
     }
-    SettingsRecord record;
+    framework::SettingsRecord record;
     record.fill(' ');
     std::string existing;
     if (platform::read_host_file(host, &existing) && !existing.empty()) {
         std::copy_n(existing.begin(), std::min(existing.size(), record.size()), record.begin());
     } else {
-        encode_drf(default_drf(s.colours, platform::now()), &record);
+        framework::encode_drf(framework::default_drf(s.colours, platform::now()), &record);
     }
-    patch_modes_and_letters(s, &record);
+    framework::patch_modes_and_letters(s, &record);
     std::string content(reinterpret_cast<const char*>(record.data()), record.size());
     if (existing.size() > record.size()) content += existing.substr(record.size());
     error = platform::replace_host_file(host, content);
@@ -85,4 +86,4 @@ bool save_database_settings() {
     return false;
 }
 
-}  // namespace qb
+}  // namespace qb::db

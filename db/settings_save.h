@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace qb {
+namespace qb::db {
 
 // Bit of SessionRecord::session_flags: QX.CFG could not be written and the user has been told;
 // later saves of this session that fail say nothing.
@@ -23,4 +23,4 @@ bool save_qx_config();
 // session goes on with the settings it has); false then.
 bool save_database_settings();
 
-}  // namespace qb
+}  // namespace qb::db

@@ -1,13 +1,13 @@
 #include "db/status_check.h"
 
-namespace qb {
+namespace qb::db {
 namespace {
 
 ProgramKind g_kind = ProgramKind::main;
 
 bool detail_is_no_error(ProgramKind kind, int detail) {
     if (detail == 390 || detail == 1402 || detail == 1590) return true;
-    return kind == ProgramKind::main && detail == 4290;
+    return kind == ProgramKind::main && (detail == 4290 || detail == 4291);
 }
 
 // A number as BASIC prints it: a sign position (blank or "-") and a trailing blank.
@@ -91,4 +91,4 @@ ErrorBoxText error_box_text(ProgramKind kind, const FixedString<120> (&classes)[
     return box;
 }
 
-}  // namespace qb
+}  // namespace qb::db

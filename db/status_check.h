@@ -16,7 +16,7 @@
 
 #include "records/fixed_string.h"
 
-namespace qb {
+namespace qb::db {
 
 enum class ProgramKind { main, view, search_print };
 
@@ -82,4 +82,4 @@ bool error_box(int status);
 // The same with the detail code already fetched.
 bool error_box(int status, int detail);
 
-}  // namespace qb
+}  // namespace qb::db

@@ -111,8 +111,8 @@ std::string parse_records(std::string_view text, std::vector<Record>* records) {
             std::string stored;
             if (kColumns[i].type == 'M') {
                 stored = std::string(10, ' ');
-            } else if (pack_field(layout.fields[i + 1], values[i], 1987, &stored) !=
-                       DateError::none) {
+            } else if (db::pack_field(layout.fields[i + 1], values[i], 1987, &stored) !=
+                       db::DateError::none) {
                 return "customers.csv line " + std::to_string(line_number) + ": bad " +
                        kColumns[i].name;
             }
@@ -230,13 +230,14 @@ std::string write_settings(const std::string& folder) {
     colours.key = 3;
     colours.bar = 3;
     const engine::UpdateDate today = engine::today_local();
-    DrfRecord drf = default_drf(colours, {today.year, today.month, today.day, 0, 0, 0, 0});
+    framework::DrfRecord drf =
+        framework::default_drf(colours, {today.year, today.month, today.day, 0, 0, 0, 0});
     for (std::size_t i = 0; i < 3; ++i) drf.index_names[i] = kIndexes[i].file;
     drf.index_flags[2] = kIndexDateKey;
     drf.primary_index = 1;
-    SettingsRecord bytes;
+    framework::SettingsRecord bytes;
     bytes.fill(' ');
-    encode_drf(drf, &bytes);
+    framework::encode_drf(drf, &bytes);
     std::string error;
     auto file = create_file(folder + "/CUSTOMER.DRF", &error);
     if (!file) return error;

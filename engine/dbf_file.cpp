@@ -353,6 +353,7 @@ Status DbfFile::cached_record(std::uint32_t rec, const std::uint8_t** out) {
 
 Status DbfFile::write_through(std::uint64_t offset, const std::uint8_t* bytes, std::size_t length) {
     Status status = file_->write_at(offset, bytes, length);
+    written_ = true;
     std::uint64_t end = offset + length;
     for (std::uint64_t number = offset / kBlockBytes;
          length > 0 && number <= (end - 1) / kBlockBytes && number < blocks_.size(); ++number) {

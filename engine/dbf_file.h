@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/byte_order.h"
@@ -75,6 +76,8 @@ class DbfFile {
     // Writes the appends still in memory (no sync); sync() writes them and syncs.
     Status flush();
     Status sync();
+    // Whether anything was written to the file since the last call.
+    bool take_written() { return std::exchange(written_, false); }
     ~DbfFile();
     DbfFile(const DbfFile&) = delete;
     DbfFile& operator=(const DbfFile&) = delete;
@@ -127,6 +130,7 @@ class DbfFile {
     std::size_t evict_at_ = 0;                    // next victim in loaded_ once at the budget
     std::vector<std::uint8_t> straddle_;          // a record that spans two blocks
     std::uint32_t last_read_ = 0;
+    bool written_ = false;
 };
 
 }  // namespace qb::engine

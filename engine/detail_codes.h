@@ -4,8 +4,9 @@
 //
 // Ranges (callers depend on the first three):
 //   202..310   the file is not a data file we can use (comes with status 2)
-//   390, 1402, 1590, 4290   warnings: the operation succeeded (status 0) on a file other tools
-//                           wrote loosely; callers treat these details as no error
+//   390, 1402, 1590, 4290, 4291   warnings: the operation succeeded (status 0) on a file
+//                           other tools wrote loosely, or one another session writes;
+//                           callers treat these details as no error
 //   101..199   the caller asked for something unusable (status 1)
 //   401..499   memo file
 //   501..599   operating system and record I/O
@@ -51,6 +52,7 @@ inline constexpr std::uint16_t kDetailCountMismatch = 390;
 inline constexpr std::uint16_t kDetailLooseEnd = 1402;
 inline constexpr std::uint16_t kDetailOddFlag = 1590;
 inline constexpr std::uint16_t kDetailOpenedReadOnly = 4290;
+inline constexpr std::uint16_t kDetailInUse = 4291;  // read-only: another session has it open
 
 // Memo file.
 inline constexpr std::uint16_t kDetailNotMemoFile = 401;
@@ -76,6 +78,8 @@ inline constexpr std::uint16_t kDetailRecordLengthDamaged = 511;
 inline constexpr std::uint16_t kDetailStaleJournal = 630;      // set aside unapplied: check it
 inline constexpr std::uint16_t kDetailNoJournal = 631;         // the folder takes no new file
 inline constexpr std::uint16_t kDetailJournalNameTaken = 632;  // by a file that is not one
+// The data file was changed after the index (fm index_out_of_date).
+inline constexpr std::uint16_t kDetailIndexOlderThanData = 633;
 
 // Index files: 600..799 belong to the index engine.
 inline constexpr std::uint16_t kDetailIndexFirst = 600;
@@ -83,9 +87,9 @@ inline constexpr std::uint16_t kDetailIndexLast = 799;
 
 constexpr bool is_warning_detail(std::uint16_t detail) {
     return detail == kDetailCountMismatch || detail == kDetailLooseEnd ||
-           detail == kDetailOddFlag || detail == kDetailOpenedReadOnly ||
+           detail == kDetailOddFlag || detail == kDetailOpenedReadOnly || detail == kDetailInUse ||
            detail == kDetailStaleJournal || detail == kDetailNoJournal ||
-           detail == kDetailJournalNameTaken;
+           detail == kDetailJournalNameTaken || detail == kDetailIndexOlderThanData;
 }
 
 }  // namespace qb::engine

@@ -69,6 +69,15 @@ class FileSystem {
     // Whether a new file can be created in the folder of path: the folder is writable and the
     // file system has a free inode.  A yes is a good guess, not a promise.
     virtual bool can_create_beside(const std::string& path) = 0;
+
+    // Takes the session's lock on an open file without waiting: one open of a file holds it at
+    // a time (the lock belongs to the open file, so it passes through exec with the handle and
+    // ends when the last program closes it).  *held_elsewhere: another open of the file has it.
+    // Where the file system has no locks the file stays unlocked.
+    virtual void lock(int handle, bool* held_elsewhere) = 0;
+    // The file's last modification (nanoseconds since 1970), and setting it to now.
+    virtual Status modified_time(int handle, std::int64_t* nanoseconds) = 0;
+    virtual void touch(int handle) = 0;
 };
 
 FileSystem& posix_file_system();

@@ -59,8 +59,19 @@ Status FileManager::bound_pending(NdxFile* ndx) {
     return ndx->pending_pages() < kPendingPages ? Status::success() : flush_index(ndx, false);
 }
 
+void FileManager::stamp_indexes() {
+    bool written = false;
+    for (auto& dbf : data_) written = (dbf && dbf->take_written()) || written;
+    if (!written) return;
+    for (const ResidentIndex& index : table_->index) {
+        if (index.file.open && index.file.writable && !index.stale)
+            files_.touch(index.file.descriptor);
+    }
+}
+
 void FileManager::prepare_handover() {
     flush_indexes();
+    stamp_indexes();
     for (int slot = 0; slot < kIndexSlots; ++slot) save_cursor(slot);
 }
 
@@ -136,20 +147,30 @@ std::uint16_t FileManager::usage(std::uint16_t detail, int file_kind) {
     return fail(Status::error(Code::invalid, detail, "unusable request"), kFmInvalid, file_kind);
 }
 
-Status FileManager::open_descriptor(std::string_view path, ResidentFile* slot, bool* read_only) {
+// A file is written by one session at a time: the session that opens it for writing takes its
+// lock; a second session gets it for reading only.  So does a write-protected file.
+Status FileManager::open_descriptor(std::string_view path, ResidentFile* slot,
+                                    std::uint16_t* read_only) {
     std::string host(path);
     int fd = -1;
-    *read_only = false;
+    *read_only = 0;
     Status status = files_.open(host, true, &fd);
-    if (!status.ok() && status.detail == kDetailOpenRefused) {
-        // A write-protected file is still readable: open it for reading and say so.
+    if (status.ok()) {
+        bool held_elsewhere = false;
+        files_.lock(fd, &held_elsewhere);
+        if (held_elsewhere) {
+            files_.close(fd);
+            status = files_.open(host, false, &fd);
+            if (status.ok()) *read_only = kDetailInUse;
+        }
+    } else if (status.detail == kDetailOpenRefused) {
         status = files_.open(host, false, &fd);
-        *read_only = status.ok();
+        if (status.ok()) *read_only = kDetailOpenedReadOnly;
     }
     if (!status.ok()) return status;
     *slot = ResidentFile{};
     slot->open = 1;
-    slot->writable = *read_only ? 0 : 1;
+    slot->writable = *read_only != 0 ? 0 : 1;
     slot->descriptor = fd;
     std::size_t n = std::min(host.size(), kResidentPathBytes - 1);
     std::memcpy(slot->path, host.data(), n);

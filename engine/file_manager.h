@@ -75,6 +75,7 @@ enum class FmOp : std::uint16_t {
     read_memo = 39,
     write_memo = 40,
     set_memo_buffer = 42,
+    index_out_of_date = 43,
 };
 
 class FileManager {
@@ -133,6 +134,12 @@ class FileManager {
     std::uint16_t read_memo(int memo, std::string_view reference);
     std::uint16_t write_memo(int memo, std::string* reference);
     std::uint16_t set_memo_buffer(int memo, std::uint16_t segment);
+    // *stale = 1 when the data file was changed after the index last was: another program
+    // changed the records without keeping the index.  The file manager keeps its own indexes
+    // at least as new as the data file it wrote (every index that was not found stale, when the
+    // data file is committed or closed and at a program change).  Two seconds of grace cover
+    // copies and file systems with coarse times.
+    std::uint16_t index_out_of_date(int slot, int file, std::uint16_t* stale);
 
     // For tools and tests: the open objects (nullptr when the number is not open).
     DbfFile* data_file(int file);
@@ -159,9 +166,12 @@ class FileManager {
     Status memo_buffer(int memo, MutableBytes* out);  // at most kMemoBufferBytes
     std::uint16_t step_index(int slot, bool forward, std::uint16_t* rec);
     std::uint16_t read_by_index(int file, int slot, bool forward, std::uint16_t* deleted);
-    Status open_descriptor(std::string_view path, ResidentFile* slot, bool* read_only);
+    // *read_only: 0 when opened for writing, else the warning that says why not.
+    Status open_descriptor(std::string_view path, ResidentFile* slot, std::uint16_t* read_only);
     void close_slot(ResidentFile* slot);
     void save_cursor(int slot);
+    // After the data files were written: the indexes are made as new as them.
+    void stamp_indexes();
 
     ResidentTable* table_;
     FarMemoryAccess& far_;
@@ -170,6 +180,8 @@ class FileManager {
     std::unique_ptr<DbfFile> data_[kDataFiles];
     std::unique_ptr<DbtFile> memo_[kMemoFiles];
     std::unique_ptr<NdxFile> index_[kIndexSlots];
+    // The data files' modification times as they were opened, before any repair of their end.
+    std::int64_t data_time_at_open_[kDataFiles] = {};
 };
 
 }  // namespace qb::engine

@@ -30,16 +30,19 @@ std::uint16_t FileManager::open_data(int file, std::string_view path) {
     close_data(file);
     begin(FmOp::open_data);
     ResidentFile& slot = table_->data[file];
-    bool read_only = false;
+    std::uint16_t read_only = 0;
     Status status = open_descriptor(path, &slot, &read_only);
+    data_time_at_open_[file] = 0;
+    if (status.ok()) status = files_.modified_time(slot.descriptor, &data_time_at_open_[file]);
     if (status.ok()) {
-        status = DbfFile::open(files_.adopt(slot.descriptor, false), !read_only, &data_[file]);
+        status = DbfFile::open(files_.adopt(slot.descriptor, false), read_only == 0, &data_[file]);
     }
     if (!status.ok()) {
         close_slot(&slot);
         return fail_status(status, kFmDataFile);
     }
-    if (read_only || !data_[file]->writable()) return warn(kDetailOpenedReadOnly);
+    if (read_only != 0) return warn(read_only);
+    if (!data_[file]->writable()) return warn(kDetailOpenedReadOnly);
     if (data_[file]->record_count() > kMaxRecords) return warn(kDetailCountMismatch);
     return warn(data_[file]->warning());
 }
@@ -48,6 +51,7 @@ std::uint16_t FileManager::close_data(int file) {
     begin(FmOp::close_data);
     if (file < 0 || file >= kDataFiles) return usage(kDetailBadFileNumber, kFmDataFile);
     Status status = data_[file] ? data_[file]->flush() : Status::success();
+    stamp_indexes();
     data_[file].reset();
     close_slot(&table_->data[file]);
     return status.ok() ? kFmOk : fail_status(status, kFmDataFile);
@@ -155,6 +159,7 @@ std::uint16_t FileManager::commit_data(int file) {
         DbtFile* dbt = nullptr;
         if (table_->memo[memo].open && attach_memo(memo, &dbt).ok()) status = dbt->sync();
     }
+    if (status.ok()) stamp_indexes();
     return status.ok() ? kFmOk : fail_status(status, kFmDataFile);
 }
 

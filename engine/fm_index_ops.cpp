@@ -15,13 +15,13 @@ std::uint16_t FileManager::open_index(int slot, std::string_view path) {
     close_index(slot);
     begin(FmOp::open_index);
     ResidentIndex& resident = table_->index[slot];
-    bool read_only = false;
+    std::uint16_t read_only = 0;
     NdxJournalSite site;
     Status status = open_descriptor(path, &resident.file, &read_only);
     // A journal can only be created later under a name the table holds whole.
     bool whole_path = path.size() < kResidentPathBytes;
-    if (status.ok()) status = find_ndx_journal(files_, std::string(path), !read_only, &site);
-    if (status.ok() && !read_only && !whole_path && site.handle < 0)
+    if (status.ok()) status = find_ndx_journal(files_, std::string(path), read_only == 0, &site);
+    if (status.ok() && read_only == 0 && !whole_path && site.handle < 0)
         site.warning = kDetailNoJournal;
     resident.journal = site.handle;
     resident.no_journal = site.warning != 0 ? 1 : 0;
@@ -30,13 +30,13 @@ std::uint16_t FileManager::open_index(int slot, std::string_view path) {
         close_index_slot(slot);
         return fail_status(status, kFmIndexFile);
     }
-    std::uint16_t warning = read_only ? kDetailOpenedReadOnly : site.warning;
+    std::uint16_t warning = read_only != 0 ? read_only : site.warning;
     if (index_[slot]->stale_journal()) {
         // Unapplied, and no longer the index's journal: the next change makes a new one.
         files_.close(resident.journal);
         resident.journal = -1;
         warning =
-            read_only ? kDetailStaleJournal : set_aside_ndx_journal(files_, std::string(path));
+            read_only != 0 ? kDetailStaleJournal : set_aside_ndx_journal(files_, std::string(path));
     }
     index_[slot]->first();
     save_cursor(slot);
@@ -265,6 +265,26 @@ std::uint16_t FileManager::index_remove(int slot, std::uint16_t rec) {
     if (status.ok()) status = bound_pending(ndx);
     save_cursor(slot);
     return status.ok() ? kFmOk : fail_status(status, kFmIndexFile);
+}
+
+std::uint16_t FileManager::index_out_of_date(int slot, int file, std::uint16_t* stale) {
+    constexpr std::int64_t kGraceNanoseconds = 2'000'000'000;
+    begin(FmOp::index_out_of_date);
+    NdxFile* ndx = nullptr;
+    DbfFile* dbf = nullptr;
+    Status status = attach_index(slot, &ndx);
+    if (!status.ok()) return fail_status(status, kFmIndexFile);
+    status = attach_data(file, &dbf);
+    if (!status.ok()) return fail_status(status, kFmDataFile);
+    std::int64_t index_time = 0, data_time = 0;
+    status = files_.modified_time(table_->index[slot].file.descriptor, &index_time);
+    data_time = data_time_at_open_[file];
+    if (status.ok() && data_time == 0)
+        status = files_.modified_time(table_->data[file].descriptor, &data_time);
+    if (!status.ok()) return fail_status(status, kFmIndexFile);
+    *stale = data_time > index_time + kGraceNanoseconds ? 1 : 0;
+    table_->index[slot].stale = static_cast<std::uint8_t>(*stale);
+    return warn(*stale ? kDetailIndexOlderThanData : 0);
 }
 
 std::uint16_t FileManager::commit_index(int slot) {

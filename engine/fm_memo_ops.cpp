@@ -12,16 +12,16 @@ std::uint16_t FileManager::open_memo(int memo, std::string_view path) {
     close_memo(memo);
     begin(FmOp::open_memo);
     ResidentFile& slot = table_->memo[memo];
-    bool read_only = false;
+    std::uint16_t read_only = 0;
     Status status = open_descriptor(path, &slot, &read_only);
     if (status.ok()) {
-        status = DbtFile::open(files_.adopt(slot.descriptor, false), !read_only, &memo_[memo]);
+        status = DbtFile::open(files_.adopt(slot.descriptor, false), read_only == 0, &memo_[memo]);
     }
     if (!status.ok()) {
         close_slot(&slot);
         return fail_status(status, kFmDataFile);
     }
-    return warn(read_only ? kDetailOpenedReadOnly : 0);
+    return warn(read_only);
 }
 
 std::uint16_t FileManager::close_memo(int memo) {

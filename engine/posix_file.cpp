@@ -1,6 +1,7 @@
 // PosixFile: the engine's File over a host descriptor (pread/pwrite/fsync), and the host's
 // FileSystem.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -176,6 +177,23 @@ class PosixFileSystem final : public FileSystem {
         // f_favail is 0 on file systems that do not count inodes (some report no limit that way).
         return ::statvfs(folder.c_str(), &space) != 0 || space.f_files == 0 || space.f_favail > 0;
     }
+
+    void lock(int handle, bool* held_elsewhere) override {
+        int result;
+        do {
+            result = ::flock(handle, LOCK_EX | LOCK_NB);
+        } while (result != 0 && errno == EINTR);
+        *held_elsewhere = result != 0 && errno == EWOULDBLOCK;
+    }
+
+    Status modified_time(int handle, std::int64_t* nanoseconds) override {
+        struct stat info {};
+        if (::fstat(handle, &info) != 0) return os_error(kDetailReadFailed, "stat");
+        *nanoseconds = std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+        return Status::success();
+    }
+
+    void touch(int handle) override { ::futimens(handle, nullptr); }
 
   private:
     static Status not_side_file(const std::string& path) {

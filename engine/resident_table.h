@@ -35,6 +35,7 @@ struct ResidentIndex {
     std::int32_t journal = -1;    // descriptor of the index's journal (ndx_journal.h), -1: none
     std::uint8_t option = 0;      // the flag of fm_set_index_option, kept for the slot
     std::uint8_t no_journal = 0;  // 1: none can be had, the index is written through
+    std::uint8_t stale = 0;       // found older than its data file (index_out_of_date)
     CursorState cursor;
 };
 

@@ -14,7 +14,7 @@
 #include "expr/opcodes.h"
 #include "records/session_record.h"
 
-namespace qb {
+namespace qb::expr {
 
 using namespace expr;
 
@@ -279,7 +279,7 @@ class Compiler {
             return fail(compile_error::kInvalidNumber);
         }
         MbfEncoding encoded = encode_mbf(value);
-        if (encoded.status == MbfStatus::kOverflow) return fail(compile_error::kNumberOverflow);
+        if (encoded.status == MbfStatus::overflow) return fail(compile_error::kNumberOverflow);
         out_.push_back(static_cast<char>(op::kNumber));
         out_.push_back(static_cast<char>(decimals));
         for (std::uint8_t byte : encoded.bytes) out_.push_back(static_cast<char>(byte));
@@ -435,4 +435,4 @@ CompiledFormula compile_formula(std::string_view text, std::span<const FieldDef>
     return Compiler(prepare_formula_text(text), fields, tables).run();
 }
 
-}  // namespace qb
+}  // namespace qb::expr

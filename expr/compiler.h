@@ -17,7 +17,7 @@ namespace qb {
 struct ReadOnlyTables;
 }
 
-namespace qb {
+namespace qb::expr {
 
 // What the compiler reads besides the text: the function-name list, the class list and the
 // operator-stack capacity, as every program receives them in its read-only tables.
@@ -42,4 +42,4 @@ struct CompiledFormula {
 CompiledFormula compile_formula(std::string_view text, std::span<const FieldDef> fields,
                                 const FormulaTables& tables = built_in_formula_tables());
 
-}  // namespace qb
+}  // namespace qb::expr

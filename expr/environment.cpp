@@ -2,7 +2,7 @@
 
 #include "expr/function_table.h"
 
-namespace qb {
+namespace qb::expr {
 
 std::string_view FormulaEnvironment::month_name(int month) const {
     return month >= 1 && month <= 12 ? expr::kMonthNames[month] : std::string_view();
@@ -12,4 +12,4 @@ std::string_view FormulaEnvironment::day_name(int day) const {
     return day >= 1 && day <= 7 ? expr::kDayNames[day] : std::string_view();
 }
 
-}  // namespace qb
+}  // namespace qb::expr

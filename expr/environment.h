@@ -10,7 +10,7 @@
 
 #include "records/database_state.h"
 
-namespace qb {
+namespace qb::expr {
 
 struct ClockReading {
     int year = 0, month = 0, day = 0;
@@ -68,4 +68,4 @@ class TableEnvironment : public FormulaEnvironment {
     char date_separator() const override { return separator; }
 };
 
-}  // namespace qb
+}  // namespace qb::expr

@@ -13,7 +13,7 @@
 #include "expr/opcodes.h"
 #include "expr/value.h"
 
-namespace qb {
+namespace qb::expr {
 
 using namespace expr;
 
@@ -289,4 +289,4 @@ EvalResult evaluate_formula(std::string_view code, const FormulaEnvironment& env
     return result;
 }
 
-}  // namespace qb
+}  // namespace qb::expr

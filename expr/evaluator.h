@@ -16,7 +16,7 @@
 
 #include "expr/environment.h"
 
-namespace qb {
+namespace qb::expr {
 
 struct EvalOptions {
     // Clear in every program: a text compared with a shorter one is first cut to its length.
@@ -43,4 +43,4 @@ int evaluate_formula(std::string_view code, const FormulaEnvironment& env, EvalR
 EvalResult evaluate_formula(std::string_view code, const FormulaEnvironment& env,
                             const EvalOptions& options = {});
 
-}  // namespace qb
+}  // namespace qb::expr

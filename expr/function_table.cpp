@@ -60,7 +60,7 @@ std::string_view function_class_list() {
 
 }  // namespace qb::expr
 
-namespace qb {
+namespace qb::expr {
 
 void fill_expression_tables(ReadOnlyTables& tables) {
     tables.function_names.assign(expr::function_name_list());
@@ -73,4 +73,4 @@ void fill_expression_tables(ReadOnlyTables& tables) {
         tables.day_names[i].assign(expr::kDayNames[i]);
 }
 
-}  // namespace qb
+}  // namespace qb::expr

@@ -55,10 +55,10 @@ extern const std::array<std::string_view, 8> kDayNames;
 
 }  // namespace qb::expr
 
-namespace qb {
+namespace qb::expr {
 
 // Fills the function-name list, the class list, the stack capacities and the month and day
 // names of the read-only tables from the built-in table above.  The launcher calls it once.
 void fill_expression_tables(ReadOnlyTables& tables);
 
-}  // namespace qb
+}  // namespace qb::expr

@@ -27,17 +27,17 @@ MbfBytes largest(bool negative) {
 }  // namespace
 
 MbfEncoding encode_mbf(double value) {
-    if (std::isnan(value)) return {MbfBytes{}, MbfStatus::kNotANumber};
+    if (std::isnan(value)) return {MbfBytes{}, MbfStatus::not_a_number};
     bool negative = std::signbit(value);
-    if (std::isinf(value)) return {largest(negative), MbfStatus::kOverflow};
-    if (value == 0) return {MbfBytes{}, MbfStatus::kExact};
+    if (std::isinf(value)) return {largest(negative), MbfStatus::overflow};
+    if (value == 0) return {MbfBytes{}, MbfStatus::exact};
     int exponent = 0;
     double fraction = std::frexp(std::fabs(value), &exponent);  // 0.5 <= fraction < 1
-    if (exponent < kMinExponent) return {MbfBytes{}, MbfStatus::kUnderflow};
-    if (exponent > kMaxExponent) return {largest(negative), MbfStatus::kOverflow};
+    if (exponent < kMinExponent) return {MbfBytes{}, MbfStatus::underflow};
+    if (exponent > kMaxExponent) return {largest(negative), MbfStatus::overflow};
     // fraction has at most 53 significant bits, so scaling by 2^56 is exact.
     auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, kMantissaBits));
-    return {pack(negative, exponent, mantissa), MbfStatus::kExact};
+    return {pack(negative, exponent, mantissa), MbfStatus::exact};
 }
 
 double decode_mbf(const MbfBytes& bytes) {

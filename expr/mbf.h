@@ -24,7 +24,7 @@ namespace qb::expr {
 
 using MbfBytes = std::array<std::uint8_t, 8>;
 
-enum class MbfStatus { kExact, kUnderflow, kOverflow, kNotANumber };
+enum class MbfStatus { exact, underflow, overflow, not_a_number };
 
 struct MbfEncoding {
     MbfBytes bytes;

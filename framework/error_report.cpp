@@ -10,7 +10,7 @@
 #include "ui/prompts.h"
 #include "ui/screen.h"
 
-namespace qb {
+namespace qb::framework {
 namespace {
 
 struct ErrorText {
@@ -56,16 +56,16 @@ std::string error_message(int code, int line) {
 
 void report_error(int code, int line) {
     close_program_files();
-    ColourPair remembered = current_colour();
-    ColourPair colour = message_highlight();
-    set_colour(colour);
-    if (is_path_error(code)) session().data_dir.clear();
-    scr_fill(screen_fields(), 24, 1, colour.foreground, colour.background, 160);
-    print_at(24, 1, error_message(code, line));
-    set_colour(remembered);
-    locate(25, 1);
-    press_enter();  // Enter and Esc both go on; the main-menu key goes straight on too
+    ColourPair remembered = ui::current_colour();
+    ColourPair colour = ui::message_highlight();
+    ui::set_colour(colour);
+    if (is_path_error(code)) platform::session().data_dir.clear();
+    ui::scr_fill(ui::screen_fields(), 24, 1, colour.foreground, colour.background, 160);
+    ui::print_at(24, 1, error_message(code, line));
+    ui::set_colour(remembered);
+    ui::locate(25, 1);
+    ui::press_enter();  // Enter and Esc both go on; the main-menu key goes straight on too
     restart_main_menu();
 }
 
-}  // namespace qb
+}  // namespace qb::framework

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace qb {
+namespace qb::framework {
 
 // The system's error numbers that share a message, and the few that local handlers test first.
 inline constexpr int kErrorNumericOverflow = 6;
@@ -36,4 +36,4 @@ std::string error_message(int code, int line);
 // waits for Enter or Esc and restarts the main menu.
 [[noreturn]] void report_error(int code, int line);
 
-}  // namespace qb
+}  // namespace qb::framework

@@ -7,7 +7,7 @@
 #include "platform/console/program_start.h"
 #include "platform/dos_files.h"
 
-namespace qb {
+namespace qb::framework {
 namespace {
 
 struct HandoverSteps {
@@ -24,8 +24,8 @@ HandoverSteps& steps() {
 int exec_program_file(std::string_view dos_name) {
     std::string host_path;
     if (int error = resolve_program_file(dos_name, &host_path); error != 0) return error;
-    platform::display_flush();
-    return platform::exec_program(host_path);
+    console::display_flush();
+    return console::exec_program(host_path);
 }
 
 }  // namespace
@@ -52,4 +52,4 @@ int start_program_file(std::string_view dos_name) {
     return starter(dos_name);
 }
 
-}  // namespace qb
+}  // namespace qb::framework

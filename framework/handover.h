@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace qb {
+namespace qb::framework {
 
 using HandoverStep = void (*)();
 
@@ -37,4 +37,4 @@ void set_program_starter(ProgramStarter starter);
 // number.
 int make_program_directory_current();
 
-}  // namespace qb
+}  // namespace qb::framework

@@ -11,7 +11,7 @@
 #include "ui/prompts.h"
 #include "ui/sound.h"
 
-namespace qb {
+namespace qb::framework {
 namespace {
 
 // The RAM drive is tried once per program: a copy that failed once is not asked again.
@@ -20,7 +20,7 @@ bool opening_database = false;
 
 void lower_low_water_marks() {
     std::uint16_t largest = platform::far_largest_free();
-    std::uint16_t& low = session().low_far_paragraphs;
+    std::uint16_t& low = platform::session().low_far_paragraphs;
     if (low == 0 || largest < low) low = largest;
     // Strings live on the host heap here, which has no fixed string space to measure, so the
     // string-space mark keeps what the launcher put there.
@@ -32,16 +32,17 @@ std::string_view loading_title(LoadingTitle title) {
 }
 
 void show_disk_notice() {
-    set_colour(screen_normal());
-    clear_screen();
-    title_bar("N o t i c e");
-    rule_line();
-    beep();
-    set_colour(message_highlight());
-    print_at(6, 1, "Please put PROGRAM DISK #1 in drive " + session().program_drive.str());
-    set_colour(screen_highlight());
-    locate(8, 1);
-    press_enter();
+    ui::set_colour(ui::screen_normal());
+    ui::clear_screen();
+    ui::title_bar("N o t i c e");
+    ui::rule_line();
+    ui::beep();
+    ui::set_colour(ui::message_highlight());
+    ui::print_at(6, 1,
+                 "Please put PROGRAM DISK #1 in drive " + platform::session().program_drive.str());
+    ui::set_colour(ui::screen_highlight());
+    ui::locate(8, 1);
+    ui::press_enter();
 }
 
 }  // namespace
@@ -49,14 +50,14 @@ void show_disk_notice() {
 void return_to_main_menu(LoadingTitle title) {
     lower_low_water_marks();
     close_program_files();
-    set_colour(screen_normal());
-    clear_screen();
-    title_bar(loading_title(title));
-    rule_line();
-    print_at(6, 1, "Please Wait");
+    ui::set_colour(ui::screen_normal());
+    ui::clear_screen();
+    ui::title_bar(loading_title(title));
+    ui::rule_line();
+    ui::print_at(6, 1, "Please Wait");
     make_program_directory_current();
-    place_cursor(1, 1);
-    hide_cursor();
+    ui::place_cursor(1, 1);
+    ui::hide_cursor();
     restart_main_menu();
 }
 
@@ -69,8 +70,8 @@ void set_opening_database(bool opening) {
 }
 
 void restart_main_menu() {
-    if (opening_database) session().database.name.clear();
-    const SessionRecord& record = session();
+    if (opening_database) platform::session().database.name.clear();
+    const SessionRecord& record = platform::session();
     if (!record.ram_drive.empty() && !ram_drive_tried) {
         ram_drive_tried = true;
         start_program_file(record.ram_drive.str() + ":QXMAIN");
@@ -82,4 +83,4 @@ void restart_main_menu() {
     }
 }
 
-}  // namespace qb
+}  // namespace qb::framework

@@ -3,7 +3,7 @@
 // starting QXMAIN, retrying until it can.
 #pragma once
 
-namespace qb {
+namespace qb::framework {
 
 // Which loading title return_to_main_menu shows.  QXMAIN's own copy spaces it differently.
 enum class LoadingTitle {
@@ -29,4 +29,4 @@ void set_opening_database(bool opening);
 // tests that run several returns in one process use this.
 void forget_ram_drive_attempt();
 
-}  // namespace qb
+}  // namespace qb::framework

@@ -11,7 +11,7 @@
 #include "ui/draw.h"
 #include "ui/keys.h"
 
-namespace qb {
+namespace qb::framework {
 namespace {
 
 namespace keys = platform::keys;
@@ -21,39 +21,40 @@ constexpr std::string_view kProgramDisks[] = {
 };
 
 void show_loading_screen() {
-    set_colour(screen_normal());
-    clear_screen();
-    title_bar(" L o a d i n g");
-    rule_line();
-    hide_cursor();
-    set_colour(screen_highlight());
-    print_at(6, 1, "Please Wait");
-    set_colour(screen_normal());
+    ui::set_colour(ui::screen_normal());
+    ui::clear_screen();
+    ui::title_bar(" L o a d i n g");
+    ui::rule_line();
+    ui::hide_cursor();
+    ui::set_colour(ui::screen_highlight());
+    ui::print_at(6, 1, "Please Wait");
+    ui::set_colour(ui::screen_normal());
 }
 
 bool database_open() {
-    return !session().database.name.empty();
+    return !platform::session().database.name.empty();
 }
 
 void show_missing_module_notice(std::string_view name, int disk) {
-    set_colour(screen_normal());
-    clear_screen();
-    title_bar("N o t i c e");
-    rule_line();
-    set_colour(message_highlight());
-    print_at(6, 1, "Module " + std::string(name) + " is NOT on current program disk.");
-    set_colour(screen_normal());
-    print_at(8, 1,
-             "Place " + std::string(program_disk_name(disk)) + " in drive " +
-                 session().program_drive.str() + " and press ENTER");
-    print_at(9, 1, database_open() ? "To return to Main Menu press " : "To return to DOS press ");
-    key_legend("Esc", "");
+    ui::set_colour(ui::screen_normal());
+    ui::clear_screen();
+    ui::title_bar("N o t i c e");
+    ui::rule_line();
+    ui::set_colour(ui::message_highlight());
+    ui::print_at(6, 1, "Module " + std::string(name) + " is NOT on current program disk.");
+    ui::set_colour(ui::screen_normal());
+    ui::print_at(8, 1,
+                 "Place " + std::string(program_disk_name(disk)) + " in drive " +
+                     platform::session().program_drive.str() + " and press ENTER");
+    ui::print_at(9, 1,
+                 database_open() ? "To return to Main Menu press " : "To return to DOS press ");
+    ui::key_legend("Esc", "");
 }
 
 // Enter retries, Esc gives up; other keys are ignored.
 bool user_retries() {
     for (;;) {
-        std::string key = read_key();
+        std::string key = ui::read_key();
         if (key == std::string(1, keys::kEnter)) return true;
         if (key == std::string(1, keys::kEscape)) return false;
     }
@@ -62,7 +63,7 @@ bool user_retries() {
 // One attempt: the RAM drive's copy first, then the program directory.  Returns the error of the
 // program directory's attempt.
 int try_start(std::string_view name) {
-    const SessionRecord& record = session();
+    const SessionRecord& record = platform::session();
     if (!record.ram_drive.empty()) {
         start_program_file(record.ram_drive.str() + ":" + std::string(name));
     }
@@ -97,4 +98,4 @@ ModuleStart start_module(std::string_view name, int disk, LeaveSystem leave_syst
     }
 }
 
-}  // namespace qb
+}  // namespace qb::framework

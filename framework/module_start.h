@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace qb {
+namespace qb::framework {
 
 // The program disks, numbered 1 to 5 as the modules' disk numbers give them.
 inline constexpr int kProgramDisk1 = 1;
@@ -31,4 +31,4 @@ using LeaveSystem = void (*)();
 // other failure is reported as an internal error.
 ModuleStart start_module(std::string_view name, int disk, LeaveSystem leave_system = nullptr);
 
-}  // namespace qb
+}  // namespace qb::framework

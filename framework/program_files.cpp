@@ -5,7 +5,7 @@
 #include "platform/dos_files.h"
 #include "platform/session.h"
 
-namespace qb {
+namespace qb::framework {
 
 int resolve_program_file(std::string_view dos_name, std::string* host_path) {
     return platform::resolve_program_file(dos_name, host_path);
@@ -20,7 +20,7 @@ int dos_current_directory(char drive, std::string* directory) {
 }
 
 int make_program_directory_current() {
-    const SessionRecord& record = session();
+    const SessionRecord& record = platform::session();
     // The program directory is taken from the drive's root, so that making it current twice
     // does not descend twice.
     std::string_view directory = record.program_dir.view();
@@ -28,4 +28,4 @@ int make_program_directory_current() {
     return platform::dos_make_current(record.program_drive.view(), directory);
 }
 
-}  // namespace qb
+}  // namespace qb::framework

@@ -5,16 +5,16 @@
 #include <string>
 #include <string_view>
 
-namespace qb {
+namespace qb::framework {
 
 // The host file of a DOS program name ("QXMAIN" in the current directory, "R:QXMAIN" on a
 // drive).  Returns 0, or 53 when there is no such file, 52 for a name that is not a DOS name, 71
 // for a drive that is not there, 76 for a folder on the way that is not there.
 int resolve_program_file(std::string_view dos_name, std::string* host_path);
 
-}  // namespace qb
+}  // namespace qb::framework
 
-namespace qb {
+namespace qb::framework {
 
 // Changes the current directory of a drive ("C:\QB", "DATA\SUB", ".."); the current drive stays.
 // Returns 0, 76 for a path that is not there, 52 for a bad name, 71 for a drive that is not there.
@@ -24,4 +24,4 @@ int change_dos_directory(std::string_view dos_path);
 // 0 for the current drive.  Returns 0 or 71.
 int dos_current_directory(char drive, std::string* directory);
 
-}  // namespace qb
+}  // namespace qb::framework

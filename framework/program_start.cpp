@@ -4,11 +4,11 @@
 #include "platform/console/program_start.h"
 #include "ui/main_menu_key.h"
 
-namespace qb {
+namespace qb::framework {
 
 void start_program(const char* program_name) {
-    platform::start_program(program_name);
-    set_main_menu_return(&restart_main_menu);
+    console::start_program(program_name);
+    ui::set_main_menu_return(&restart_main_menu);
 }
 
-}  // namespace qb
+}  // namespace qb::framework

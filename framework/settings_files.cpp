@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace qb {
+namespace qb::framework {
 namespace {
 
 // Field positions of QX.CFG record 1.
@@ -280,4 +280,4 @@ bool apply_colour_defaults(ColourTable* colours) {
     return true;
 }
 
-}  // namespace qb
+}  // namespace qb::framework

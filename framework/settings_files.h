@@ -51,7 +51,7 @@
 #include "platform/clock.h"
 #include "records/session_record.h"
 
-namespace qb {
+namespace qb::framework {
 
 inline constexpr std::size_t kSettingsRecordBytes = 256;
 using SettingsRecord = std::array<std::uint8_t, kSettingsRecordBytes>;
@@ -124,4 +124,4 @@ void derive_colours(std::int16_t display_type, ColourTable* colours);
 // border is left alone.  Returns true when it reset.
 bool apply_colour_defaults(ColourTable* colours);
 
-}  // namespace qb
+}  // namespace qb::framework

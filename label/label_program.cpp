@@ -7,6 +7,7 @@
 #include "framework/main_menu_return.h"
 #include "label/label_definition.h"
 #include "label/label_run.h"
+#include "platform/dos_errors.h"
 #include "platform/session.h"
 #include "print/calculated_fields.h"
 #include "print/definition_items.h"
@@ -27,12 +28,12 @@ constexpr const char* kTitle = "P r i n t   L a b e l :";
 std::uint16_t g_primary_index = 0;
 
 [[noreturn]] void leave() {
-    session().database.primary_index = g_primary_index;
-    return_to_main_menu();
+    platform::session().database.primary_index = g_primary_index;
+    framework::return_to_main_menu();
 }
 
-LetterSelection label_files() {
-    LetterSelection pick;
+ui::LetterSelection label_files() {
+    ui::LetterSelection pick;
     pick.file_kind = "LB";
     pick.noun = "Label";
     pick.verb = "Select";
@@ -43,47 +44,49 @@ LetterSelection label_files() {
 
 [[noreturn]] void no_labels_notice() {
     printing::titled_screen("N o t i c e");
-    set_colour(screen_highlight());
-    print_at(6, 1, "ERROR:  You must first define a label by using Option 'Mail Labels Design'");
-    print_at(8, 1, "        from the Main Menu.");
-    locate(25, 1);
-    press_enter();
+    ui::set_colour(ui::screen_highlight());
+    ui::print_at(6, 1,
+                 "ERROR:  You must first define a label by using Option 'Mail Labels Design'");
+    ui::print_at(8, 1, "        from the Main Menu.");
+    ui::locate(25, 1);
+    ui::press_enter();
     leave();
 }
 
 [[noreturn]] void bad_definition_file() {
-    set_colour(screen_normal());
-    clear_screen();
-    beep();
-    set_colour(screen_highlight());
-    print_at(10, 10, "Bad / Missing  Label Definition file");
-    locate(12, 10);
-    press_enter();
+    ui::set_colour(ui::screen_normal());
+    ui::clear_screen();
+    ui::beep();
+    ui::set_colour(ui::screen_highlight());
+    ui::print_at(10, 10, "Bad / Missing  Label Definition file");
+    ui::locate(12, 10);
+    ui::press_enter();
     leave();
 }
 
 // Reads the chosen definition; a file that cannot be opened or ends early ends the program.
-void load_definition(const LetterSelection& pick, char letter, printing::FieldList* fields,
+void load_definition(const ui::LetterSelection& pick, char letter, printing::FieldList* fields,
                      LabelDefinition* definition) {
     std::string bytes;
-    int error = printing::read_definition_file(definition_path(pick, letter), &bytes);
-    if (error == kErrorBadFileName || error == kErrorFileNotFound) bad_definition_file();
-    if (error != 0) report_error(error, 0);
-    *fields = printing::FieldList(session().database);
+    int error = printing::read_definition_file(ui::definition_path(pick, letter), &bytes);
+    if (error == platform::kDosBadName || error == platform::kDosFileNotFound)
+        bad_definition_file();
+    if (error != 0) framework::report_error(error, 0);
+    *fields = printing::FieldList(platform::session().database);
     *definition = LabelDefinition{};
     if (read_label_definition(bytes, fields, definition) != LabelReadStatus::ok) {
-        report_error(kErrorPastEnd, 0);
+        framework::report_error(platform::kDosReadPastEnd, 0);
     }
 }
 
 // Destination, output, test pattern and printing; returns when the user went back to the range.
 void print_range(const LabelDefinition& definition, const printing::FieldList& fields,
-                 RangeState& range) {
+                 db::RangeState& range) {
     for (;;) {
         printing::choose_destination(kTitle);
         if (printing::output().destination == printing::kCancelled) return;
         if (!printing::open_output()) {
-            beep();
+            ui::beep();
             continue;
         }
         if (printing::output().destination == printing::kPrinter &&
@@ -93,10 +96,10 @@ void print_range(const LabelDefinition& definition, const printing::FieldList& f
         }
         print_labels(definition, fields,
                      [&](std::vector<std::string>* values, std::uint16_t* record) {
-                         if (next_in_range(range) != 0) return false;
+                         if (db::next_in_range(range) != 0) return false;
                          printing::read_record_values(fields, values);
                          printing::evaluate_calculated_fields(fields, values, range.deleted);
-                         *record = session().database.current_record;
+                         *record = platform::session().database.current_record;
                          return true;
                      });
         printing::finish_output();
@@ -107,20 +110,20 @@ void print_range(const LabelDefinition& definition, const printing::FieldList& f
 }  // namespace
 
 void run_label_program() {
-    g_primary_index = session().database.primary_index;
+    g_primary_index = platform::session().database.primary_index;
     printing::start_print_clock();
-    const LetterSelection pick = label_files();
+    const ui::LetterSelection pick = label_files();
     for (;;) {
-        LetterChoice choice = select_letter(pick);
-        if (choice.result == kLetterNoDefinitions) no_labels_notice();
-        if (choice.result != kLetterExisting) leave();
-        session().label_letter.assign(std::string(1, choice.letter));
+        ui::LetterChoice choice = ui::select_letter(pick);
+        if (choice.result == ui::kLetterNoDefinitions) no_labels_notice();
+        if (choice.result != ui::kLetterExisting) leave();
+        platform::session().label_letter.assign(std::string(1, choice.letter));
         printing::FieldList fields;
         LabelDefinition definition;
         load_definition(pick, choice.letter, &fields, &definition);
         for (;;) {
-            RangeState range;
-            if (!select_range(range)) break;
+            db::RangeState range;
+            if (!db::select_range(range)) break;
             print_range(definition, fields, range);
         }
     }

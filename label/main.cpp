@@ -5,7 +5,7 @@
 #include "label/label_program.h"
 
 int main() {
-    qb::start_program("QXLABELP");
-    qb::set_file_manager_step(qb::fm_prepare_handover);
+    qb::framework::start_program("QXLABELP");
+    qb::framework::set_file_manager_step(qb::db::fm_prepare_handover);
     qb::label::run_label_program();
 }

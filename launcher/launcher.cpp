@@ -50,7 +50,7 @@ bool check_key_script(const std::string& path, std::string* error) {
         *error = "cannot read the key script \"" + path + "\"";
         return false;
     }
-    platform::console::ScriptParse parse = platform::console::load_key_script(path);
+    console::ScriptParse parse = console::load_key_script(path);
     *error = parse.error;
     return parse.error.empty();
 }
@@ -81,21 +81,21 @@ bool prepare_session(Options options, const Places& places, std::string* error) 
     const bool last_location = recall_drives(places.home, &options);
     if (!setup_platform(options, places.home, &config, &where.program_drive, error)) return false;
     remember_drives(places.home, config, where.program_drive);
-    fill_session_record(where, options.monochrome, &session());
+    fill_session_record(where, options.monochrome, &platform::session());
     CommandLineChoices given{!last_location, options.database};
-    restore_saved_session(config.program_dir.str(), given, config, &session());
+    restore_saved_session(config.program_dir.str(), given, config, &platform::session());
     return true;
 }
 
 int run_programs(const Places& places) {
-    platform::console_prepare_terminal();
+    console::console_prepare_terminal();
     ChainEnd end;
     std::string error;
     bool ran = run_chain(places.first_program, &end, &error);
-    platform::console_restore_terminal();
+    console::console_restore_terminal();
     if (!ran) return refuse(error);
     // The last program writes it at a normal end; after a crash this shows where it stopped.
-    platform::write_screen_dump();
+    console::write_screen_dump();
     if (end.crashed) std::fprintf(stderr, "%s\n", crash_line(end).c_str());
     return end.exit_code;
 }

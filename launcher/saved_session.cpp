@@ -13,14 +13,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<QxConfig> read_qx_config(const std::string& program_home) {
+std::optional<framework::QxConfig> read_qx_config(const std::string& program_home) {
     std::ifstream in(fs::path(program_home) / "QX.CFG", std::ios::binary);
     if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes(kSettingsRecordBytes);
+    std::vector<std::uint8_t> bytes(framework::kSettingsRecordBytes);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
-    QxConfig config;
-    if (!decode_qx_config(bytes, &config)) return std::nullopt;
+    framework::QxConfig config;
+    if (!framework::decode_qx_config(bytes, &config)) return std::nullopt;
     return config;
 }
 
@@ -80,9 +80,9 @@ bool data_file_in(const platform::DriveMapping& drive, const std::string& dos_di
     return false;
 }
 
-void apply_with_location(const QxConfig& stored, const CommandLineChoices& given,
+void apply_with_location(const framework::QxConfig& stored, const CommandLineChoices& given,
                          const platform::PlatformConfig& config, SessionRecord* session) {
-    QxConfig chosen = stored;
+    framework::QxConfig chosen = stored;
     bool stored_drive_usable =
         stored.data_drive.size() == 2 && mapped_drive(config, stored.data_drive[0]) != nullptr;
     if (given.location_changed || !stored_drive_usable) {
@@ -94,14 +94,14 @@ void apply_with_location(const QxConfig& stored, const CommandLineChoices& given
     if (data == nullptr || !data_file_in(*data, chosen.data_dir, chosen.database_name)) {
         chosen.database_name.clear();
     }
-    apply_qx_config(chosen, session);
+    framework::apply_qx_config(chosen, session);
 }
 
 }  // namespace
 
 void restore_saved_session(const std::string& program_home, const CommandLineChoices& given,
                            const platform::PlatformConfig& config, SessionRecord* session) {
-    if (std::optional<QxConfig> stored = read_qx_config(program_home)) {
+    if (std::optional<framework::QxConfig> stored = read_qx_config(program_home)) {
         apply_with_location(*stored, given, config, session);
     }
     if (!given.database.empty()) session->database.name = given.database;

@@ -65,7 +65,7 @@ void fill_colours(bool monochrome, ColourTable* colours) {
         // Equal foreground and background make apply_colour_defaults set the monochrome pairs
         // (7 on 0, 15 on 0, 0 on 7, 16 on 7); the border stays black.
         *colours = ColourTable{};
-        apply_colour_defaults(colours);
+        framework::apply_colour_defaults(colours);
         return;
     }
     // Light grey on blue for screens, cyan for the alternate set, yellow for messages; the
@@ -77,11 +77,11 @@ void fill_colours(bool monochrome, ColourTable* colours) {
     colours->value = 14;
     colours->key = 3;
     colours->bar = 3;
-    derive_colours(kColourDisplay, colours);
+    framework::derive_colours(kColourDisplay, colours);
 }
 
 void fill_read_only_tables(ReadOnlyTables* tables) {
-    fill_expression_tables(*tables);
+    expr::fill_expression_tables(*tables);
     tables->decimal_comma = 0;
     tables->currency_symbol = "$";
     tables->currency_name = "Dollars";

@@ -10,11 +10,11 @@
 
 int main() {
     static qb::qxmain::PlatformDos dos;
-    qb::start_program("QXMAIN");
-    qb::set_program_kind(qb::ProgramKind::main);
-    qb::set_close_files_step(&qb::platform::dos_close_all);
-    qb::set_file_manager_step(&qb::fm_prepare_handover);
+    qb::framework::start_program("QXMAIN");
+    qb::db::set_program_kind(qb::db::ProgramKind::main);
+    qb::framework::set_close_files_step(&qb::platform::dos_close_all);
+    qb::framework::set_file_manager_step(&qb::db::fm_prepare_handover);
     qb::qxmain::install_dos_services(&dos);
-    qb::fm_set_name_resolver(&qb::platform::dos_host_name);
+    qb::db::fm_set_name_resolver(&qb::platform::dos_host_name);
     qb::qxmain::run_qxmain();
 }

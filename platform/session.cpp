@@ -6,16 +6,16 @@
 
 #include "platform/machine_block.h"
 
-namespace qb {
+namespace qb::platform {
 
-static_assert(sizeof(SessionRecord) <= platform::kSessionBytes,
+static_assert(sizeof(SessionRecord) <= kSessionBytes,
               "the session record must fit the machine block's session area");
 static_assert(alignof(SessionRecord) <= 8, "the session area is only 8-byte aligned");
 
 SessionRecord& session() {
     // The launcher zero-fills the area and every program reads the same bytes, so this is a view
     // of memory that already holds a record, not the construction of a new one.
-    return *std::launder(reinterpret_cast<SessionRecord*>(platform::session_bytes().data()));
+    return *std::launder(reinterpret_cast<SessionRecord*>(session_bytes().data()));
 }
 
-}  // namespace qb
+}  // namespace qb::platform

@@ -4,9 +4,9 @@
 
 #include "records/session_record.h"
 
-namespace qb {
+namespace qb::platform {
 
 // REQUIRES: the machine block is attached (platform/machine_block.h).
 SessionRecord& session();
 
-}  // namespace qb
+}  // namespace qb::platform

@@ -53,14 +53,14 @@ char FieldList::type_of(int number) const {
 }
 
 void read_record_values(const FieldList& list, std::vector<std::string>* values) {
-    *values = read_field_values();
+    *values = db::read_field_values();
     values->resize(static_cast<std::size_t>(list.count()) + 1);
-    (*values)[0] = std::string(kNullValue);
+    (*values)[0] = std::string(db::kNullValue);
 }
 
 namespace {
 
-std::string calculated_text(const EvalResult& result, char type) {
+std::string calculated_text(const expr::EvalResult& result, char type) {
     if (result.type == 'L') return result.number != 0 ? "T" : "F";
     if (type == 'N' || (result.type == 'N' && type != 'D')) {
         std::string text = expr::decimal_text(result.number);
@@ -77,10 +77,10 @@ std::string calculated_text(const EvalResult& result, char type) {
 
 void evaluate_calculated_fields(const FieldList& list, std::vector<std::string>* values,
                                 bool deleted) {
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     std::vector<FieldDef> fields;
     for (int i = 1; i <= list.count(); ++i) fields.push_back(list.field(i));
-    TableEnvironment env;
+    expr::TableEnvironment env;
     env.fields = fields;
     env.values = std::span<const std::string>(values->data() + 1, values->size() - 1);
     env.current_record = s.database.current_record;
@@ -89,15 +89,15 @@ void evaluate_calculated_fields(const FieldList& list, std::vector<std::string>*
     env.name = s.database.name.str();
     env.is_deleted = deleted;
     platform::DateTime now = platform::now();
-    env.clock = ClockReading{now.year, now.month, now.day, now.hour, now.minute, now.second};
+    env.clock = expr::ClockReading{now.year, now.month, now.day, now.hour, now.minute, now.second};
     env.separator = s.date_separator_field.empty() ? '/' : s.date_separator_field.view()[0];
-    EvalResult result;
+    expr::EvalResult result;
     int first = list.database_fields() + 1;
     for (std::size_t k = 0; k < list.calculated().size(); ++k) {
         const CalculatedField& field = list.calculated()[k];
         std::string& slot = (*values)[static_cast<std::size_t>(first) + k];
-        if (evaluate_formula(field.code, env, result) != 0) {
-            show_formula_error(result.error, FormulaStage::evaluate);
+        if (expr::evaluate_formula(field.code, env, result) != 0) {
+            expr::show_formula_error(result.error, expr::FormulaStage::evaluate);
             slot.clear();
             continue;
         }

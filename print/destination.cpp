@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/error_report.h"
+#include "platform/dos_errors.h"
 #include "platform/dos_files.h"
 #include "platform/session.h"
 #include "print/output.h"
@@ -39,7 +40,7 @@ std::string trimmed(std::string_view text) {
 }
 
 void set_defaults() {
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     OutputState& out = output();
     out.drive = s.data_drive.empty() ? "C:" : std::string(1, s.data_drive.view()[0]) + ":";
     out.directory = s.data_dir.str();
@@ -50,32 +51,32 @@ enum class Choice { screen, printer, file, none };
 
 Choice run_destination_menu(std::string_view title) {
     titled_screen(std::string(title) + "  P r i n t   D e s t i n a t i o n");
-    ScreenFields fields = screen_fields();
-    ColourPair normal = screen_normal(), high = screen_highlight();
+    ui::ScreenFields fields = ui::screen_fields();
+    ColourPair normal = ui::screen_normal(), high = ui::screen_highlight();
     const char* items[] = {"Screen", "Printer", "File"};
     for (int i = 0; i < 3; ++i) {
-        scr_write_initial(fields, 6 + 2 * i, 27, normal.foreground, normal.background,
-                          high.foreground, high.background, items[i]);
+        ui::scr_write_initial(fields, 6 + 2 * i, 27, normal.foreground, normal.background,
+                              high.foreground, high.background, items[i]);
     }
-    MenuSpec spec;
+    ui::MenuSpec spec;
     spec.first_row = 6;
     spec.row_step = 2;
     spec.first_column = 27;
     spec.item_count = 3;
     spec.bar_width = 7;
     spec.letters = "SPF";
-    spec.flags = kMenuLetters | kMenuBarWidth;
+    spec.flags = ui::kMenuLetters | ui::kMenuBarWidth;
     spec.help_lines = {"Output to the screen", "Output to the printer",
                        "Output to a file, using currently selected printer control codes"};
     for (;;) {
-        MenuResult result = run_menu(spec);
+        ui::MenuResult result = run_menu(spec);
         if (result.choice.empty() && result.key == kEsc) return Choice::none;
         char letter = result.choice.size() == 1 ? upper(result.choice[0]) : 0;
         int number = result.choice_number;
         if (letter == 'S' || (letter == 0 && number == 1)) return Choice::screen;
         if (letter == 'P' || (letter == 0 && number == 2)) return Choice::printer;
         if (letter == 'F' || (letter == 0 && number == 3)) return Choice::file;
-        beep();
+        ui::beep();
     }
 }
 
@@ -94,18 +95,18 @@ std::string normalised_directory(std::string_view typed) {
 void show_value(int row, std::string_view value, std::size_t width) {
     std::string shown(value.substr(0, width));
     shown.resize(width, ' ');
-    set_colour(screen_highlight());
-    print_at(row, kDriveColumn, shown);
+    ui::set_colour(ui::screen_highlight());
+    ui::print_at(row, kDriveColumn, shown);
 }
 
 void draw_file_screen() {
     titled_screen("O u t p u t   D r i v e  /  F i l e n a m e");
-    locate(25, 1);
-    key_legend("F10", "Continue");
-    set_colour(screen_normal());
-    print_at(6, 1, "Enter drive for output file : ");
-    print_at(8, 1, "Enter path for output file  : ");
-    print_at(10, 1, "Enter output filename       : ");
+    ui::locate(25, 1);
+    ui::key_legend("F10", "Continue");
+    ui::set_colour(ui::screen_normal());
+    ui::print_at(6, 1, "Enter drive for output file : ");
+    ui::print_at(8, 1, "Enter path for output file  : ");
+    ui::print_at(10, 1, "Enter output filename       : ");
     const OutputState& out = output();
     show_value(6, out.drive, 1);
     show_value(8, out.directory, kDirectoryWidth);
@@ -113,43 +114,43 @@ void draw_file_screen() {
 }
 
 void show_field_help(int field) {
-    if (session().help_mode == 0) return;
+    if (platform::session().help_mode == 0) return;
     static const char* const kHelp[] = {"Enter the Output drive", "Enter the Output sub-directory",
                                         "Enter the Output filename"};
-    set_colour(screen_normal());
-    clear_line(24);
-    set_colour(value_colour());
-    print_at(24, 1, kHelp[field - 1]);
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(24);
+    ui::set_colour(ui::value_colour());
+    ui::print_at(24, 1, kHelp[field - 1]);
 }
 
 void drive_error() {
-    set_colour(screen_normal());
-    clear_line(24);
-    clear_line(25);
-    beep();
-    set_colour(message_highlight());
-    print_at(24, 1, "Drive Error  ");
-    locate(25, 1);
-    set_colour(screen_highlight());
-    press_enter();
-    set_colour(screen_normal());
-    clear_line(24);
-    clear_line(25);
-    locate(25, 1);
-    key_legend("F10", "Continue");
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(24);
+    ui::clear_line(25);
+    ui::beep();
+    ui::set_colour(ui::message_highlight());
+    ui::print_at(24, 1, "Drive Error  ");
+    ui::locate(25, 1);
+    ui::set_colour(ui::screen_highlight());
+    ui::press_enter();
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(24);
+    ui::clear_line(25);
+    ui::locate(25, 1);
+    ui::key_legend("F10", "Continue");
 }
 
 // The drive field; returns the key that ended it.
 std::string edit_drive() {
     OutputState& out = output();
     for (;;) {
-        set_colour(screen_normal());
-        locate(6, kDriveColumn);
-        FieldEntry entry = enter_field(1, out.drive.substr(0, 1));
+        ui::set_colour(ui::screen_normal());
+        ui::locate(6, kDriveColumn);
+        ui::FieldEntry entry = ui::enter_field(1, out.drive.substr(0, 1));
         if (entry.key == kEsc) return entry.key;
         char letter = upper(entry.text.empty() ? ' ' : entry.text[0]);
         if (letter < 'A') {
-            beep();
+            ui::beep();
             continue;
         }
         std::string drive = std::string(1, letter) + ":";
@@ -171,9 +172,9 @@ std::string edit_drive() {
 
 std::string edit_directory() {
     OutputState& out = output();
-    set_colour(screen_normal());
-    locate(8, kDriveColumn);
-    FieldEntry entry = enter_field(kDirectoryWidth, out.directory);
+    ui::set_colour(ui::screen_normal());
+    ui::locate(8, kDriveColumn);
+    ui::FieldEntry entry = ui::enter_field(kDirectoryWidth, out.directory);
     if (entry.key == kEsc) return entry.key;
     out.directory = normalised_directory(entry.text);
     show_value(8, out.directory, kDirectoryWidth);
@@ -182,9 +183,9 @@ std::string edit_directory() {
 
 std::string edit_file_name() {
     OutputState& out = output();
-    set_colour(screen_normal());
-    locate(10, kDriveColumn);
-    FieldEntry entry = enter_field(kNameWidth, out.file_name);
+    ui::set_colour(ui::screen_normal());
+    ui::locate(10, kDriveColumn);
+    ui::FieldEntry entry = ui::enter_field(kNameWidth, out.file_name);
     if (entry.key == kEsc) return entry.key;
     std::string name = trimmed(entry.text);
     if (!name.empty()) {
@@ -197,7 +198,7 @@ std::string edit_file_name() {
 
 // True when the file may be written: it does not exist, or the user agreed to overwrite it.
 bool overwrite_check() {
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     const OutputState& out = output();
     if (s.fixed_disk_flag == 0 && !s.program_drive.empty() &&
         upper(out.drive[0]) == upper(s.program_drive.view()[0])) {
@@ -209,23 +210,24 @@ bool overwrite_check() {
     if (error == platform::kDosFileNotFound) return true;
     if (error == platform::kDosBadName || error == platform::kDosPathNotFound) {
         // A mistyped name or folder is the user's to correct, not a reason to leave the program.
-        set_colour(screen_normal());
-        clear_line(24);
-        clear_line(25);
-        beep();
-        set_colour(message_highlight());
-        print_at(24, 1, error == platform::kDosBadName ? "Bad file name  " : "Path not found  ");
-        locate(25, 1);
-        press_enter();
+        ui::set_colour(ui::screen_normal());
+        ui::clear_line(24);
+        ui::clear_line(25);
+        ui::beep();
+        ui::set_colour(ui::message_highlight());
+        ui::print_at(24, 1,
+                     error == platform::kDosBadName ? "Bad file name  " : "Path not found  ");
+        ui::locate(25, 1);
+        ui::press_enter();
         return false;
     }
-    if (error != platform::kDosOk) report_error(error, 0);
+    if (error != platform::kDosOk) framework::report_error(error, 0);
     platform::dos_close(handle);
-    set_colour(screen_normal());
-    clear_line(24);
-    clear_line(25);
-    print_at(25, 1, "Overwrite existing file? ");
-    return ask_yes_no("N") == kAnswerYes;
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(24);
+    ui::clear_line(25);
+    ui::print_at(25, 1, "Overwrite existing file? ");
+    return ui::ask_yes_no("N") == ui::kAnswerYes;
 }
 
 // The file-name screen; false when the user went back with Esc.
@@ -237,25 +239,25 @@ bool choose_file() {
         std::string key = field == 1   ? edit_drive()
                           : field == 2 ? edit_directory()
                                        : edit_file_name();
-        const KeyTable& keys = session().keys;
+        const KeyTable& keys = platform::session().keys;
         if (key == kEsc) return false;
-        if (is_f10(key)) {
+        if (ui::is_f10(key)) {
             OutputState& out = output();
             out.device = out.drive + out.directory + out.file_name;
             if (overwrite_check()) return true;
             draw_file_screen();
             continue;
         }
-        if (is_key(key, keys.up)) {
+        if (ui::is_key(key, keys.up)) {
             field = field == 1 ? 3 : field - 1;
-        } else if (is_key(key, keys.down) || key == kEnter) {
+        } else if (ui::is_key(key, keys.down) || key == kEnter) {
             field = field == 3 ? 1 : field + 1;
         }
     }
 }
 
 void choose_printer() {
-    SessionRecord& s = session();
+    SessionRecord& s = platform::session();
     OutputState& out = output();
     s.printing.form_feed_kind = kFormFeedCharacter;
     s.printing.page_length = 60;
@@ -274,7 +276,7 @@ void choose_printer() {
 }  // namespace
 
 void choose_destination(std::string_view title) {
-    SessionRecord& s = session();
+    SessionRecord& s = platform::session();
     OutputState& out = output();
     for (;;) {
         set_defaults();

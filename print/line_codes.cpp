@@ -92,7 +92,7 @@ void set_print_clock(const PrintClock& clock) {
 }
 
 EffectCodes session_effect_codes() {
-    const PrintingState& p = session().printing;
+    const PrintingState& p = platform::session().printing;
     return EffectCodes{p.code_normal.str(), p.code_bold.str(), p.code_italic.str(),
                        p.code_underline.str(), p.code_overstrike.str()};
 }

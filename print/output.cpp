@@ -9,6 +9,7 @@
 #include "framework/main_menu_return.h"
 #include "platform/console/cp437.h"
 #include "platform/devices.h"
+#include "platform/dos_errors.h"
 #include "platform/dos_files.h"
 #include "platform/platform_config.h"
 #include "platform/session.h"
@@ -46,9 +47,9 @@ OutputState g_output;
 Channel g_channel;
 
 bool is_device_error(int error) {
-    return error == kErrorDeviceTimeout || error == kErrorDeviceFault ||
-           error == kErrorOutOfPaper || error == kErrorDeviceIo || error == kErrorDiskNotReady ||
-           error == kErrorMedia;
+    return error == platform::kDosDeviceTimeout || error == platform::kDosDeviceFault ||
+           error == framework::kErrorOutOfPaper || error == platform::kDosIoError ||
+           error == platform::kDosDiskNotReady || error == framework::kErrorMedia;
 }
 
 // A printer target that takes text (--printer-text utf8) gets the UTF-8 of every code page 437
@@ -65,7 +66,7 @@ std::string for_printer(std::string_view bytes) {
         if (code < 128) {
             text += c;
         } else {
-            text += platform::console::cp437_utf8(code);
+            text += console::cp437_utf8(code);
         }
     }
     return text;
@@ -78,27 +79,27 @@ bool printer_is_command() {
 
 // "Print device ERROR." on row 24 with Re-try / Exit to Main Menu.  True for Re-try.
 bool ask_retry() {
-    ScreenFields fields = screen_fields();
+    ui::ScreenFields fields = ui::screen_fields();
     std::string saved(2 * 2 * 80, ' ');
-    scr_save(fields, 24, 1, saved);
-    ColourPair old = current_colour();
-    set_colour(screen_normal());
-    clear_line(24);
-    clear_line(25);
-    set_colour(message_highlight());
-    print_at(24, 1, "Print device ERROR.");
-    locate(25, 1);
-    key_legend("R", "e-try  ");
-    key_legend("E", "xit to Main Menu");
+    ui::scr_save(fields, 24, 1, saved);
+    ColourPair old = ui::current_colour();
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(24);
+    ui::clear_line(25);
+    ui::set_colour(ui::message_highlight());
+    ui::print_at(24, 1, "Print device ERROR.");
+    ui::locate(25, 1);
+    ui::key_legend("R", "e-try  ");
+    ui::key_legend("E", "xit to Main Menu");
     std::string key;
     for (;;) {
-        key = read_key();
+        key = ui::read_key();
         if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z')
             key[0] = static_cast<char>(key[0] - 32);
         if (key == "R" || key == "E" || key == kEsc || key == kEnter) break;
     }
-    scr_restore(fields, 24, 1, saved);
-    set_colour(old);
+    ui::scr_restore(fields, 24, 1, saved);
+    ui::set_colour(old);
     pager_seen();
     return key == "R";
 }
@@ -116,8 +117,8 @@ int open_channel_device() {
 [[noreturn]] void abandon_output() {
     if (g_channel.handle >= 0) platform::dos_close(g_channel.handle);
     g_channel = Channel{};
-    session().printing.output_target = kTargetNone;
-    return_to_main_menu();
+    platform::session().printing.output_target = kTargetNone;
+    framework::return_to_main_menu();
 }
 
 // A failed print command is started again and given the job from its start.
@@ -131,7 +132,7 @@ void restart_job() {
         if (error == platform::kDosOk) return;
         if (g_channel.handle >= 0) platform::dos_close(g_channel.handle);
         g_channel.handle = -1;
-        if (!is_device_error(error)) report_error(error, 0);
+        if (!is_device_error(error)) framework::report_error(error, 0);
         if (!ask_retry()) abandon_output();
     }
 }
@@ -146,7 +147,7 @@ void write_with_retry(std::string_view given) {
     for (;;) {
         int error = platform::dos_write(g_channel.handle, bytes);
         if (error == platform::kDosOk) break;
-        if (!is_device_error(error)) report_error(error, 0);
+        if (!is_device_error(error)) framework::report_error(error, 0);
         if (!ask_retry()) abandon_output();
         restart_job();
     }
@@ -180,7 +181,7 @@ void close_channel() {
         int error = platform::dos_close(g_channel.handle);
         g_channel.handle = -1;
         if (error == platform::kDosOk || !g_channel.keep_job) break;
-        if (!is_device_error(error)) report_error(error, 0);
+        if (!is_device_error(error)) framework::report_error(error, 0);
         if (!ask_retry()) abandon_output();
         restart_job();
     }
@@ -206,34 +207,34 @@ bool open_channel() {
 }
 
 void wait_form_feed_delay() {
-    const PrintingState& p = session().printing;
+    const PrintingState& p = platform::session().printing;
     if (p.output_target == kTargetScreenOrPrinter && p.form_feed_delay > 0) {
         flush_pending();
-        timed_wait(p.form_feed_delay);
+        ui::timed_wait(p.form_feed_delay);
     }
 }
 
 void end_of_session_screen() {
     titled_screen("E n d   o f   S e s s i o n");
-    locate(25, 1);
-    key_legend("F10", "Main Menu   ");
-    key_legend("F1", "Line Feed Printer   ");
-    key_legend("F2", "Form Feed Printer");
-    const KeyTable& keys = session().keys;
+    ui::locate(25, 1);
+    ui::key_legend("F10", "Main Menu   ");
+    ui::key_legend("F1", "Line Feed Printer   ");
+    ui::key_legend("F2", "Form Feed Printer");
+    const KeyTable& keys = platform::session().keys;
     for (;;) {
-        std::string key = read_key();
-        if (is_key(key, keys.f[1])) {
+        std::string key = ui::read_key();
+        if (ui::is_key(key, keys.f[1])) {
             printer_line_feed();
-        } else if (is_key(key, keys.f[2])) {
+        } else if (ui::is_key(key, keys.f[2])) {
             printer_form_feed();
-        } else if (is_f10(key) || key == kEsc || is_main_menu_key(key)) {
+        } else if (ui::is_f10(key) || key == kEsc || ui::is_main_menu_key(key)) {
             return;
         }
     }
 }
 
 void program_disk_notice() {
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     if (s.fixed_disk_flag != 0 || g_output.drive != s.program_drive.view()) return;
     notice_screen("Make sure PROGRAM disk is in drive " + s.program_drive.str(), 8);
 }
@@ -255,7 +256,7 @@ OutputState& output() {
 }
 
 const char* printer_dos_name() {
-    std::string_view device = session().printing.printer_device.view();
+    std::string_view device = platform::session().printing.printer_device.view();
     static std::string name;
     name.assign(device);
     if (platform::device_named(name) == platform::DeviceKind::printer) return name.c_str();
@@ -306,7 +307,7 @@ bool open_output() {
         g_output.destination = kCancelled;
         return false;
     }
-    const PrintingState& p = session().printing;
+    const PrintingState& p = platform::session().printing;
     if (p.form_feed_kind == kFormFeedPadFirstSheet) sheet_pause();
     send_codes(p.init_string.view());
     if (g_output.compressed) send_codes(p.compressed_on.view());
@@ -325,7 +326,7 @@ void output_text(std::string_view text) {
 }
 
 void page_end_bytes(int page_line, std::string* bytes) {
-    const PrintingState& p = session().printing;
+    const PrintingState& p = platform::session().printing;
     bytes->clear();
     if (p.page_length == 0) return;
     if (p.form_feed_kind == kFormFeedCharacter) {
@@ -338,7 +339,7 @@ void page_end_bytes(int page_line, std::string* bytes) {
 }
 
 void end_of_page() {
-    const PrintingState& p = session().printing;
+    const PrintingState& p = platform::session().printing;
     if (p.page_length == 0) {
         g_output.page_line = 1;
         return;
@@ -366,24 +367,25 @@ void print_sent_output() {
 
 void cancel_output() {
     close_channel();
-    session().printing.output_target = kTargetNone;
+    platform::session().printing.output_target = kTargetNone;
 }
 
 void sheet_pause() {
     print_sent_output();
-    set_colour(screen_normal());
-    clear_line(24);
-    locate(24, 1);
-    key_legend("Any Key", "Next Sheet");
-    std::string key = read_key();
-    if (key == kEsc || is_main_menu_key(key)) stop_printing();
-    set_colour(screen_normal());
-    scr_fill(screen_fields(), 24, 1, screen_normal().foreground, screen_normal().background, 50);
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(24);
+    ui::locate(24, 1);
+    ui::key_legend("Any Key", "Next Sheet");
+    std::string key = ui::read_key();
+    if (key == kEsc || ui::is_main_menu_key(key)) stop_printing();
+    ui::set_colour(ui::screen_normal());
+    ui::scr_fill(ui::screen_fields(), 24, 1, ui::screen_normal().foreground,
+                 ui::screen_normal().background, 50);
     pager_seen();
 }
 
 void finish_output() {
-    PrintingState& p = session().printing;
+    PrintingState& p = platform::session().printing;
     if (p.output_target == kTargetNone) {
         close_channel();
         return;
@@ -398,27 +400,27 @@ void finish_output() {
 
 void stop_printing() {
     finish_output();
-    return_to_main_menu();
+    framework::return_to_main_menu();
 }
 
 void check_keyboard(bool* single_step, std::string_view step_label, bool beep_on_other_keys) {
     if (!*single_step) {
-        if (!key_waiting()) return;
-        std::string key = read_key();
-        if (key == kEsc || is_main_menu_key(key)) stop_printing();
+        if (!ui::key_waiting()) return;
+        std::string key = ui::read_key();
+        if (key == kEsc || ui::is_main_menu_key(key)) stop_printing();
         if (g_output.destination == kFile) return;
     }
-    set_colour(screen_normal());
-    clear_line(25);
-    locate(25, 1);
-    key_legend("SPACE", step_label);
-    key_legend("RETURN", "Cancel single-step    ");
-    key_legend("Esc", "Abort");
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(25);
+    ui::locate(25, 1);
+    ui::key_legend("SPACE", step_label);
+    ui::key_legend("RETURN", "Cancel single-step    ");
+    ui::key_legend("Esc", "Abort");
     pager_seen();
     for (;;) {
-        std::string key = read_key();
-        if (key == kEsc || is_main_menu_key(key)) stop_printing();
-        if (key == kEnter || is_f10(key)) {
+        std::string key = ui::read_key();
+        if (key == kEsc || ui::is_main_menu_key(key)) stop_printing();
+        if (key == kEnter || ui::is_f10(key)) {
             *single_step = false;
             break;
         }
@@ -426,20 +428,20 @@ void check_keyboard(bool* single_step, std::string_view step_label, bool beep_on
             *single_step = true;
             break;
         }
-        if (beep_on_other_keys) beep();
+        if (beep_on_other_keys) ui::beep();
     }
-    set_colour(screen_normal());
-    clear_line(25);
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(25);
 }
 
 void printer_line_feed() {
-    if (!write_printer_once("\r\n")) beep();
+    if (!write_printer_once("\r\n")) ui::beep();
 }
 
 void printer_form_feed() {
     std::string bytes;
     page_end_bytes(g_output.page_line, &bytes);
-    if (!write_printer_once(bytes)) beep();
+    if (!write_printer_once(bytes)) ui::beep();
 }
 
 }  // namespace qb::printing

@@ -7,18 +7,18 @@
 namespace qb::printing {
 
 void titled_screen(std::string_view title) {
-    set_colour(screen_normal());
-    clear_screen();
-    title_bar(title);
-    rule_line();
+    ui::set_colour(ui::screen_normal());
+    ui::clear_screen();
+    ui::title_bar(title);
+    ui::rule_line();
 }
 
 void notice_screen(std::string_view text, int row) {
     titled_screen("N o t i c e");
-    set_colour(screen_highlight());
-    print_at(6, 1, text);
-    locate(row, 1);
-    press_enter();
+    ui::set_colour(ui::screen_highlight());
+    ui::print_at(6, 1, text);
+    ui::locate(row, 1);
+    ui::press_enter();
 }
 
 }  // namespace qb::printing

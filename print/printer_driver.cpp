@@ -51,57 +51,57 @@ bool skip_numbers(ItemReader& items, int count) {
 }
 
 void draw_setup_screen() {
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     const OutputState& out = output();
     titled_screen("P r i n t e r   S e t u p");
-    set_colour(screen_normal());
-    print_at(6, 1, "Printer    : ");
-    set_colour(screen_highlight());
-    print(s.printing.printer_name.view());
-    set_colour(screen_normal());
-    print_at(8, 1, "Use single sheets     [Y/N] : ");
-    set_colour(screen_highlight());
-    print(out.single_sheets ? "Y" : "N");
-    set_colour(screen_normal());
-    print_at(10, 1, "Use compressed print  [Y/N] : ");
-    set_colour(screen_highlight());
-    print(out.compressed ? "Y" : "N");
-    locate(25, 1);
-    key_legend("F10", "Print   ");
-    key_legend("F9", "Change Printer   ");
-    key_legend("F1", "Line Feed Printer   ");
-    key_legend("F2", "Form Feed Printer");
+    ui::set_colour(ui::screen_normal());
+    ui::print_at(6, 1, "Printer    : ");
+    ui::set_colour(ui::screen_highlight());
+    ui::print(s.printing.printer_name.view());
+    ui::set_colour(ui::screen_normal());
+    ui::print_at(8, 1, "Use single sheets     [Y/N] : ");
+    ui::set_colour(ui::screen_highlight());
+    ui::print(out.single_sheets ? "Y" : "N");
+    ui::set_colour(ui::screen_normal());
+    ui::print_at(10, 1, "Use compressed print  [Y/N] : ");
+    ui::set_colour(ui::screen_highlight());
+    ui::print(out.compressed ? "Y" : "N");
+    ui::locate(25, 1);
+    ui::key_legend("F10", "Print   ");
+    ui::key_legend("F9", "Change Printer   ");
+    ui::key_legend("F1", "Line Feed Printer   ");
+    ui::key_legend("F2", "Form Feed Printer");
 }
 
 // One Y/N field of the setup screen; returns the key that ended it.
 std::string edit_yes_no(int row, std::string_view help, bool* option) {
-    if (session().help_mode != 0) {
-        set_colour(screen_normal());
-        clear_line(24);
-        set_colour(value_colour());
-        print_at(24, 1, help);
+    if (platform::session().help_mode != 0) {
+        ui::set_colour(ui::screen_normal());
+        ui::clear_line(24);
+        ui::set_colour(ui::value_colour());
+        ui::print_at(24, 1, help);
     }
     for (;;) {
-        set_colour(screen_normal());
-        locate(row, 31);
-        FieldEntry entry = enter_field(1, *option ? "Y" : "N");
+        ui::set_colour(ui::screen_normal());
+        ui::locate(row, 31);
+        ui::FieldEntry entry = ui::enter_field(1, *option ? "Y" : "N");
         char answer = entry.text.empty() ? ' ' : entry.text[0];
         if (answer >= 'a' && answer <= 'z') answer = static_cast<char>(answer - 32);
         if (answer != 'Y' && answer != 'N') {
             if (entry.key == kEsc) return entry.key;
-            beep();
+            ui::beep();
             continue;
         }
         *option = answer == 'Y';
-        set_colour(screen_highlight());
-        print_at(row, 31, *option ? "Y" : "N");
+        ui::set_colour(ui::screen_highlight());
+        ui::print_at(row, 31, *option ? "Y" : "N");
         return entry.key;
     }
 }
 
-LetterSelection driver_files() {
-    const SessionRecord& s = session();
-    LetterSelection pick;
+ui::LetterSelection driver_files() {
+    const SessionRecord& s = platform::session();
+    ui::LetterSelection pick;
     pick.file_base = s.data_drive.str() + s.data_dir.str() + "QX";
     pick.file_kind = "PT";
     pick.noun = "Printer";
@@ -129,58 +129,60 @@ void read_printer_driver(std::string_view bytes, PrintingState* p) {
 }
 
 void load_printer_driver(char letter) {
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     std::string name = s.data_drive.str() + s.data_dir.str() + "QX.PT" + std::string(1, letter);
     std::string bytes;
     if (read_definition_file(name, &bytes) != 0) return;
-    read_printer_driver(bytes, &session().printing);
+    read_printer_driver(bytes, &platform::session().printing);
 }
 
 bool printer_setup() {
     OutputState& out = output();
-    const KeyTable& keys = session().keys;
+    const KeyTable& keys = platform::session().keys;
     draw_setup_screen();
     int field = 1;
     for (;;) {
         std::string key = field == 1 ? edit_yes_no(8, "Pause after each page", &out.single_sheets)
                                      : edit_yes_no(10, "Use compressed print", &out.compressed);
-        if (is_f10(key)) return true;
+        if (ui::is_f10(key)) return true;
         if (key == kEsc) return false;
-        if (is_key(key, keys.f[9])) {
+        if (ui::is_key(key, keys.f[9])) {
             printer_configuration();
             draw_setup_screen();
             field = 1;
-        } else if (is_key(key, keys.f[1])) {
+        } else if (ui::is_key(key, keys.f[1])) {
             printer_line_feed();
-        } else if (is_key(key, keys.f[2])) {
+        } else if (ui::is_key(key, keys.f[2])) {
             printer_form_feed();
-        } else if (is_key(key, keys.up) || is_key(key, keys.five_back)) {
+        } else if (ui::is_key(key, keys.up) || ui::is_key(key, keys.five_back)) {
             field = field == 1 ? 2 : 1;
-        } else if (is_key(key, keys.down) || key == kEnter || is_key(key, keys.five_forward)) {
+        } else if (ui::is_key(key, keys.down) || key == kEnter ||
+                   ui::is_key(key, keys.five_forward)) {
             field = field == 2 ? 1 : 2;
         }
     }
 }
 
 void printer_configuration() {
-    SessionRecord& s = session();
-    LetterChoice choice = select_letter(driver_files());
-    if (choice.result == kLetterNoDefinitions) {
+    SessionRecord& s = platform::session();
+    ui::LetterChoice choice = ui::select_letter(driver_files());
+    if (choice.result == ui::kLetterNoDefinitions) {
         titled_screen("N o t i c e");
-        beep();
-        set_colour(screen_highlight());
-        print_at(6, 1, "No printer drivers available. Create with option 'OTHER' from main menu");
-        locate(25, 1);
-        press_enter();
+        ui::beep();
+        ui::set_colour(ui::screen_highlight());
+        ui::print_at(6, 1,
+                     "No printer drivers available. Create with option 'OTHER' from main menu");
+        ui::locate(25, 1);
+        ui::press_enter();
         return;
     }
-    if (choice.result != kLetterExisting) {
-        if (choice.result != kLetterEscape) beep();
+    if (choice.result != ui::kLetterExisting) {
+        if (choice.result != ui::kLetterEscape) ui::beep();
         return;
     }
     s.printer_letter.assign(std::string(1, choice.letter));
     load_printer_driver(choice.letter);
-    save_qx_config();
+    db::save_qx_config();
 }
 
 }  // namespace qb::printing

@@ -24,36 +24,36 @@ Pager g_pager;
 
 // Waits for the user before unread lines leave the window.
 void wait_for_reader() {
-    ScreenFields fields = screen_fields();
+    ui::ScreenFields fields = ui::screen_fields();
     std::string saved(2 * 2 * 80, ' ');
-    scr_save(fields, 24, 1, saved);
-    ColourPair old = current_colour();
-    set_colour(screen_normal());
-    clear_line(24);
-    clear_line(25);
-    locate(25, 1);
-    key_legend("Any Key", "Next Page   ");
-    key_legend("Esc", "Abort");
-    std::string key = read_key();
-    scr_restore(fields, 24, 1, saved);
-    set_colour(old);
+    ui::scr_save(fields, 24, 1, saved);
+    ColourPair old = ui::current_colour();
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(24);
+    ui::clear_line(25);
+    ui::locate(25, 1);
+    ui::key_legend("Any Key", "Next Page   ");
+    ui::key_legend("Esc", "Abort");
+    std::string key = ui::read_key();
+    ui::scr_restore(fields, 24, 1, saved);
+    ui::set_colour(old);
     pager_seen();
-    if (key == std::string(1, 27) || is_main_menu_key(key)) stop_printing();
+    if (key == std::string(1, 27) || ui::is_main_menu_key(key)) stop_printing();
 }
 
 void clear_window() {
-    ColourPair normal = screen_normal();
-    scr_fill(screen_fields(), kPagerFirstRow, 1, normal.foreground, normal.background,
-             kWindowRows * 80);
+    ColourPair normal = ui::screen_normal();
+    ui::scr_fill(ui::screen_fields(), kPagerFirstRow, 1, normal.foreground, normal.background,
+                 kWindowRows * 80);
 }
 
 void scroll_window() {
-    ScreenFields fields = screen_fields();
+    ui::ScreenFields fields = ui::screen_fields();
     std::string rows(static_cast<std::size_t>((kWindowRows - 1) * 80 * 2), ' ');
-    scr_save(fields, kPagerFirstRow + 1, 1, rows);
-    scr_restore(fields, kPagerFirstRow, 1, rows);
-    ColourPair normal = screen_normal();
-    scr_fill(fields, kPagerLastRow, 1, normal.foreground, normal.background, 80);
+    ui::scr_save(fields, kPagerFirstRow + 1, 1, rows);
+    ui::scr_restore(fields, kPagerFirstRow, 1, rows);
+    ColourPair normal = ui::screen_normal();
+    ui::scr_fill(fields, kPagerLastRow, 1, normal.foreground, normal.background, 80);
 }
 
 void mark_row_written() {
@@ -86,9 +86,9 @@ void put_character(char c) {
         g_pager.column = 1;
     }
     mark_row_written();
-    ColourPair normal = screen_normal();
-    scr_write(screen_fields(), g_pager.row, g_pager.column, normal.foreground, normal.background,
-              std::string_view(&c, 1));
+    ColourPair normal = ui::screen_normal();
+    ui::scr_write(ui::screen_fields(), g_pager.row, g_pager.column, normal.foreground,
+                  normal.background, std::string_view(&c, 1));
     ++g_pager.column;
 }
 

@@ -172,7 +172,7 @@ const FormatTables& session_tables() {
     static bool read = false;
     if (read) return tables;
     read = true;
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     const ReadOnlyTables& t = s.tables;
     tables.date_separator = s.date_separator_field.empty() ? '/' : s.date_separator_field.view()[0];
     tables.decimal_comma = t.decimal_comma != 0;

@@ -5,7 +5,7 @@
 #include "framework/program_start.h"
 
 int main() {
-    qb::start_program("QXREPRTP");
-    qb::set_file_manager_step(qb::fm_prepare_handover);
-    qb::return_to_main_menu();
+    qb::framework::start_program("QXREPRTP");
+    qb::framework::set_file_manager_step(qb::db::fm_prepare_handover);
+    qb::framework::return_to_main_menu();
 }

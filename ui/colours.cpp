@@ -3,7 +3,7 @@
 
 #include <optional>
 
-namespace qb {
+namespace qb::ui {
 namespace {
 
 std::optional<ColourPair>& current() {
@@ -12,7 +12,7 @@ std::optional<ColourPair>& current() {
 }
 
 const ColourTable& table() {
-    return session().colours;
+    return platform::session().colours;
 }
 
 }  // namespace
@@ -75,4 +75,4 @@ ColourPair bar_colour() {
     return {0, table().bar};
 }
 
-}  // namespace qb
+}  // namespace qb::ui

@@ -4,7 +4,7 @@
 
 #include "records/session_record.h"
 
-namespace qb {
+namespace qb::ui {
 
 void set_colour(ColourPair colour);
 ColourPair current_colour();
@@ -28,4 +28,4 @@ ColourPair key_name_colour();  // black on the key colour
 ColourPair rule_colour();      // the key colour on the screen normal background
 ColourPair bar_colour();       // black on the bar colour
 
-}  // namespace qb
+}  // namespace qb::ui

@@ -5,7 +5,7 @@
 #include "platform/console/display.h"
 #include "platform/machine_block.h"
 
-namespace qb {
+namespace qb::ui {
 namespace {
 
 using platform::CursorShape;
@@ -14,7 +14,7 @@ void set_shape(CursorShape shape) {
     auto& screen = platform::screen_memory();
     screen.cursor_shape = shape;
     ++screen.generation;
-    platform::display_touched();
+    console::display_touched();
 }
 
 }  // namespace
@@ -25,7 +25,7 @@ void place_cursor(int row, int column) {
     screen.cursor_column =
         static_cast<std::uint8_t>(std::clamp(column, 1, platform::kScreenColumns) - 1);
     ++screen.generation;
-    platform::display_touched();
+    console::display_touched();
 }
 
 int cursor_row() {
@@ -45,4 +45,4 @@ void hide_cursor() {
     set_shape(CursorShape::hidden);
 }
 
-}  // namespace qb
+}  // namespace qb::ui

@@ -4,7 +4,7 @@
 // so only the shape's kind is kept.
 #pragma once
 
-namespace qb {
+namespace qb::ui {
 
 // 1-based row and column; positions off the screen are clamped onto it.
 void place_cursor(int row, int column);
@@ -15,4 +15,4 @@ void show_insert_cursor();
 void show_overwrite_cursor();
 void hide_cursor();
 
-}  // namespace qb
+}  // namespace qb::ui

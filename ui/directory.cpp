@@ -2,7 +2,7 @@
 
 #include "platform/dos_files.h"
 
-namespace qb {
+namespace qb::ui {
 
 int change_directory(std::string_view path) {
     std::size_t end = path.find('\0');
@@ -14,4 +14,4 @@ int get_current_directory(char drive, std::string* directory) {
     return platform::dos_current_directory(drive, directory);
 }
 
-}  // namespace qb
+}  // namespace qb::ui

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace qb {
+namespace qb::ui {
 
 // Changes the current directory to `path` ("C:\DATA", "SUB", ".."); a terminating zero character,
 // as the callers pass it, ends the path.  Returns 0 or the error number (76 path not found, 52 bad
@@ -15,4 +15,4 @@ int change_directory(std::string_view path);
 // "DATA\" or "" for the root.  Returns 0 or 71.
 int get_current_directory(char drive, std::string* directory);
 
-}  // namespace qb
+}  // namespace qb::ui

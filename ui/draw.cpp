@@ -8,7 +8,7 @@
 #include "ui/cursor.h"
 #include "ui/screen.h"
 
-namespace qb {
+namespace qb::ui {
 namespace {
 
 struct PrintPosition {
@@ -76,7 +76,7 @@ void title_bar(std::string_view title) {
 }
 
 void rule_line() {
-    std::string rule(80, static_cast<char>(session().rule_char));
+    std::string rule(80, static_cast<char>(platform::session().rule_char));
     write_in(rule_colour(), 23, 1, rule);
 }
 
@@ -90,4 +90,4 @@ void message_line(std::string_view text, MessageKind kind) {
     write_in(colour, 24, 1, text);
 }
 
-}  // namespace qb
+}  // namespace qb::ui

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-namespace qb {
+namespace qb::ui {
 
 // Moves the print position and the cursor to (row, column), 1-based.
 void locate(int row, int column);
@@ -36,4 +36,4 @@ enum class MessageKind { notice, error };
 // The caller sounds the beep when the message wants one.
 void message_line(std::string_view text, MessageKind kind);
 
-}  // namespace qb
+}  // namespace qb::ui

@@ -9,7 +9,7 @@
 #include "ui/screen.h"
 #include "ui/sound.h"
 
-namespace qb {
+namespace qb::ui {
 namespace {
 
 namespace keys = platform::keys;
@@ -339,4 +339,4 @@ FieldEditResult edit_field(ScreenFields fields, const FieldEdit& edit) {
     return FieldEditor(fields, edit).run();
 }
 
-}  // namespace qb
+}  // namespace qb::ui

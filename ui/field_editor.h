@@ -15,7 +15,7 @@
 
 #include "ui/screen_fields.h"
 
-namespace qb {
+namespace qb::ui {
 
 struct FieldEdit {
     int row = 1;  // 1-based position of the field's first cell
@@ -41,4 +41,4 @@ struct FieldEditResult {
 
 FieldEditResult edit_field(ScreenFields fields, const FieldEdit& edit);
 
-}  // namespace qb
+}  // namespace qb::ui

@@ -9,7 +9,7 @@
 #include "ui/main_menu_key.h"
 #include "ui/sound.h"
 
-namespace qb {
+namespace qb::ui {
 namespace {
 
 namespace keys = platform::keys;
@@ -61,4 +61,4 @@ FieldEntry enter_field_until_done(int width, std::string_view initial, int start
     }
 }
 
-}  // namespace qb
+}  // namespace qb::ui

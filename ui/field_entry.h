@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace qb {
+namespace qb::ui {
 
 struct FieldEntry {
     std::string text;  // the edited text, trailing blanks removed
@@ -23,4 +23,4 @@ FieldEntry enter_field(int width, std::string_view initial, int start = 0);
 // Repeats the entry until it ends with Enter, Esc or F10; any other key sounds the low buzz.
 FieldEntry enter_field_until_done(int width, std::string_view initial, int start = 0);
 
-}  // namespace qb
+}  // namespace qb::ui

@@ -1,16 +1,17 @@
 #include "ui/keys.h"
 
 #include "platform/console/keyboard.h"
+#include "platform/key_codes.h"
 #include "platform/session.h"
 
-namespace qb {
+namespace qb::ui {
 
 std::string read_key() {
-    return platform::read_key();
+    return console::read_key();
 }
 
 bool key_waiting() {
-    return platform::key_waiting();
+    return console::key_waiting();
 }
 
 std::string key_string(std::uint16_t code) {
@@ -24,18 +25,22 @@ bool is_key(std::string_view key, const KeyString& entry) {
 }
 
 bool is_main_menu_key(std::string_view key) {
-    return is_key(key, session().keys.main_menu);
+    return is_key(key, platform::session().keys.main_menu);
 }
 
 bool is_function_key(std::string_view key) {
     for (int n = 1; n <= 10; ++n) {
-        if (is_key(key, session().keys.f[n])) return true;
+        if (is_key(key, platform::session().keys.f[n])) return true;
     }
     return false;
 }
 
 bool is_f10(std::string_view key) {
-    return is_key(key, session().keys.f[10]);
+    return is_key(key, platform::session().keys.f[10]);
 }
 
-}  // namespace qb
+bool is_escape(std::string_view key) {
+    return key.size() == 1 && key[0] == platform::keys::kEscape;
+}
+
+}  // namespace qb::ui

@@ -8,7 +8,7 @@
 
 #include "records/session_record.h"
 
-namespace qb {
+namespace qb::ui {
 
 // Waits for a key without echo and returns its key string.
 std::string read_key();
@@ -26,5 +26,7 @@ bool is_main_menu_key(std::string_view key);
 bool is_function_key(std::string_view key);
 // True for F10 of the session's key table.
 bool is_f10(std::string_view key);
+// True for the Esc key.
+bool is_escape(std::string_view key);
 
-}  // namespace qb
+}  // namespace qb::ui

@@ -14,7 +14,7 @@
 #include "ui/prompts.h"
 #include "ui/sound.h"
 
-namespace qb {
+namespace qb::ui {
 namespace {
 
 namespace keys = platform::keys;
@@ -26,7 +26,7 @@ constexpr int kPromptRow = 21, kPromptColumn = 25;
 
 std::string base_of(const LetterSelection& selection) {
     if (!selection.file_base.empty()) return selection.file_base;
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     return s.data_drive.str() + s.data_dir.str() + s.database.name.str();
 }
 
@@ -103,7 +103,7 @@ LetterChoice choose_listed(const LetterSelection& selection, const std::vector<D
     draw_page(selection, list, page, prompt, help);
     for (;;) {
         const std::string key = read_key();
-        const KeyTable& table = session().keys;
+        const KeyTable& table = platform::session().keys;
         if (is_main_menu_key(key)) leave_by_main_menu_key();
         if (key == std::string(1, keys::kEscape)) return {kLetterEscape, 0};
         if (is_key(key, table.page_down) && page + 1 < pages) {
@@ -204,4 +204,4 @@ int erase_letter(const LetterSelection& selection) {
     return error == platform::kDosFileNotFound ? 0 : error;
 }
 
-}  // namespace qb
+}  // namespace qb::ui

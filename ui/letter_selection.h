@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace qb {
+namespace qb::ui {
 
 struct LetterSelection {
     // Drive + directory + database name ("C:\DATA\CUSTOMER"); empty = the open database.
@@ -54,4 +54,4 @@ LetterChoice select_letter(const LetterSelection& selection);
 // number of a delete that failed (the caller reports it, e.g. with report_error).
 int erase_letter(const LetterSelection& selection);
 
-}  // namespace qb
+}  // namespace qb::ui

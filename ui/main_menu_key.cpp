@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace qb {
+namespace qb::ui {
 namespace {
 
 MainMenuReturn installed_way_out = nullptr;
@@ -23,4 +23,4 @@ void leave_by_main_menu_key() {
     std::abort();
 }
 
-}  // namespace qb
+}  // namespace qb::ui

@@ -3,7 +3,7 @@
 // start (framework/program_start.h does it for every program).
 #pragma once
 
-namespace qb {
+namespace qb::ui {
 
 // The way out; it does not return.
 using MainMenuReturn = void (*)();
@@ -14,4 +14,4 @@ void set_main_menu_return(MainMenuReturn way_out);
 // error on stderr, rather than ignoring the key.
 [[noreturn]] void leave_by_main_menu_key();
 
-}  // namespace qb
+}  // namespace qb::ui

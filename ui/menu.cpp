@@ -11,7 +11,7 @@
 #include "ui/main_menu_key.h"
 #include "ui/screen.h"
 
-namespace qb {
+namespace qb::ui {
 namespace {
 
 namespace keys = platform::keys;
@@ -103,7 +103,7 @@ class MenuRun {
                   spec_.prompt);
         scr_fill(fields, spec_.input_row, answer_column(), normal.foreground, normal.background,
                  bar_width_);
-        if (!has(kMenuNoHelpLine) && session().help_mode != 0) draw_help_line(fields);
+        if (!has(kMenuNoHelpLine) && platform::session().help_mode != 0) draw_help_line(fields);
     }
 
     void repaint_normal(ScreenFields fields, int item) {
@@ -145,7 +145,7 @@ class MenuRun {
     // Step 8: with flag 1, function and page keys end the menu with no choice.
     bool ends_on_function_key(std::string_view key) const {
         if (!has(kMenuFunctionKeysEnd)) return false;
-        const KeyTable& table = session().keys;
+        const KeyTable& table = platform::session().keys;
         bool in_f_range = !table.f[1].empty() && !table.f[10].empty() && key >= table.f[1].view() &&
                           key <= table.f[10].view();
         return in_f_range || is_key(key, table.page_up) || is_key(key, table.page_down);
@@ -164,7 +164,8 @@ class MenuRun {
         if (is_f10(key)) key = std::string(1, keys::kEnter);
         if (is_char(key, keys::kEnter) && count() >= 1) return barred_item_chosen();
         bool to_navigation = key.size() == 2 || is_char(key, keys::kEscape) || is_char(key, ' ') ||
-                             is_main_menu_key(key) || is_key(key, session().keys.five_forward);
+                             is_main_menu_key(key) ||
+                             is_key(key, platform::session().keys.five_forward);
         if (to_navigation) return navigation_key(key);
         if (key.empty()) return std::nullopt;
         std::size_t found = spec_.letters.find(upper_char(key[0]));
@@ -234,7 +235,7 @@ class MenuRun {
     }
 
     bool move_selection(const std::string& key) {
-        const KeyTable& table = session().keys;
+        const KeyTable& table = platform::session().keys;
         int last = count() - 1;
         int& at = spec_.selection;
         if (is_key(key, table.up)) {
@@ -258,7 +259,7 @@ class MenuRun {
     }
 
     bool move_between_columns(const std::string& key) {
-        const KeyTable& table = session().keys;
+        const KeyTable& table = platform::session().keys;
         bool jump_left = is_key(key, table.column_jump_left);
         bool jump_right = is_key(key, table.column_jump_right);
         if (is_key(key, table.right) || (jump_right && has(kMenuRowList))) {
@@ -323,4 +324,4 @@ MenuResult run_menu(MenuSpec& spec) {
     return MenuRun(spec).run();
 }
 
-}  // namespace qb
+}  // namespace qb::ui

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace qb {
+namespace qb::ui {
 
 // MenuSpec flags.
 inline constexpr std::uint16_t kMenuFunctionKeysEnd = 1;  // F1-F10, PgUp, PgDn end, no choice
@@ -52,4 +52,4 @@ struct MenuResult {
 // key returns to the main menu and does not come back.  spec.selection takes the final selection.
 MenuResult run_menu(MenuSpec& spec);
 
-}  // namespace qb
+}  // namespace qb::ui

@@ -9,7 +9,7 @@
 #include "ui/keys.h"
 #include "ui/screen.h"
 
-namespace qb {
+namespace qb::ui {
 namespace {
 
 namespace keys = platform::keys;
@@ -60,7 +60,7 @@ class PickList {
     int last() const { return static_cast<int>(lines_.size()) - 1; }
 
     void move(const std::string& key) {
-        const KeyTable& table = session().keys;
+        const KeyTable& table = platform::session().keys;
         if (is_key(key, table.up) || is_key(key, table.five_back)) {
             current_ = std::max(current_ - 1, 0);
         } else if (is_key(key, table.down) || is_key(key, table.five_forward) || key == " ") {
@@ -115,4 +115,4 @@ int pick_from_list(const std::vector<std::string>& lines, PickWindow window) {
     return PickList(lines, fitted_window(window)).run();
 }
 
-}  // namespace qb
+}  // namespace qb::ui

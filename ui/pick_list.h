@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace qb {
+namespace qb::ui {
 
 struct PickWindow {
     int top_row = 3;  // the box's frame, 1-based
@@ -25,4 +25,4 @@ PickWindow fitted_window(PickWindow window);
 // for Esc or an empty list.
 int pick_from_list(const std::vector<std::string>& lines, PickWindow window);
 
-}  // namespace qb
+}  // namespace qb::ui

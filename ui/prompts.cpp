@@ -14,7 +14,7 @@
 #include "ui/screen.h"
 #include "ui/sound.h"
 
-namespace qb {
+namespace qb::ui {
 namespace {
 
 namespace keys = platform::keys;
@@ -77,4 +77,4 @@ void timed_wait(int seconds) {
     }
 }
 
-}  // namespace qb
+}  // namespace qb::ui

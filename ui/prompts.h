@@ -11,7 +11,9 @@
 
 #include <string_view>
 
-namespace qb {
+#include "platform/key_codes.h"
+
+namespace qb::ui {
 
 enum class PromptEnd { enter, escape };
 
@@ -22,7 +24,7 @@ PromptEnd press_enter();
 
 inline constexpr char kAnswerYes = 'Y';
 inline constexpr char kAnswerNo = 'N';
-inline constexpr char kAnswerEscape = 27;
+inline constexpr char kAnswerEscape = platform::keys::kEscape;
 
 // Prints "[Y/N] : " and the default answer (may be empty) at the print position in the current
 // colour, with the cursor on the default.  Returns 'Y', 'N' or kAnswerEscape.  Enter or F10 take
@@ -35,4 +37,4 @@ char ask_yes_no(std::string_view default_answer);
 // (modulo 60).  Never longer than `seconds` of real time, so a fixed test clock cannot hang it.
 void timed_wait(int seconds);
 
-}  // namespace qb
+}  // namespace qb::ui

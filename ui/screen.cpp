@@ -8,7 +8,7 @@
 #include "platform/machine_block.h"
 #include "platform/session.h"
 
-namespace qb {
+namespace qb::ui {
 namespace {
 
 using platform::kScreenCells;
@@ -34,7 +34,7 @@ ScreenCell* cells() {
 
 void touched() {
     ++platform::screen_memory().generation;
-    platform::display_touched();
+    console::display_touched();
 }
 
 void write_run(int index, std::string_view text, std::uint8_t attribute) {
@@ -55,7 +55,7 @@ ScreenFields screen_fields_of(const SessionRecord& record) {
 }
 
 ScreenFields screen_fields() {
-    return screen_fields_of(session());
+    return screen_fields_of(platform::session());
 }
 
 std::uint8_t attribute_of(int foreground, int background) {
@@ -200,4 +200,4 @@ void scr_recolour_initial(ScreenFields, int row, int column, int count, int norm
     touched();
 }
 
-}  // namespace qb
+}  // namespace qb::ui

@@ -12,7 +12,7 @@
 
 #include "ui/screen_fields.h"
 
-namespace qb {
+namespace qb::ui {
 
 // Attribute byte of a colour pair: foreground AND 15, +128 when the foreground's 16 bit (blink)
 // is set, + (background AND 7) x 16.
@@ -53,4 +53,4 @@ void scr_write_initial(ScreenFields fields, int row, int column, int normal_fg, 
 void scr_recolour_initial(ScreenFields fields, int row, int column, int count, int normal_fg,
                           int normal_bg, int highlight_fg, int highlight_bg);
 
-}  // namespace qb
+}  // namespace qb::ui

@@ -10,9 +10,9 @@
 
 #include <cstdint>
 
-namespace qb {
+#include "records/session_record.h"
 
-struct SessionRecord;
+namespace qb::ui {
 
 struct ScreenFields {
     std::int16_t adapter_type = 0;
@@ -25,4 +25,4 @@ ScreenFields screen_fields_of(const SessionRecord& record);
 // The screen fields of this program's session.
 ScreenFields screen_fields();
 
-}  // namespace qb
+}  // namespace qb::ui

@@ -3,18 +3,18 @@
 #include "platform/console/speaker.h"
 #include "platform/session.h"
 
-namespace qb {
+namespace qb::ui {
 
 void beep() {
-    if (session().beep_mode != 0) platform::tone(kBeepFrequency, kBeepUnits);
+    if (platform::session().beep_mode != 0) console::tone(kBeepFrequency, kBeepUnits);
 }
 
 void low_buzz() {
-    if (session().beep_mode != 0) platform::tone(kBuzzFrequency, kBuzzUnits);
+    if (platform::session().beep_mode != 0) console::tone(kBuzzFrequency, kBuzzUnits);
 }
 
 void click() {
-    platform::tone(kClickFrequency, kClickUnits);
+    console::tone(kClickFrequency, kClickUnits);
 }
 
-}  // namespace qb
+}  // namespace qb::ui

@@ -3,7 +3,7 @@
 // which keeps click < low buzz < beep.
 #pragma once
 
-namespace qb {
+namespace qb::ui {
 
 inline constexpr int kBeepFrequency = 1000, kBeepUnits = 30;
 inline constexpr int kBuzzFrequency = 100, kBuzzUnits = 15;
@@ -13,4 +13,4 @@ void beep();      // messages
 void low_buzz();  // refused keys
 void click();     // typing over the last position of a full field
 
-}  // namespace qb
+}  // namespace qb::ui

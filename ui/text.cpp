@@ -1,6 +1,6 @@
 #include "ui/text.h"
 
-namespace qb {
+namespace qb::ui {
 namespace {
 
 bool is_blank_or_control(char c) {
@@ -79,4 +79,4 @@ std::string first_letter(std::string_view text) {
     return std::string(1, first);
 }
 
-}  // namespace qb
+}  // namespace qb::ui

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace qb {
+namespace qb::ui {
 
 // Length of the text without its trailing characters of code 32 or below.
 std::size_t rtrim_len(std::string_view text);
@@ -28,4 +28,4 @@ std::string capitalised(std::string_view text);
 // starts with character 0.
 std::string first_letter(std::string_view text);
 
-}  // namespace qb
+}  // namespace qb::ui

@@ -10,9 +10,9 @@
 #include "db/record_order.h"
 #include "db/status_check.h"
 #include "framework/main_menu_return.h"
-#include "framework/session_record.h"
 #include "platform/clock.h"
 #include "platform/far_memory.h"
+#include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/cursor.h"
 #include "ui/draw.h"
@@ -43,7 +43,7 @@ struct Entry {
 };
 
 const KeyTable& keys() {
-    return session().keys;
+    return platform::session().keys;
 }
 
 int current_year() {
@@ -118,22 +118,22 @@ void recalculate(Entry& e) {
 
 // A message on row 24 with the beep, and a key press on row 25; the rows are cleared after.
 void refuse(std::string_view message) {
-    beep();
-    message_line(message, MessageKind::error);
-    set_colour(screen_normal());
-    clear_line(25);
-    locate(25, 1);
-    press_enter();
+    ui::beep();
+    ui::message_line(message, ui::MessageKind::error);
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(25);
+    ui::locate(25, 1);
+    ui::press_enter();
     clear_row(24);
 }
 
 bool asked(std::string_view question) {
-    set_colour(screen_normal());
-    clear_line(25);
-    locate(25, 1);
-    set_colour(screen_highlight());
-    print(question);
-    const bool yes = ask_yes_no("N") == kAnswerYes;
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(25);
+    ui::locate(25, 1);
+    ui::set_colour(ui::screen_highlight());
+    ui::print(question);
+    const bool yes = ui::ask_yes_no("N") == ui::kAnswerYes;
     clear_row(24);
     return yes;
 }
@@ -162,31 +162,31 @@ bool leave_field(Entry& e, int field, const std::string& typed) {
             refuse(message);
             return false;
         }
-        beep();
-        message_line(message, MessageKind::error);
+        ui::beep();
+        ui::message_line(message, ui::MessageKind::error);
         if (!asked("Allow the entry ")) return false;
     }
     if (!shown.empty() && rule.choices.handling != kChoicesOff &&
         !among_choices(shown, rule.choices)) {
         if (rule.choices.handling == kChoiceRefuse) {
-            low_buzz();
+            ui::low_buzz();
             return false;
         }
         if (rule.choices.handling != kChoiceAccept && !asked("Allow choice  ")) return false;
     }
     value = shown;
-    if (session().calc_mode != 0) recalculate(e);
+    if (platform::session().calc_mode != 0) recalculate(e);
     return true;
 }
 
 void show_field_help(const Entry& e, int field) {
     clear_row(24);
     const FieldRule& rule = rule_of(e.v, field);
-    if (session().help_mode != 0 && !rule.help.empty())
-        message_line(rule.help, MessageKind::notice);
+    if (platform::session().help_mode != 0 && !rule.help.empty())
+        ui::message_line(rule.help, ui::MessageKind::notice);
     if (rule.choices.offered()) {
-        locate(24, 68);
-        key_legend("F1", "Choices    ");
+        ui::locate(24, 68);
+        ui::key_legend("F1", "Choices    ");
     }
 }
 
@@ -203,15 +203,15 @@ std::string today_text() {
     return text;
 }
 
-FieldEditResult edit_position(Entry& e) {
+ui::FieldEditResult edit_position(Entry& e) {
     const FormPosition& at = e.v.form.positions[static_cast<std::size_t>(e.position)];
     const FieldDef& def = e.v.fields[static_cast<std::size_t>(at.field)];
     const FieldRule& rule = rule_of(e.v, at.field);
     const std::string field_template = def.type == 'D' ? date_template() : rule.input_template;
-    FieldEdit edit;
+    ui::FieldEdit edit;
     edit.row = at.row;
     edit.column = at.column;
-    const ColourPair colour = screen_reverse();
+    const ColourPair colour = ui::screen_reverse();
     edit.foreground = colour.foreground;
     edit.background = colour.background;
     edit.length = std::clamp(at.input_width, 1, 255);
@@ -219,7 +219,7 @@ FieldEditResult edit_position(Entry& e) {
     edit.scroll = at.display_width < at.input_width;
     edit.initial = value_at(e);
     edit.field_template = field_template;
-    FieldEditResult result = edit_field(screen_fields(), edit);
+    ui::FieldEditResult result = edit_field(ui::screen_fields(), edit);
     draw_position_value(e.v, e.position);
     return result;
 }
@@ -229,13 +229,13 @@ void pick_choice(Entry& e, int field) {
     const ChoiceList& choices = rule_of(e.v, field).choices;
     std::vector<std::string> lines;
     for (const auto& entry : choices.entries) lines.push_back(entry.empty() ? "" : entry[0]);
-    PickWindow window;
+    ui::PickWindow window;
     window.width = choices.widest + 4;
     window.left_column = 76 - window.width;
     window.top_row = 1;
     window.height = std::min<int>(static_cast<int>(lines.size()) + 1, 21);
     window.line_width = choices.widest;
-    const int chosen = pick_from_list(lines, fitted_window(window));
+    const int chosen = ui::pick_from_list(lines, ui::fitted_window(window));
     draw_record_screen(e.v);
     if (chosen == 0) return;
     const auto& entry = choices.entries[static_cast<std::size_t>(chosen - 1)];
@@ -307,43 +307,43 @@ After edit_one(Entry& e) {
         }
     }
     show_field_help(e, field);
-    const FieldEditResult edited = edit_position(e);
+    const ui::FieldEditResult edited = edit_position(e);
     const std::string& key = edited.key;
     const KeyTable& k = keys();
-    if (is_main_menu_key(key)) return After::leave_unsaved;
+    if (ui::is_main_menu_key(key)) return After::leave_unsaved;
     if (key == "\x1b") {
         value = edited.text;
         return After::forget;
     }
-    if (is_key(key, k.f[1])) {
+    if (ui::is_key(key, k.f[1])) {
         value = edited.text;
         if (rule.choices.offered()) {
             pick_choice(e, field);
         } else {
-            low_buzz();
+            ui::low_buzz();
         }
         return After::edit;
     }
-    if (is_key(key, k.f[7])) {
+    if (ui::is_key(key, k.f[7])) {
         value = edited.text;
-        session().calc_mode = session().calc_mode != 0 ? 0 : 1;
+        platform::session().calc_mode = platform::session().calc_mode != 0 ? 0 : 1;
         draw_status_line(e.v);
         return After::edit;
     }
-    if (is_key(key, k.f[8])) {
+    if (ui::is_key(key, k.f[8])) {
         value = edited.text;
         if (asked("Are you sure?  ")) blank_all(e);
         draw_entry_legend(e.entering);
         return After::edit;
     }
-    if (is_key(key, k.f[9])) {
+    if (ui::is_key(key, k.f[9])) {
         value = today_text().substr(
             0, static_cast<std::size_t>(
                    e.v.form.positions[static_cast<std::size_t>(e.position)].input_width));
         draw_position_value(e.v, e.position);
         return After::edit;
     }
-    if (is_key(key, k.f[4])) {
+    if (ui::is_key(key, k.f[4])) {
         value = edited.text;
         if (!e.entering) return After::edit;
         for (std::size_t i = 1; i < e.v.values.size() && i < e.v.previous.size(); ++i) {
@@ -353,7 +353,7 @@ After edit_one(Entry& e) {
         return After::edit;
     }
     std::string typed = edited.text;
-    if (is_key(key, k.f[3])) {
+    if (ui::is_key(key, k.f[3])) {
         if (!e.entering) {
             value = typed;
             return After::edit;
@@ -362,28 +362,28 @@ After edit_one(Entry& e) {
             typed = e.v.previous[static_cast<std::size_t>(field)];
         }
     }
-    const bool forward =
-        key == "\r" || is_key(key, k.down) || is_key(key, k.f[6]) || is_key(key, k.f[3]);
-    const bool moves = forward || is_key(key, k.up) || is_key(key, k.five_forward) ||
-                       is_key(key, k.five_back) || is_key(key, k.page_up) ||
-                       is_key(key, k.page_down) || is_key(key, k.f[10]);
+    const bool forward = key == "\r" || ui::is_key(key, k.down) || ui::is_key(key, k.f[6]) ||
+                         ui::is_key(key, k.f[3]);
+    const bool moves = forward || ui::is_key(key, k.up) || ui::is_key(key, k.five_forward) ||
+                       ui::is_key(key, k.five_back) || ui::is_key(key, k.page_up) ||
+                       ui::is_key(key, k.page_down) || ui::is_key(key, k.f[10]);
     if (!moves) {
         value = typed;
         return After::edit;  // Left and Right at the field's ends, other exit keys
     }
     if (!leave_field(e, field, typed)) return After::edit;
     draw_position_value(e.v, e.position);
-    if (is_key(key, k.f[6])) recalculate(e);
-    if (is_key(key, k.f[10])) return After::check;
-    if (forward || is_key(key, k.up)) {
+    if (ui::is_key(key, k.f[6])) recalculate(e);
+    if (ui::is_key(key, k.f[10])) return After::check;
+    if (forward || ui::is_key(key, k.up)) {
         e.direction = forward ? 1 : -1;
         const int next = step_position(e, e.position, e.direction);
         if (next < 0) return After::check;
         e.position = next;
-    } else if (is_key(key, k.five_forward) || is_key(key, k.five_back)) {
-        skip_positions(e, is_key(key, k.five_forward) ? 5 : -5);
-    } else if (!turn_page(e, is_key(key, k.page_down) ? 1 : -1)) {
-        low_buzz();
+    } else if (ui::is_key(key, k.five_forward) || ui::is_key(key, k.five_back)) {
+        skip_positions(e, ui::is_key(key, k.five_forward) ? 5 : -5);
+    } else if (!turn_page(e, ui::is_key(key, k.page_down) ? 1 : -1)) {
+        ui::low_buzz();
     }
     return After::edit;
 }
@@ -451,9 +451,10 @@ bool save(Entry& e) {
     v.saved_any = true;
     v.record = outcome.record;
     v.deleted = e.entering ? false : v.deleted;
-    session().database.current_record = outcome.record;
-    if (v.order.access == Access::index_forward || v.order.access == Access::index_backward) {
-        relocate_primary_index();
+    platform::session().database.current_record = outcome.record;
+    if (v.order.access == db::Access::index_forward ||
+        v.order.access == db::Access::index_backward) {
+        db::relocate_primary_index();
     }
     return true;
 }
@@ -462,23 +463,23 @@ enum class Prompt { next_record, to_view, to_main_menu, edit, forget, leave_unsa
 
 Prompt enter_prompt() {
     clear_row(25);
-    locate(25, 1);
+    ui::locate(25, 1);
     command_item("ENTER", "-next record   ");
     command_item("C", "hange record   ");
     command_item("V", "iew   ");
     command_item("B", "rowse   ");
     command_item("M", "ainMenu");
-    hide_cursor();
+    ui::hide_cursor();
     for (;;) {
-        const std::string key = read_key();
-        if (is_main_menu_key(key)) return Prompt::leave_unsaved;
+        const std::string key = ui::read_key();
+        if (ui::is_main_menu_key(key)) return Prompt::leave_unsaved;
         if (key == "\r") return Prompt::next_record;
         if (key == "\x1b") return Prompt::forget;
         const char c = key.size() == 1 ? static_cast<char>(std::toupper(key[0])) : 0;
         if (c == 'C') return Prompt::edit;
         if (c == 'V') return Prompt::to_view;
         if (c == 'M') return Prompt::to_main_menu;
-        low_buzz();  // B: the browse table is not part of this program yet
+        ui::low_buzz();  // B: the browse table is not part of this program yet
     }
 }
 
@@ -486,27 +487,27 @@ enum class Forget { to_view, leave_unsaved, back_to_save };
 
 Forget forget_prompt() {
     clear_row(25);
-    locate(25, 1);
-    set_colour(screen_normal());
-    print("Do not save record and go to :  ");
+    ui::locate(25, 1);
+    ui::set_colour(ui::screen_normal());
+    ui::print("Do not save record and go to :  ");
     command_item("V", "iew data  ");
     command_item("B", "rowse  ");
     command_item("M", "ainMenu");
-    hide_cursor();
+    ui::hide_cursor();
     for (;;) {
-        const std::string key = read_key();
-        if (is_main_menu_key(key)) return Forget::leave_unsaved;
+        const std::string key = ui::read_key();
+        if (ui::is_main_menu_key(key)) return Forget::leave_unsaved;
         if (key == "\x1b") return Forget::back_to_save;
         const char c = key.size() == 1 ? static_cast<char>(std::toupper(key[0])) : 0;
         if (c == 'M') return Forget::leave_unsaved;
-        if (c == 'V' && session().database.record_count > 0) return Forget::to_view;
-        low_buzz();
+        if (c == 'V' && platform::session().database.record_count > 0) return Forget::to_view;
+        ui::low_buzz();
     }
 }
 
 void begin_record(Entry& e) {
     ViewSession& v = e.v;
-    DatabaseState& database = session().database;
+    DatabaseState& database = platform::session().database;
     if (e.entering) {
         v.values = blank_values(v.fields);
         v.record = static_cast<std::uint16_t>(database.record_count + 1);
@@ -514,7 +515,7 @@ void begin_record(Entry& e) {
         platform::far_copy_padded(database.record_segment, 0, "", database.record_length, ' ');
         e.old_keys = {};
     } else {
-        RecordEnvironment env;
+        db::RecordEnvironment env;
         env.set_record(v.record, v.deleted);
         e.old_keys = keys_for(env);
     }
@@ -524,33 +525,33 @@ void begin_record(Entry& e) {
     e.position = std::max(0, first_visitable(v));
     v.page =
         v.form.positions.empty() ? 1 : v.form.positions[static_cast<std::size_t>(e.position)].page;
-    if (session().calc_mode != 0 && !e.entering) recalculate(e);
+    if (platform::session().calc_mode != 0 && !e.entering) recalculate(e);
     draw_record_screen(v);
 }
 
 // Back to VIEW without saving: the record shown before is read again.
 void reread_current(ViewSession& v) {
-    std::uint16_t record = session().database.current_record;
-    if (record == 0 || record > session().database.record_count) record = 1;
+    std::uint16_t record = platform::session().database.current_record;
+    if (record == 0 || record > platform::session().database.record_count) record = 1;
     int status = 0;
     int deleted = 0;
-    checked([&] { return fm_read_record(status, 0, record, deleted); });
-    session().database.current_record = record;
+    db::checked([&] { return db::fm_read_record(status, 0, record, deleted); });
+    platform::session().database.current_record = record;
     v.record = record;
     v.deleted = deleted != 0;
-    v.values = values_from_record(read_field_values(), v.fields, date_separator());
+    v.values = values_from_record(db::read_field_values(), v.fields, date_separator());
 }
 
 }  // namespace
 
 [[noreturn]] void leave_qxview(const ViewSession& v) {
     int status = 0;
-    fm_commit_data(status, 0);
-    for (int k = 1; k <= session().database.index_count && k <= kMaxIndexes; ++k) {
-        fm_commit_index(status, k - 1);
+    db::fm_commit_data(status, 0);
+    for (int k = 1; k <= platform::session().database.index_count && k <= kMaxIndexes; ++k) {
+        db::fm_commit_index(status, k - 1);
     }
-    session().handover_code = v.saved_any ? 0 : 1;
-    return_to_main_menu();
+    platform::session().handover_code = v.saved_any ? 0 : 1;
+    framework::return_to_main_menu();
 }
 
 Mode run_entry_screen(ViewSession& v) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "framework/main_menu_return.h"
-#include "framework/session_record.h"
+#include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/cursor.h"
 #include "ui/draw.h"
@@ -32,7 +32,7 @@ struct Selection {
 };
 
 void write(ColourPair colour, int row, int column, std::string_view text) {
-    scr_write(screen_fields(), row, column, colour.foreground, colour.background, text);
+    ui::scr_write(ui::screen_fields(), row, column, colour.foreground, colour.background, text);
 }
 
 // Screen place of field i on its page.
@@ -57,30 +57,31 @@ std::string line_of(const Selection& s, int i) {
 }
 
 void draw_line(const Selection& s, int i) {
-    write(i == s.current ? bar_colour() : screen_normal(), row_of(i), column_of(i), line_of(s, i));
+    write(i == s.current ? ui::bar_colour() : ui::screen_normal(), row_of(i), column_of(i),
+          line_of(s, i));
 }
 
 void draw_page(const Selection& s, std::string_view caller_title) {
-    set_colour(screen_normal());
-    clear_screen();
-    title_bar("F i e l d   S e l e c t i o n");
+    ui::set_colour(ui::screen_normal());
+    ui::clear_screen();
+    ui::title_bar("F i e l d   S e l e c t i o n");
     for (int c = 0; c < kColumns; ++c) {
-        write(screen_highlight(), 3, 4 + c * kColumnWidth, "Field");
-        write(screen_highlight(), 3, 20 + c * kColumnWidth, "Type");
+        write(ui::screen_highlight(), 3, 4 + c * kColumnWidth, "Field");
+        write(ui::screen_highlight(), 3, 20 + c * kColumnWidth, "Type");
     }
     const int page = page_of(s.current);
     for (int i = page * kPerPage + 1; i <= std::min(s.count(), (page + 1) * kPerPage); ++i) {
         draw_line(s, i);
     }
-    rule_line();
-    write(message_normal(), 24, 1, caller_title);
-    locate(25, 1);
-    key_legend("Space", "Mark  ");
-    key_legend("F3", "Select All  ");
-    key_legend("F4", "Select All (incl. Memo)  ");
-    key_legend("F10", "Accept  ");
-    key_legend("Esc", "Cancel");
-    hide_cursor();
+    ui::rule_line();
+    write(ui::message_normal(), 24, 1, caller_title);
+    ui::locate(25, 1);
+    ui::key_legend("Space", "Mark  ");
+    ui::key_legend("F3", "Select All  ");
+    ui::key_legend("F4", "Select All (incl. Memo)  ");
+    ui::key_legend("F10", "Accept  ");
+    ui::key_legend("Esc", "Cancel");
+    ui::hide_cursor();
 }
 
 // The next field after the current one whose name starts with `c` (wrapping), or 0.
@@ -96,19 +97,19 @@ int next_starting_with(const Selection& s, char c) {
 
 // The field a movement key leads to, or 0 when the key is no movement.
 int moved_to(const Selection& s, std::string_view key) {
-    const KeyTable& k = session().keys;
+    const KeyTable& k = platform::session().keys;
     const int n = s.count();
     auto clamp = [n](int i) { return std::clamp(i, 1, n); };
-    if (is_key(key, k.up)) return clamp(s.current - 1);
-    if (is_key(key, k.down)) return clamp(s.current + 1);
-    if (is_key(key, k.page_up)) return clamp(s.current - kPerPage);
-    if (is_key(key, k.page_down)) return clamp(s.current + kPerPage);
-    if (is_key(key, k.first_item)) return 1;
-    if (is_key(key, k.last_item)) return n;
-    if (is_key(key, k.left) || is_key(key, k.column_jump_left)) {
+    if (ui::is_key(key, k.up)) return clamp(s.current - 1);
+    if (ui::is_key(key, k.down)) return clamp(s.current + 1);
+    if (ui::is_key(key, k.page_up)) return clamp(s.current - kPerPage);
+    if (ui::is_key(key, k.page_down)) return clamp(s.current + kPerPage);
+    if (ui::is_key(key, k.first_item)) return 1;
+    if (ui::is_key(key, k.last_item)) return n;
+    if (ui::is_key(key, k.left) || ui::is_key(key, k.column_jump_left)) {
         return clamp(s.current - kRowsPerColumn);
     }
-    if (is_key(key, k.right) || is_key(key, k.column_jump_right)) {
+    if (ui::is_key(key, k.right) || ui::is_key(key, k.column_jump_right)) {
         return clamp(s.current + kRowsPerColumn);
     }
     return 0;
@@ -129,29 +130,29 @@ std::optional<std::vector<bool>> select_fields(const std::vector<FieldDef>& fiel
     Selection s{fields, std::move(marked)};
     s.marked.resize(fields.size(), false);
     if (s.count() < 1) return std::nullopt;
-    const KeyTable& k = session().keys;
+    const KeyTable& k = platform::session().keys;
     draw_page(s, caller_title);
     for (;;) {
-        const std::string key = read_key();
+        const std::string key = ui::read_key();
         const int before = s.current;
-        if (is_main_menu_key(key)) return_to_main_menu();
+        if (ui::is_main_menu_key(key)) framework::return_to_main_menu();
         if (key == "\x1b") return std::nullopt;
-        if (is_key(key, k.f[10])) return s.marked;
+        if (ui::is_key(key, k.f[10])) return s.marked;
         if (const int to = moved_to(s, key); to != 0) {
             s.current = to;
         } else if (key == " ") {
             s.marked[static_cast<std::size_t>(s.current)] =
                 !s.marked[static_cast<std::size_t>(s.current)];
-        } else if (is_key(key, k.f[3]) || is_key(key, k.f[4])) {
-            mark_all(s, is_key(key, k.f[4]));
+        } else if (ui::is_key(key, k.f[3]) || ui::is_key(key, k.f[4])) {
+            mark_all(s, ui::is_key(key, k.f[4]));
             draw_page(s, caller_title);
             continue;
         } else if (key.size() == 1 && std::isalnum(static_cast<unsigned char>(key[0]))) {
             const int found = next_starting_with(s, key[0]);
-            if (found == 0) low_buzz();
+            if (found == 0) ui::low_buzz();
             if (found != 0) s.current = found;
         } else {
-            low_buzz();
+            ui::low_buzz();
         }
         if (page_of(before) != page_of(s.current)) {
             draw_page(s, caller_title);

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/database_state.h"
+#include "records/database_state.h"
 
 namespace qb::view {
 

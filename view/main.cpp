@@ -11,13 +11,13 @@
 #include "view/view_session.h"
 
 int main() {
-    qb::start_program("QXVIEW");
-    qb::set_file_manager_step(qb::fm_prepare_handover);
-    qb::set_program_kind(qb::ProgramKind::view);
-    qb::SessionRecord& s = qb::session();
+    qb::framework::start_program("QXVIEW");
+    qb::framework::set_file_manager_step(qb::db::fm_prepare_handover);
+    qb::db::set_program_kind(qb::db::ProgramKind::view);
+    qb::SessionRecord& s = qb::platform::session();
     if (s.database.name.empty() || s.database.field_count == 0 || s.database.record_segment == 0) {
         s.handover_code = 1;  // no open database: nothing to show, nothing saved
-        qb::return_to_main_menu();
+        qb::framework::return_to_main_menu();
     }
     qb::view::ViewSession v;
     qb::view::load_definitions(v);

@@ -5,8 +5,8 @@
 #include "db/file_manager.h"
 #include "db/record_buffer.h"
 #include "db/status_check.h"
-#include "framework/session_record.h"
 #include "platform/far_memory.h"
+#include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/keys.h"
@@ -20,26 +20,26 @@ namespace {
 constexpr int kDataFile = 0;
 
 bool deferred_commit() {
-    return (session().session_flags & 1) != 0;
+    return (platform::session().session_flags & 1) != 0;
 }
 
 const IndexDef& index_def(int index) {
-    return session().database.indexes[index];
+    return platform::session().database.indexes[index];
 }
 
 int index_count() {
-    return std::min<int>(session().database.index_count, kMaxIndexes);
+    return std::min<int>(platform::session().database.index_count, kMaxIndexes);
 }
 
-void load_key(int index, const IndexKey& key) {
+void load_key(int index, const db::IndexKey& key) {
     if (index_def(index).key_type == 'C') {
-        load_key_buffer(index, key.comparison);
+        db::load_key_buffer(index, key.comparison);
     } else {
-        load_key_number(index, key.number);
+        db::load_key_number(index, key.number);
     }
 }
 
-bool same_key(const IndexKey& a, const IndexKey& b) {
+bool same_key(const db::IndexKey& a, const db::IndexKey& b) {
     return a.error == b.error && a.comparison == b.comparison;
 }
 
@@ -50,25 +50,25 @@ bool failed(int status) {
 // The steps a save has done, and how each is taken back.
 class SaveSteps {
   public:
-    int remove(int index, const IndexKey& key, std::uint16_t record) {
+    int remove(int index, const db::IndexKey& key, std::uint16_t record) {
         return act(Step::insert, index, key, record, [&](int& status) {
             load_key(index, key);
-            return fm_index_remove(status, index - 1, record);
+            return db::fm_index_remove(status, index - 1, record);
         });
     }
-    int insert(int index, const IndexKey& key, std::uint16_t record) {
+    int insert(int index, const db::IndexKey& key, std::uint16_t record) {
         return act(Step::remove, index, key, record, [&](int& status) {
             load_key(index, key);
-            return fm_index_insert(status, index - 1, record);
+            return db::fm_index_insert(status, index - 1, record);
         });
     }
     int write(const std::vector<std::string>& values, std::uint16_t record) {
         std::string before;
-        const DatabaseState& database = session().database;
+        const DatabaseState& database = platform::session().database;
         platform::far_copy_from(database.record_segment, 0, database.record_length, &before);
-        write_field_values(values);
+        db::write_field_values(values);
         int status = 0;
-        fm_write_record(status, kDataFile, record);
+        db::fm_write_record(status, kDataFile, record);
         if (!failed(status)) undo_.push_back({Step::rewrite, 0, {}, record, before});
         return status;
     }
@@ -80,15 +80,16 @@ class SaveSteps {
             switch (it->kind) {
                 case Step::insert:
                     load_key(it->index, it->key);
-                    fm_index_insert(status, it->index - 1, it->record);
+                    db::fm_index_insert(status, it->index - 1, it->record);
                     break;
                 case Step::remove:
                     load_key(it->index, it->key);
-                    fm_index_remove(status, it->index - 1, it->record);
+                    db::fm_index_remove(status, it->index - 1, it->record);
                     break;
                 case Step::rewrite:
-                    platform::far_copy_to(session().database.record_segment, 0, it->image);
-                    fm_write_record(status, kDataFile, it->record);
+                    platform::far_copy_to(platform::session().database.record_segment, 0,
+                                          it->image);
+                    db::fm_write_record(status, kDataFile, it->record);
                     break;
             }
         }
@@ -99,8 +100,8 @@ class SaveSteps {
     static void commit_all() {
         if (deferred_commit()) return;
         int status = 0;
-        fm_commit_data(status, kDataFile);
-        for (int k = 1; k <= index_count(); ++k) fm_commit_index(status, k - 1);
+        db::fm_commit_data(status, kDataFile);
+        for (int k = 1; k <= index_count(); ++k) db::fm_commit_index(status, k - 1);
     }
 
   private:
@@ -108,13 +109,13 @@ class SaveSteps {
     struct Undo {
         Step kind;
         int index;
-        IndexKey key;
+        db::IndexKey key;
         std::uint16_t record;
         std::string image;
     };
 
     template <typename Call>
-    int act(Step undo_kind, int index, const IndexKey& key, std::uint16_t record, Call&& call) {
+    int act(Step undo_kind, int index, const db::IndexKey& key, std::uint16_t record, Call&& call) {
         int status = 0;
         call(status);
         if (!failed(status)) undo_.push_back({undo_kind, index, key, record, {}});
@@ -128,9 +129,9 @@ class SaveSteps {
 void commit_saved() {
     if (deferred_commit()) return;
     int status = 0;
-    checked([&] { return fm_commit_data(status, kDataFile); });
+    db::checked([&] { return db::fm_commit_data(status, kDataFile); });
     for (int k = 1; k <= index_count(); ++k) {
-        checked([&] { return fm_commit_index(status, k - 1); });
+        db::checked([&] { return db::fm_commit_index(status, k - 1); });
     }
 }
 
@@ -138,66 +139,66 @@ void commit_saved() {
 // the user chose Re-try.
 bool report_failure(SaveSteps& steps, int status) {
     steps.take_back();
-    return check_status(status) == CheckResult::retry;
+    return db::check_status(status) == db::CheckResult::retry;
 }
 
 void show_not_unique(int index) {
-    beep();
-    set_colour(message_normal());
-    clear_line(24);
-    locate(24, 1);
-    print("Key for " + index_def(index).name.str() + " : ");
-    set_colour(message_highlight());
-    print(index_expression_text(index).substr(0, 45));
-    set_colour(message_normal());
-    print(" is not unique");
+    ui::beep();
+    ui::set_colour(ui::message_normal());
+    ui::clear_line(24);
+    ui::locate(24, 1);
+    ui::print("Key for " + index_def(index).name.str() + " : ");
+    ui::set_colour(ui::message_highlight());
+    ui::print(db::index_expression_text(index).substr(0, 45));
+    ui::set_colour(ui::message_normal());
+    ui::print(" is not unique");
 }
 
 // Row 25 after the message: a key press (refused) or the Y/N question.  True keeps the duplicate.
 bool duplicate_allowed(int index) {
-    set_colour(screen_normal());
-    clear_line(25);
-    locate(25, 1);
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(25);
+    ui::locate(25, 1);
     bool allowed = false;
     if ((index_def(index).flags & kIndexConfirmDup) == 0) {
-        press_enter();
+        ui::press_enter();
     } else {
-        set_colour(screen_highlight());
-        print("Allow the duplicate key  ");
-        allowed = ask_yes_no("N") == kAnswerYes;
+        ui::set_colour(ui::screen_highlight());
+        ui::print("Allow the duplicate key  ");
+        allowed = ui::ask_yes_no("N") == ui::kAnswerYes;
     }
-    set_colour(screen_normal());
-    clear_line(24);
-    clear_line(25);
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(24);
+    ui::clear_line(25);
     return allowed;
 }
 
 // Seeks the key; true on a hit.  Read and write failures go through the status check.
-bool key_found(int index, const IndexKey& key) {
+bool key_found(int index, const db::IndexKey& key) {
     for (;;) {
         load_key(index, key);
         int status = 0;
         std::uint16_t found = 0;
-        fm_index_seek(status, index - 1, found);
+        db::fm_index_seek(status, index - 1, found);
         if (status == 0) return true;
         if (status != 5 && status != 6) return false;
-        if (check_status(status) != CheckResult::retry) return false;
+        if (db::check_status(status) != db::CheckResult::retry) return false;
     }
 }
 
 }  // namespace
 
-RecordKeys keys_for(const FormulaEnvironment& env) {
+RecordKeys keys_for(const expr::FormulaEnvironment& env) {
     RecordKeys keys;
     for (int k = 1; k <= index_count(); ++k)
-        keys[static_cast<std::size_t>(k)] = compute_index_key(k, env);
+        keys[static_cast<std::size_t>(k)] = db::compute_index_key(k, env);
     return keys;
 }
 
 bool keys_unique(const RecordKeys& keys, const RecordKeys* old_keys, std::uint16_t record) {
     for (int k = 1; k <= index_count(); ++k) {
         if ((index_def(k).flags & kIndexUnique) == 0) continue;
-        const IndexKey& key = keys[static_cast<std::size_t>(k)];
+        const db::IndexKey& key = keys[static_cast<std::size_t>(k)];
         if (key.error != 0) continue;
         // A record that keeps its key conflicts with nothing it did not already share.
         if (old_keys != nullptr && same_key(key, (*old_keys)[static_cast<std::size_t>(k)]))
@@ -206,7 +207,7 @@ bool keys_unique(const RecordKeys& keys, const RecordKeys* old_keys, std::uint16
         if (old_keys != nullptr) {
             int status = 0;
             std::uint16_t at = 0;
-            fm_index_current(status, k - 1, at);
+            db::fm_index_current(status, k - 1, at);
             if (status == 0 && at == record) continue;
         }
         show_not_unique(k);
@@ -247,23 +248,23 @@ SaveOutcome save_new_record(const std::vector<std::string>& values, const Record
         SaveSteps steps;
         int status = 0;
         std::uint16_t count = 0;
-        fm_record_count(status, kDataFile, count);
+        db::fm_record_count(status, kDataFile, count);
         const std::uint16_t expected = static_cast<std::uint16_t>(count + 1);
         if (count == 0xFFFF) status = 12;
         for (int k = 1; k <= index_count() && !failed(status); ++k) {
-            const IndexKey& key = keys[static_cast<std::size_t>(k)];
+            const db::IndexKey& key = keys[static_cast<std::size_t>(k)];
             if (key.error == 0) status = steps.insert(k, key, expected);
         }
         std::uint16_t appended = 0;
         if (!failed(status)) {
-            write_field_values(values);
-            fm_append_record(status, kDataFile, appended);
+            db::write_field_values(values);
+            db::fm_append_record(status, kDataFile, appended);
         }
         if (!failed(status) && appended != expected) {
             // Another writer moved the count: put the keys under the number really given.
             steps.take_back();
             for (int k = 1; k <= index_count() && !failed(status); ++k) {
-                const IndexKey& key = keys[static_cast<std::size_t>(k)];
+                const db::IndexKey& key = keys[static_cast<std::size_t>(k)];
                 if (key.error == 0) status = steps.insert(k, key, appended);
             }
         }
@@ -272,7 +273,7 @@ SaveOutcome save_new_record(const std::vector<std::string>& values, const Record
             return {};
         }
         commit_saved();
-        DatabaseState& database = session().database;
+        DatabaseState& database = platform::session().database;
         if (appended > database.record_count) database.record_count = appended;
         return {true, appended};
     }

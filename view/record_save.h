@@ -21,15 +21,15 @@
 #include <string>
 #include <vector>
 
-#include "db/database_state.h"
 #include "db/index_keys.h"
+#include "records/database_state.h"
 
 namespace qb::view {
 
 // Keys of indexes 1..5 (entry 0 unused).
-using RecordKeys = std::array<IndexKey, kMaxIndexes + 1>;
+using RecordKeys = std::array<db::IndexKey, kMaxIndexes + 1>;
 
-RecordKeys keys_for(const FormulaEnvironment& env);
+RecordKeys keys_for(const expr::FormulaEnvironment& env);
 
 // The uniqueness check: for each index that asks for unique keys, a seek for the new key.  In
 // CHANGE a hit on the record itself, or a key it already had, is no conflict.  A conflict

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "db/record_order.h"
-#include "framework/session_record.h"
+#include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/screen.h"
@@ -14,7 +14,7 @@ namespace qb::view {
 namespace {
 
 void write(ColourPair colour, int row, int column, std::string_view text) {
-    scr_write(screen_fields(), row, column, colour.foreground, colour.background, text);
+    ui::scr_write(ui::screen_fields(), row, column, colour.foreground, colour.background, text);
 }
 
 std::string padded(std::string_view text, int width) {
@@ -39,21 +39,21 @@ std::string_view mode_word(Mode mode) {
 }
 
 void clear_row(int row) {
-    set_colour(screen_normal());
-    clear_line(row);
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(row);
 }
 
 void command_item(std::string_view letter, std::string_view rest) {
-    set_colour(screen_highlight());
-    print(letter);
-    set_colour(screen_normal());
-    print(rest);
+    ui::set_colour(ui::screen_highlight());
+    ui::print(letter);
+    ui::set_colour(ui::screen_normal());
+    ui::print(rest);
 }
 
 void draw_position_value(const ViewSession& v, int position, bool highlight) {
     const FormPosition& at = v.form.positions[static_cast<std::size_t>(position)];
     if (at.field <= 0 || at.field >= static_cast<int>(v.values.size())) return;
-    const ColourPair colour = highlight ? screen_reverse() : value_colour();
+    const ColourPair colour = highlight ? ui::screen_reverse() : ui::value_colour();
     write(colour, at.row, at.column,
           padded(v.values[static_cast<std::size_t>(at.field)], at.display_width));
 }
@@ -65,23 +65,23 @@ void draw_values(const ViewSession& v) {
 }
 
 void draw_status_line(const ViewSession& v) {
-    const SessionRecord& s = session();
-    rule_line();
-    const ColourPair colour = screen_highlight();
+    const SessionRecord& s = platform::session();
+    ui::rule_line();
+    const ColourPair colour = ui::screen_highlight();
     write(colour, kStatusRow, 1, mode_word(v.mode));
     if (s.calc_mode == 0) write(colour, kStatusRow, 8, "Manual");
     if (s.search_list_state == 1) write(colour, kStatusRow, 13, "SEARCH LIST");
     write(colour, kStatusRow, kRecordColumn, " Record :   " + std::to_string(v.record));
     if (v.deleted && v.mode != Mode::enter) write(colour, kStatusRow, 45, "DEL");
-    if (s.display_mode == kDisplayDeleted) write(colour, kStatusRow, 50, " DELETED ");
-    if (s.display_mode == kDisplayNotDeleted) write(colour, kStatusRow, 50, " NOTDEL ");
+    if (s.display_mode == db::kDisplayDeleted) write(colour, kStatusRow, 50, " DELETED ");
+    if (s.display_mode == db::kDisplayNotDeleted) write(colour, kStatusRow, 50, " NOTDEL ");
     write(colour, kStatusRow, 60, " Page : " + std::to_string(v.page));
     write(colour, kStatusRow, 80, v.order.direction < 0 ? "R" : "F");
 }
 
 void draw_view_commands(const ViewSession& v) {
     clear_row(25);
-    locate(25, 1);
+    ui::locate(25, 1);
     if (v.other_line) {
         command_item("R", "eplace   ");
         command_item("D", "isplay mode   ");
@@ -105,34 +105,34 @@ void draw_view_commands(const ViewSession& v) {
 
 void draw_entry_legend(bool entering) {
     clear_row(25);
-    locate(25, 1);
+    ui::locate(25, 1);
     if (!entering) {
-        key_legend("F6", "Calc  ");
-        key_legend("F7", "Toggle Recalc  ");
-        key_legend("F8", "Restart  ");
-        key_legend("F9", "Date  ");
-        key_legend("F10", "Save  ");
-        key_legend("Esc", "Forget");
+        ui::key_legend("F6", "Calc  ");
+        ui::key_legend("F7", "Toggle Recalc  ");
+        ui::key_legend("F8", "Restart  ");
+        ui::key_legend("F9", "Date  ");
+        ui::key_legend("F10", "Save  ");
+        ui::key_legend("Esc", "Forget");
         return;
     }
     // With F3 and F4 the whole legend takes 91 columns: one blank between the items, and F9
     // (which still works) left out, make it fit the row.
-    key_legend("F3", "Prev Entry ");
-    key_legend("F4", "Prev Record ");
-    key_legend("F6", "Calc ");
-    key_legend("F7", "Toggle Recalc ");
-    key_legend("F8", "Restart ");
-    key_legend("F10", "Save ");
-    key_legend("Esc", "Forget");
+    ui::key_legend("F3", "Prev Entry ");
+    ui::key_legend("F4", "Prev Record ");
+    ui::key_legend("F6", "Calc ");
+    ui::key_legend("F7", "Toggle Recalc ");
+    ui::key_legend("F8", "Restart ");
+    ui::key_legend("F10", "Save ");
+    ui::key_legend("Esc", "Forget");
 }
 
 void draw_record_screen(const ViewSession& v) {
-    set_colour(screen_normal());
-    clear_screen();
+    ui::set_colour(ui::screen_normal());
+    ui::clear_screen();
     const FormPage& page = v.form.pages[static_cast<std::size_t>(v.page - 1)];
     for (int row = 1; row <= kFormRows; ++row) {
         const std::string& text = page[static_cast<std::size_t>(row - 1)];
-        write(rule_colour(), row, row_column(text), row_text(text));
+        write(ui::rule_colour(), row, row_column(text), row_text(text));
     }
     draw_values(v);
     draw_status_line(v);

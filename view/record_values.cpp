@@ -6,15 +6,15 @@
 #include "expr/dates.h"
 #include "expr/evaluator.h"
 #include "expr/number_text.h"
-#include "framework/session_record.h"
 #include "platform/clock.h"
+#include "platform/session.h"
 #include "ui/text.h"
 #include "view/view_session.h"
 
 namespace qb::view {
 
 char date_separator() {
-    const auto& separator = session().date_separator_field;
+    const auto& separator = platform::session().date_separator_field;
     return separator.empty() ? '/' : separator.view()[0];
 }
 
@@ -28,13 +28,13 @@ std::vector<FieldDef> screen_fields_of(const DatabaseState& database, const Inpu
 }
 
 std::string shown_value(const FieldDef& field, std::string_view stored, char separator) {
-    if (field.type == 'D') return stored_to_display(stored, separator);
-    return trim_trailing(stored);
+    if (field.type == 'D') return db::stored_to_display(stored, separator);
+    return ui::trim_trailing(stored);
 }
 
 std::string stored_value(const FieldDef& field, std::string_view shown, int current_year) {
     std::string stored;
-    if (pack_field(field, shown, current_year, &stored) != DateError::none) {
+    if (db::pack_field(field, shown, current_year, &stored) != db::DateError::none) {
         stored.assign(field.width, ' ');  // a date the rules would have refused
     }
     return stored;
@@ -43,7 +43,7 @@ std::string stored_value(const FieldDef& field, std::string_view shown, int curr
 std::vector<std::string> values_from_record(const std::vector<std::string>& stored,
                                             const std::vector<FieldDef>& fields, char separator) {
     std::vector<std::string> values(fields.size());
-    values[0] = std::string(kNullValue);
+    values[0] = std::string(db::kNullValue);
     for (std::size_t i = 1; i < fields.size(); ++i) {
         if (i < stored.size()) values[i] = shown_value(fields[i], stored[i], separator);
     }
@@ -52,7 +52,7 @@ std::vector<std::string> values_from_record(const std::vector<std::string>& stor
 
 std::vector<std::string> blank_values(const std::vector<FieldDef>& fields) {
     std::vector<std::string> values(fields.size());
-    values[0] = std::string(kNullValue);
+    values[0] = std::string(db::kNullValue);
     return values;
 }
 
@@ -84,20 +84,20 @@ std::string_view calculation_of(int field, const FieldRules& rules, const InputF
 namespace {
 
 // The screen form of a formula's result for the field that shows it.
-std::string result_for(const FieldDef& field, const EvalResult& result, char separator) {
+std::string result_for(const FieldDef& field, const expr::EvalResult& result, char separator) {
     switch (result.type) {
         case 'N':
             if (field.type == 'D') break;
-            return pack_number(expr::rounding_text(result.number, field.decimals), field.width,
-                               field.decimals);
+            return db::pack_number(expr::rounding_text(result.number, field.decimals), field.width,
+                                   field.decimals);
         case 'D': {
             std::array<char, 8> stored = expr::date_text(result.number);
-            return stored_to_display(std::string_view(stored.data(), 8), separator);
+            return db::stored_to_display(std::string_view(stored.data(), 8), separator);
         }
         case 'L':
             return result.number != 0 ? "T" : "F";
         default:
-            return trim_trailing(std::string_view(result.text).substr(0, field.width));
+            return ui::trim_trailing(std::string_view(result.text).substr(0, field.width));
     }
     return {};
 }
@@ -109,12 +109,12 @@ void recompute_calculated(const std::vector<FieldDef>& fields, const FieldRules&
                           bool deleted, std::vector<std::string>* values) {
     ScreenValuesEnvironment env(fields, *values, record, deleted);
     const char separator = env.date_separator();
-    EvalResult result;
+    expr::EvalResult result;
     for (int i = 1; i < static_cast<int>(fields.size()); ++i) {
         std::string_view code = calculation_of(i, rules, form, data_fields);
         if (code.empty()) continue;
         std::string& value = (*values)[static_cast<std::size_t>(i)];
-        value = evaluate_formula(code, env, result) == 0
+        value = expr::evaluate_formula(code, env, result) == 0
                     ? result_for(fields[static_cast<std::size_t>(i)], result, separator)
                     : std::string();
     }

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "db/database_state.h"
 #include "db/index_keys.h"
+#include "records/database_state.h"
 #include "view/field_rules.h"
 #include "view/input_form.h"
 
@@ -33,7 +33,7 @@ std::vector<std::string> values_from_record(const std::vector<std::string>& stor
 std::vector<std::string> blank_values(const std::vector<FieldDef>& fields);
 
 // What a formula reads: the stored form of the screen values, calculated fields included.
-class ScreenValuesEnvironment : public DatabaseEnvironment {
+class ScreenValuesEnvironment : public db::DatabaseEnvironment {
   public:
     ScreenValuesEnvironment(const std::vector<FieldDef>& fields,
                             const std::vector<std::string>& values, std::uint16_t record,

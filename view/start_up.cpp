@@ -4,9 +4,9 @@
 #include "db/record_buffer.h"
 #include "db/record_order.h"
 #include "db/status_check.h"
-#include "framework/session_record.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
+#include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/prompts.h"
@@ -22,12 +22,12 @@ namespace {
 constexpr std::int64_t kMaxSideFile = 1 << 20;
 
 void report_damaged(std::string_view what) {
-    beep();
-    message_line(what, MessageKind::error);
-    set_colour(screen_normal());
-    clear_line(25);
-    locate(25, 1);
-    press_enter();
+    ui::beep();
+    ui::message_line(what, ui::MessageKind::error);
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(25);
+    ui::locate(25, 1);
+    ui::press_enter();
 }
 
 bool unreadable(int error) {
@@ -38,7 +38,7 @@ bool unreadable(int error) {
 }  // namespace
 
 int read_side_file(std::string_view extension, std::string* text) {
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     const std::string name =
         s.data_drive.str() + s.data_dir.str() + s.database.name.str() + std::string(extension);
     int handle = -1;
@@ -56,7 +56,7 @@ int read_side_file(std::string_view extension, std::string* text) {
 }
 
 void load_definitions(ViewSession& v) {
-    const DatabaseState& database = session().database;
+    const DatabaseState& database = platform::session().database;
     v.data_fields = std::min<int>(database.field_count, kMaxFields);
     std::string text;
     v.rules = empty_rules(v.data_fields);
@@ -69,9 +69,9 @@ void load_definitions(ViewSession& v) {
     }
     v.form = default_form(database);
     bool form_damaged = false;
-    error = read_side_file(".IF" + session().input_form_letter.str(), &text);
+    error = read_side_file(".IF" + platform::session().input_form_letter.str(), &text);
     if (unreadable(error)) {
-        session().input_form_letter = "";
+        platform::session().input_form_letter = "";
     } else if (error != 0) {
         form_damaged = true;
     } else {
@@ -84,33 +84,33 @@ void load_definitions(ViewSession& v) {
     v.values = blank_values(v.fields);
     v.previous = v.values;
     if (rules_damaged || form_damaged) {
-        set_colour(screen_normal());
-        clear_screen();
+        ui::set_colour(ui::screen_normal());
+        ui::clear_screen();
         if (rules_damaged) report_damaged("Invalid Field Rules File: no field rules are used");
         if (form_damaged) report_damaged("Invalid Input Form File: the default form is used");
     }
 }
 
 void start_view(ViewSession& v, Mode requested) {
-    DatabaseState& database = session().database;
+    DatabaseState& database = platform::session().database;
     database.current_record = 0;
-    start_order(v.order);  // opens the search list when it is in use
+    db::start_order(v.order);  // opens the search list when it is in use
     if ((requested == Mode::enter || requested == Mode::change) && database.record_count > 0) {
         int status = 0;
         int deleted = 0;
         const std::uint16_t last = database.record_count;
-        if (checked([&] { return fm_read_record(status, 0, last, deleted); }) == 0) {
-            v.previous = values_from_record(read_field_values(), v.fields, date_separator());
+        if (db::checked([&] { return db::fm_read_record(status, 0, last, deleted); }) == 0) {
+            v.previous = values_from_record(db::read_field_values(), v.fields, date_separator());
         }
         database.current_record = 0;
     }
     Mode mode = requested;
-    if (session().search_list_state == 1 && mode != Mode::browse) mode = Mode::view;
+    if (platform::session().search_list_state == 1 && mode != Mode::browse) mode = Mode::view;
     // The browse table and the replace run are not part of this program yet: both show VIEW.
     if (mode == Mode::browse || mode == Mode::replace_run) mode = Mode::view;
     if (mode != Mode::enter) {
         const std::uint32_t at = v.order.list_position;
-        if (first_record(v.order) == kStepFound) {
+        if (db::first_record(v.order) == db::kStepFound) {
             take_current_record(v, v.order.deleted);
         } else {
             v.order.list_position = at;
@@ -119,7 +119,7 @@ void start_view(ViewSession& v, Mode requested) {
         (void)at;
     }
     if (mode == Mode::view && database.record_count == 0) {
-        beep();
+        ui::beep();
         mode = Mode::enter;
     }
     if (mode == Mode::change && v.record == 0) mode = Mode::view;

@@ -11,8 +11,8 @@
 #include "db/status_check.h"
 #include "expr/dates.h"
 #include "framework/main_menu_return.h"
-#include "framework/session_record.h"
 #include "platform/clock.h"
+#include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/cursor.h"
 #include "ui/draw.h"
@@ -31,13 +31,13 @@ namespace {
 constexpr int kSkipKeyRecords = 10;
 
 bool read_only() {
-    return (session().session_flags & 2) != 0;
+    return (platform::session().session_flags & 2) != 0;
 }
 bool list_in_use() {
-    return session().search_list_state == 1;
+    return platform::session().search_list_state == 1;
 }
 bool through_index() {
-    return session().database.primary_index != 0 && !list_in_use();
+    return platform::session().database.primary_index != 0 && !list_in_use();
 }
 
 char upper_letter(const std::string& key) {
@@ -48,39 +48,39 @@ char upper_letter(const std::string& key) {
 // Puts the order back on the record shown before a step that found nothing.
 void stay_on(ViewSession& v, std::uint32_t list_position) {
     v.order.list_position = list_position;
-    DatabaseState& database = session().database;
+    DatabaseState& database = platform::session().database;
     if (v.record == 0) {
         database.current_record = 0;
         return;
     }
     int status = 0;
     int deleted = 0;
-    checked([&] { return fm_read_record(status, 0, v.record, deleted); });
+    db::checked([&] { return db::fm_read_record(status, 0, v.record, deleted); });
     database.current_record = v.record;
-    if (through_index()) relocate_primary_index();
+    if (through_index()) db::relocate_primary_index();
 }
 
 // Shows the outcome of a step: the record found, or the buzz and the record shown before, with
 // the direction turned at the end of the order.
 bool show_step(ViewSession& v, int result, std::uint32_t list_position) {
-    if (result == kStepFound || result == kStepInterrupted) {
+    if (result == db::kStepFound || result == db::kStepInterrupted) {
         take_current_record(v, v.order.deleted);
         return true;
     }
-    low_buzz();
+    ui::low_buzz();
     stay_on(v, list_position);
-    v.order.direction = result == kStepEnd ? -1 : 1;
+    v.order.direction = result == db::kStepEnd ? -1 : 1;
     return false;
 }
 
 bool step(ViewSession& v) {
     const std::uint32_t at = v.order.list_position;
-    return show_step(v, step_record(v.order), at);
+    return show_step(v, db::step_record(v.order), at);
 }
 
 void first_or_last(ViewSession& v, bool first) {
     const std::uint32_t at = v.order.list_position;
-    show_step(v, first ? first_record(v.order) : last_record(v.order), at);
+    show_step(v, first ? db::first_record(v.order) : db::last_record(v.order), at);
 }
 
 // Steps `count` visible records in `direction`; Space stops early.  The last record reached is
@@ -89,34 +89,35 @@ void skip_records(ViewSession& v, long count, int direction) {
     v.order.direction = direction;
     for (long i = 0; i < count; ++i) {
         if (!step(v)) break;
-        if (key_waiting() && read_key() == " ") break;
+        if (ui::key_waiting() && ui::read_key() == " ") break;
     }
 }
 
 // Row 25 input at its prompt; the main-menu key leaves for the main menu.
-FieldEntry prompt_entry(std::string_view prompt, int width, std::string_view initial) {
+ui::FieldEntry prompt_entry(std::string_view prompt, int width, std::string_view initial) {
     clear_row(25);
-    locate(25, 1);
-    set_colour(screen_highlight());
-    print(prompt);
-    set_colour(screen_normal());
-    return enter_field_until_done(width, initial);
+    ui::locate(25, 1);
+    ui::set_colour(ui::screen_highlight());
+    ui::print(prompt);
+    ui::set_colour(ui::screen_normal());
+    return ui::enter_field_until_done(width, initial);
 }
 
 void find_by_number(ViewSession& v) {
     for (;;) {
-        const FieldEntry entry = prompt_entry("Which RECORD NUMBER : ", 5, "");
+        const ui::FieldEntry entry = prompt_entry("Which RECORD NUMBER : ", 5, "");
         if (entry.key == "\x1b" || entry.text.empty()) return;
         const long number = std::strtol(entry.text.c_str(), nullptr, 10);
-        if (number < 1 || number > session().database.record_count) {
-            low_buzz();
+        if (number < 1 || number > platform::session().database.record_count) {
+            ui::low_buzz();
             continue;
         }
         int status = 0;
         int deleted = 0;
         const std::uint16_t record = static_cast<std::uint16_t>(number);
-        if (checked([&] { return fm_read_record(status, 0, record, deleted); }) != 0) return;
-        session().database.current_record = record;
+        if (db::checked([&] { return db::fm_read_record(status, 0, record, deleted); }) != 0)
+            return;
+        platform::session().database.current_record = record;
         take_current_record(v, deleted != 0);
         return;
     }
@@ -124,9 +125,9 @@ void find_by_number(ViewSession& v) {
 
 // The typed key value in the index's key buffer; false when it is no number or date.
 bool load_typed_key(int index, const std::string& typed) {
-    const IndexDef& def = session().database.indexes[index];
+    const IndexDef& def = platform::session().database.indexes[index];
     if (def.key_type == 'C') {
-        load_key_buffer(index, typed.substr(0, def.key_length));
+        db::load_key_buffer(index, typed.substr(0, def.key_length));
         return true;
     }
     double value = 0;
@@ -140,50 +141,50 @@ bool load_typed_key(int index, const std::string& typed) {
     } else if (!expr::text_to_date(typed, platform::now().year, &value)) {
         return false;
     }
-    load_key_number(index, value);
+    db::load_key_number(index, value);
     return true;
 }
 
 void find_by_key(ViewSession& v) {
-    const int index = session().database.primary_index;
-    const IndexDef& def = session().database.indexes[index];
+    const int index = platform::session().database.primary_index;
+    const IndexDef& def = platform::session().database.indexes[index];
     const int width = std::min<int>(def.key_type == 'C' ? def.key_length : 19, 50);
     for (;;) {
         clear_row(24);
-        message_line("Which " + index_expression_text(index).substr(0, 50) + " : ",
-                     MessageKind::notice);
+        ui::message_line("Which " + db::index_expression_text(index).substr(0, 50) + " : ",
+                         ui::MessageKind::notice);
         clear_row(25);
-        locate(25, 1);
-        const FieldEntry entry = enter_field_until_done(width, "");
+        ui::locate(25, 1);
+        const ui::FieldEntry entry = ui::enter_field_until_done(width, "");
         clear_row(24);
         if (entry.key == "\x1b" || entry.text.empty()) return;
         if (!load_typed_key(index, entry.text)) {
-            low_buzz();
+            ui::low_buzz();
             continue;
         }
         int status = 0;
         std::uint16_t record = 0;
         int seek = 0;
         do {
-            seek = fm_index_seek(status, index - 1, record);
-        } while (seek == 5 && check_status(seek) == CheckResult::retry);
+            seek = db::fm_index_seek(status, index - 1, record);
+        } while (seek == 5 && db::check_status(seek) == db::CheckResult::retry);
         if (seek == 9) {
             // Past the last key: the last entry, going backward.
-            low_buzz();
-            checked([&] { return fm_index_last(status, index - 1); });
-            checked([&] { return fm_index_prev(status, index - 1, record); });
+            ui::low_buzz();
+            db::checked([&] { return db::fm_index_last(status, index - 1); });
+            db::checked([&] { return db::fm_index_prev(status, index - 1, record); });
             v.order.direction = -1;
         } else if (seek != 0 && seek != 8) {
-            check_status(seek);
+            db::check_status(seek);
             return;
         }
         int deleted = 0;
         if (record == 0 ||
-            checked([&] { return fm_read_record(status, 0, record, deleted); }) != 0) {
+            db::checked([&] { return db::fm_read_record(status, 0, record, deleted); }) != 0) {
             return;
         }
-        session().database.current_record = record;
-        relocate_primary_index();
+        platform::session().database.current_record = record;
+        db::relocate_primary_index();
         take_current_record(v, deleted != 0);
         return;
     }
@@ -191,27 +192,27 @@ void find_by_key(ViewSession& v) {
 
 void jump(ViewSession& v) {
     clear_row(25);
-    locate(25, 1);
-    set_colour(screen_highlight());
-    print("Jump to which record : ");
+    ui::locate(25, 1);
+    ui::set_colour(ui::screen_highlight());
+    ui::print("Jump to which record : ");
     command_item("F", "irst or ");
     command_item("L", "ast");
-    hide_cursor();
+    ui::hide_cursor();
     for (;;) {
-        const std::string key = read_key();
-        if (is_main_menu_key(key)) leave_qxview(v);
+        const std::string key = ui::read_key();
+        if (ui::is_main_menu_key(key)) leave_qxview(v);
         if (key == "\x1b") return;
         const char c = upper_letter(key);
         if (c == 'F' || c == 'L') {
             first_or_last(v, c == 'F');
             return;
         }
-        low_buzz();
+        ui::low_buzz();
     }
 }
 
 void skip_prompt(ViewSession& v) {
-    const FieldEntry entry = prompt_entry("Skip how many records :  ", 6, "1");
+    const ui::FieldEntry entry = prompt_entry("Skip how many records :  ", 6, "1");
     if (entry.key == "\x1b") return;
     const long count = std::strtol(entry.text.c_str(), nullptr, 10);
     if (count == 0) return;
@@ -220,24 +221,24 @@ void skip_prompt(ViewSession& v) {
 
 void mark_deleted(ViewSession& v, bool deleted) {
     if (read_only() || v.record == 0) {
-        low_buzz();
+        ui::low_buzz();
         return;
     }
     int status = 0;
     const std::uint16_t record = v.record;
-    const int result = checked([&] {
-        return deleted ? fm_delete_record(status, 0, record)
-                       : fm_undelete_record(status, 0, record);
+    const int result = db::checked([&] {
+        return deleted ? db::fm_delete_record(status, 0, record)
+                       : db::fm_undelete_record(status, 0, record);
     });
     if (result == 0) v.deleted = deleted;
 }
 
 void choose_order(ViewSession& v) {
-    if (choose_primary_index()) {
-        start_order(v.order);
+    if (db::choose_primary_index()) {
+        db::start_order(v.order);
         v.record = 0;
         const std::uint32_t at = v.order.list_position;
-        show_step(v, first_record(v.order), at);
+        show_step(v, db::first_record(v.order), at);
     }
 }
 
@@ -245,7 +246,7 @@ void choose_order(ViewSession& v) {
 bool other_command(ViewSession& v, char c) {
     switch (c) {
         case 'D':
-            if (choose_display_mode()) first_or_last(v, true);
+            if (db::choose_display_mode()) first_or_last(v, true);
             return true;
         case 'S':
             skip_prompt(v);
@@ -255,7 +256,7 @@ bool other_command(ViewSession& v, char c) {
             return true;
         case 'R':  // Replace and Hop come with locate and replace
         case 'H':
-            low_buzz();
+            ui::low_buzz();
             return true;
         default:
             return false;
@@ -265,49 +266,49 @@ bool other_command(ViewSession& v, char c) {
 }  // namespace
 
 void take_current_record(ViewSession& v, bool deleted) {
-    v.record = session().database.current_record;
+    v.record = platform::session().database.current_record;
     v.deleted = deleted;
-    v.values = values_from_record(read_field_values(), v.fields, date_separator());
+    v.values = values_from_record(db::read_field_values(), v.fields, date_separator());
     recompute_calculated(v.fields, v.rules, v.form, v.data_fields, v.record, v.deleted, &v.values);
 }
 
 Mode run_view(ViewSession& v) {
     v.mode = Mode::view;
-    const KeyTable& k = session().keys;
+    const KeyTable& k = platform::session().keys;
     for (;;) {
         draw_record_screen(v);
-        hide_cursor();
-        const std::string key = read_key();
-        if (is_main_menu_key(key)) leave_qxview(v);
+        ui::hide_cursor();
+        const std::string key = ui::read_key();
+        if (ui::is_main_menu_key(key)) leave_qxview(v);
         const char c = upper_letter(key);
         if (key == "\x1b") {
             if (!v.other_line) leave_qxview(v);
             v.other_line = false;
-        } else if (is_key(key, k.down) || is_key(key, k.up)) {
-            v.order.direction = is_key(key, k.down) ? 1 : -1;
+        } else if (ui::is_key(key, k.down) || ui::is_key(key, k.up)) {
+            v.order.direction = ui::is_key(key, k.down) ? 1 : -1;
             step(v);
         } else if (key == " ") {
             step(v);
-        } else if (is_key(key, k.first_item) || is_key(key, k.last_item)) {
-            first_or_last(v, is_key(key, k.first_item));
-        } else if (is_key(key, k.page_up) || is_key(key, k.page_down)) {
-            const int page = v.page + (is_key(key, k.page_down) ? 1 : -1);
+        } else if (ui::is_key(key, k.first_item) || ui::is_key(key, k.last_item)) {
+            first_or_last(v, ui::is_key(key, k.first_item));
+        } else if (ui::is_key(key, k.page_up) || ui::is_key(key, k.page_down)) {
+            const int page = v.page + (ui::is_key(key, k.page_down) ? 1 : -1);
             if (page < 1 || page > static_cast<int>(v.form.pages.size())) {
-                low_buzz();
+                ui::low_buzz();
             } else {
                 v.page = page;
             }
-        } else if (is_key(key, k.five_forward) || is_key(key, k.five_back)) {
+        } else if (ui::is_key(key, k.five_forward) || ui::is_key(key, k.five_back)) {
             const int direction = v.order.direction;
-            skip_records(v, kSkipKeyRecords, is_key(key, k.five_forward) ? 1 : -1);
+            skip_records(v, kSkipKeyRecords, ui::is_key(key, k.five_forward) ? 1 : -1);
             v.order.direction = direction;
         } else if (c == 'O') {
             v.other_line = !v.other_line;
         } else if (v.other_line) {
-            if (!other_command(v, c)) low_buzz();
+            if (!other_command(v, c)) ui::low_buzz();
         } else if (c == 'C') {
             if (read_only() || v.record == 0) {
-                low_buzz();
+                ui::low_buzz();
             } else {
                 v.mode = Mode::change;
                 v.came_from = Mode::view;
@@ -315,15 +316,15 @@ Mode run_view(ViewSession& v) {
             }
         } else if (c == 'E') {
             if (list_in_use()) {
-                low_buzz();
+                ui::low_buzz();
             } else {
                 v.mode = Mode::enter;
                 return v.mode;
             }
         } else if (c == 'F') {
             if (list_in_use()) {
-                low_buzz();
-            } else if (session().database.primary_index == 0) {
+                ui::low_buzz();
+            } else if (platform::session().database.primary_index == 0) {
                 find_by_number(v);
             } else {
                 find_by_key(v);
@@ -337,7 +338,7 @@ Mode run_view(ViewSession& v) {
         } else {
             // F5 (memo), B (browse), L (locate), Z (hop back), F9 and F10 (locate mode) come
             // with the memo editor, the browse table and locate; anything else is no command.
-            low_buzz();
+            ui::low_buzz();
         }
     }
 }

@@ -1,6 +1,7 @@
 // The VIEW loop: the record screen with its command line, one key at a time.
 #pragma once
 
+#include "platform/session.h"
 #include "view/view_session.h"
 
 namespace qb::view {

@@ -35,7 +35,7 @@ struct ViewSession {
     std::uint16_t record = 0;           // 0 = none; in ENTER the number the record will get
     bool deleted = false;
 
-    RecordOrder order;
+    db::RecordOrder order;
     bool other_line = false;  // the Other command line is shown instead of the VIEW line
     bool saved_any = false;   // a record was saved: QXMAIN re-opens the database
 };

@@ -5,7 +5,7 @@
 
 #include "db/open_services.h"
 
-namespace qb {
+namespace qb::db {
 namespace {
 
 struct FakeIndex {
@@ -35,6 +35,8 @@ class FakeServices : public OpenServices {
         events.push_back("open data " + path);
         return data_status;
     }
+    int data_detail = 0;
+    int error_detail() override { return data_detail; }
     int open_memo(const std::string& path) override {
         events.push_back("open memo " + path);
         return memo_status;
@@ -80,6 +82,8 @@ class FakeServices : public OpenServices {
                          std::to_string(far.at(segment).size()));
         return 0;
     }
+    std::set<std::string> stale;  // index paths older than the data file
+    bool index_out_of_date(int slot) override { return stale.count(open_slots.at(slot)) != 0; }
     void set_index_option(int slot, int flag) override {
         events.push_back("option " + std::to_string(slot) + " " + std::to_string(flag));
     }
@@ -113,7 +117,7 @@ class FakeServices : public OpenServices {
         *bytes = it->second.substr(0, limit);
         return true;
     }
-    bool write_settings(const std::string& path, const SettingsRecord& bytes) override {
+    bool write_settings(const std::string& path, const framework::SettingsRecord& bytes) override {
         files[path] = std::string(bytes.begin(), bytes.end());
         events.push_back("write " + path);
         return true;
@@ -131,6 +135,7 @@ class FakeServices : public OpenServices {
     }
     void index_notice(const std::string& text) override { events.push_back(text); }
     void not_a_data_file() override { events.push_back("not ours"); }
+    void in_use_elsewhere() override { events.push_back("in use elsewhere"); }
     void more_records_than_shown(std::uint32_t held, std::uint16_t shown) override {
         events.push_back("holds " + std::to_string(held) + " shows " + std::to_string(shown));
     }
@@ -150,16 +155,16 @@ std::string field_entry(std::string name, char type, int width, int decimals) {
 
 std::string drf_bytes(std::vector<std::string> names, std::int16_t primary,
                       char input_letter = ' ') {
-    DrfRecord drf;
+    framework::DrfRecord drf;
     drf.screen_base = 14;
     drf.background = 1;
     for (std::size_t i = 0; i < names.size(); ++i) drf.index_names[i] = names[i];
     drf.primary_index = primary;
     drf.display_mode = 2;
     drf.input_form_letter = input_letter;
-    SettingsRecord bytes;
+    framework::SettingsRecord bytes;
     bytes.fill(' ');
-    encode_drf(drf, &bytes);
+    framework::encode_drf(drf, &bytes);
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -179,9 +184,10 @@ class OpenDatabase : public ::testing::Test {
         fake_.indexes["C:DATA\\C.NDX"] = {"SINCE", 'D', 8};
     }
     bool open() { return open_database_with(fake_, &session_); }
-    DrfRecord stored_drf() {
+    framework::DrfRecord stored_drf() {
         const std::string& bytes = fake_.files.at("C:DATA\\CLIENTS.DRF");
-        return decode_drf({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+        return framework::decode_drf(
+            {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
     }
 
     FakeServices fake_;
@@ -332,7 +338,7 @@ TEST_F(OpenDatabase, DroppedIndexesAreReplacedByTheLastAndSaved) {
         }
         EXPECT_EQ(db.primary_index, c.primary_after) << c.what;
         for (const std::string& message : c.messages) EXPECT_TRUE(fake_.saw(message)) << c.what;
-        const DrfRecord saved = stored_drf();
+        const framework::DrfRecord saved = stored_drf();
         for (std::size_t i = 0; i < kMaxIndexes; ++i) {
             EXPECT_EQ(saved.index_names[i], i < c.kept.size() ? c.kept[i] : "") << c.what;
         }
@@ -340,6 +346,25 @@ TEST_F(OpenDatabase, DroppedIndexesAreReplacedByTheLastAndSaved) {
         EXPECT_EQ(saved.display_mode, 2) << c.what;  // the rest of the record is kept
         EXPECT_EQ(fake_.open_slots.size(), c.kept.size()) << c.what;
     }
+}
+
+// The user hears of a data file another session writes, and of each index another program left
+// behind the data file, by the index's own name (after a dropped index moved the others up).
+TEST_F(OpenDatabase, AnotherSessionAndStaleIndexesAreNoticed) {
+    fake_.files["C:DATA\\CLIENTS.DRF"] = drf_bytes({"A", "GONE", "C", "B"}, 0);
+    fake_.stale = {"C:DATA\\C.NDX", "C:DATA\\B.NDX"};
+    fake_.data_detail = 4291;
+    ASSERT_TRUE(open());
+    std::vector<std::string> notices;
+    for (const std::string& event : fake_.events) {
+        if (event.find("older") != std::string::npos || event == "in use elsewhere")
+            notices.push_back(event);
+    }
+    const std::vector<std::string> expected = {
+        "in use elsewhere", "Index file C:DATA\\B is older than the data file: rebuild it",
+        "Index file C:DATA\\C is older than the data file: rebuild it"};
+    EXPECT_EQ(notices, expected);
+    EXPECT_EQ(session_.database.index_count, 3);
 }
 
 // An index that opened with a word about its journal is kept, and the user is told.
@@ -384,7 +409,7 @@ TEST_F(OpenDatabase, MissingSettingsFileIsCreatedAndSettingsKept) {
     session_.colours.screen.normal = {7, 0};
     ASSERT_TRUE(open());
     EXPECT_TRUE(fake_.saw("write C:DATA\\CLIENTS.DRF"));
-    const DrfRecord drf = stored_drf();
+    const framework::DrfRecord drf = stored_drf();
     EXPECT_EQ(drf.created, "06-15-1987");
     EXPECT_EQ(drf.display_mode, 1);
     EXPECT_EQ(drf.screen_base, 7);
@@ -440,4 +465,4 @@ TEST_F(OpenDatabase, ReopeningAndClosingFreeEveryBuffer) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qb::db

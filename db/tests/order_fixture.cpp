@@ -47,12 +47,12 @@ std::string padded(std::string text, std::size_t width) {
 
 // The index's key of one record, computed by the evaluator over the record's stored texts.
 std::string record_key(const TestIndex& index, const std::vector<std::string>& values) {
-    const CompiledFormula compiled = compile_formula(index.expression, test_fields());
+    const expr::CompiledFormula compiled = expr::compile_formula(index.expression, test_fields());
     EXPECT_EQ(compiled.error, 0) << index.expression;
-    TableEnvironment env;
+    expr::TableEnvironment env;
     env.fields = test_fields();
     env.values = values;
-    const EvalResult result = evaluate_formula(compiled.code, env);
+    const expr::EvalResult result = evaluate_formula(compiled.code, env);
     if (index.type == 'C') return padded(result.text.substr(0, index.key_length), index.key_length);
     return engine::numeric_key(result.number);
 }
@@ -64,8 +64,8 @@ void OrderTest::SetUp() {
     root_ = map_test_drive("qb-order");
     fs::create_directories(root_ / "QB");
     platform::platform_config().program_dir = (root_ / "QB").string();
-    fm_set_name_resolver(&platform::dos_host_name);
-    SessionRecord& s = session();
+    db::fm_set_name_resolver(&platform::dos_host_name);
+    SessionRecord& s = platform::session();
     s.data_drive = "C:";
     s.data_dir = "\\";
     s.program_drive = "C:";
@@ -78,8 +78,8 @@ void OrderTest::SetUp() {
 }
 
 void OrderTest::TearDown() {
-    set_program_kind(ProgramKind::main);
-    close_database();
+    db::set_program_kind(db::ProgramKind::main);
+    db::close_database();
     fs::remove_all(root_);
     FrameworkTest::TearDown();
 }
@@ -139,23 +139,24 @@ void OrderTest::open_database_with(const std::vector<TestRecord>& records,
         }
         ASSERT_TRUE(ndx->commit().ok());
     }
-    DrfRecord drf = default_drf(session().colours, platform::DateTime{2026, 1, 15, 10, 0, 0, 0});
+    framework::DrfRecord drf = framework::default_drf(platform::session().colours,
+                                                      platform::DateTime{2026, 1, 15, 10, 0, 0, 0});
     for (std::size_t i = 0; i < indexes.size(); ++i) {
         drf.index_names[i] = indexes[i].file;
         if (indexes[i].type == 'D') drf.index_flags[i] = kIndexDateKey;
     }
     drf.primary_index = static_cast<std::int16_t>(primary);
-    SettingsRecord bytes;
+    framework::SettingsRecord bytes;
     bytes.fill(' ');
-    encode_drf(drf, &bytes);
+    framework::encode_drf(drf, &bytes);
     std::ofstream(root_ / "TEST.DRF", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
-    set_program_kind(ProgramKind::main);
-    session().database.name = "TEST";
-    ASSERT_TRUE(open_database());
-    ASSERT_EQ(session().database.index_count, indexes.size());
-    set_program_kind(ProgramKind::search_print);
+    db::set_program_kind(db::ProgramKind::main);
+    platform::session().database.name = "TEST";
+    ASSERT_TRUE(db::open_database());
+    ASSERT_EQ(platform::session().database.index_count, indexes.size());
+    db::set_program_kind(db::ProgramKind::search_print);
 }
 
 void OrderTest::write_search_list(const std::vector<std::uint16_t>& entries) const {

@@ -45,23 +45,23 @@ class RangeTest : public OrderTest {
     // accepted false when Esc cancelled).
     std::vector<int> run(std::vector<std::string> keys, bool* accepted = nullptr) {
         press(typed(keys));
-        range_ = RangeState{};
-        const bool ok = select_range(range_);
+        range_ = db::RangeState{};
+        const bool ok = db::select_range(range_);
         if (accepted != nullptr) *accepted = ok;
         screen_ = screen_text();
         std::vector<int> records;
-        while (ok && next_in_range(range_) == 0)
-            records.push_back(session().database.current_record);
+        while (ok && db::next_in_range(range_) == 0)
+            records.push_back(platform::session().database.current_record);
         return records;
     }
     bool screen_shows(const std::string& text) const {
         return screen_.find(text) != std::string::npos;
     }
     std::string screen_row(int row) const {
-        return trim_trailing(screen_.substr(static_cast<std::size_t>(row - 1) * 81, 80));
+        return ui::trim_trailing(screen_.substr(static_cast<std::size_t>(row - 1) * 81, 80));
     }
 
-    RangeState range_;
+    db::RangeState range_;
     std::string screen_;
 };
 
@@ -105,19 +105,19 @@ TEST_F(RangeTest, RecordNumberOrderBothWays) {
 TEST_F(RangeTest, ScreenLayoutAndHelpLines) {
     open_database_with(six_records(), {kByName}, 1);
     press({escape()});
-    RangeState range;
-    EXPECT_FALSE(select_range(range));
-    EXPECT_EQ(trim_trailing(row_text(1)).find("R a n g e") != std::string::npos, true);
-    EXPECT_EQ(trim_trailing(row_text(6)), "Primary Index : NAME");
-    EXPECT_EQ(trim_trailing(row_text(8)), "Mode :  All, Not deleted, Deleted  : A");
-    EXPECT_EQ(trim_trailing(row_text(10)), "Direction :  Forward, Reverse      : F");
-    EXPECT_EQ(trim_trailing(row_text(12)), "Starting value : ADAMS");
-    EXPECT_EQ(trim_trailing(row_text(14)), "Ending value   : SMITH");
-    EXPECT_EQ(trim_trailing(row_text(24)), "Process All, Not Deleted or Deleted records");
-    EXPECT_EQ(trim_trailing(row_text(25)), "F9Change Primary Index   F10Continue");
+    db::RangeState range;
+    EXPECT_FALSE(db::select_range(range));
+    EXPECT_EQ(ui::trim_trailing(row_text(1)).find("R a n g e") != std::string::npos, true);
+    EXPECT_EQ(ui::trim_trailing(row_text(6)), "Primary Index : NAME");
+    EXPECT_EQ(ui::trim_trailing(row_text(8)), "Mode :  All, Not deleted, Deleted  : A");
+    EXPECT_EQ(ui::trim_trailing(row_text(10)), "Direction :  Forward, Reverse      : F");
+    EXPECT_EQ(ui::trim_trailing(row_text(12)), "Starting value : ADAMS");
+    EXPECT_EQ(ui::trim_trailing(row_text(14)), "Ending value   : SMITH");
+    EXPECT_EQ(ui::trim_trailing(row_text(24)), "Process All, Not Deleted or Deleted records");
+    EXPECT_EQ(ui::trim_trailing(row_text(25)), "F9Change Primary Index   F10Continue");
     press({enter(), enter(), escape()});
-    EXPECT_FALSE(select_range(range));
-    EXPECT_EQ(trim_trailing(row_text(24)),
+    EXPECT_FALSE(db::select_range(range));
+    EXPECT_EQ(ui::trim_trailing(row_text(24)),
               "Starting key value    F1Prev. key value  F2Next key value");
 }
 
@@ -175,7 +175,7 @@ TEST_F(RangeTest, IndexOrderByKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        session().database.primary_index = static_cast<std::uint16_t>(c.primary);
+        platform::session().database.primary_index = static_cast<std::uint16_t>(c.primary);
         EXPECT_EQ(run(c.keys), c.records);
         EXPECT_EQ(screen_row(12), c.start_row);
     }
@@ -193,7 +193,7 @@ TEST_F(RangeTest, KeyWarningComparesInUpperCaseAndByValue) {
     EXPECT_EQ(run({enter(), enter(), "JONES", enter(), "C", keys::f(10)}),
               (std::vector<int>{2, 1}));
     EXPECT_TRUE(screen_shows("Warning:  Ending value will not be reached !"));
-    session().database.primary_index = 2;  // 100 > 12.5 by value, not as text
+    platform::session().database.primary_index = 2;  // 100 > 12.5 by value, not as text
     EXPECT_EQ(run({enter(), enter(), "100", enter(), "12", keys::f(10)}), (std::vector<int>{3}));
     EXPECT_TRUE(screen_shows("Warning:  Ending value will not be reached !"));
     EXPECT_EQ(run({enter(), enter(), "10", enter(), "60", keys::f(10)}),
@@ -218,7 +218,7 @@ TEST_F(RangeTest, InvertedIndexShowsNaturalKeysAndFindsTypedValues) {
 TEST_F(RangeTest, SearchListHasNoStartOrEndRows) {
     open_database_with(six_records(), {kByName}, 1);
     write_search_list({5, 3, 1, 2});
-    session().search_list_state = 1;
+    platform::session().search_list_state = 1;
     // Mode, direction, and back to mode: no start or end field between them.
     EXPECT_EQ(run({enter(), enter(), "N", keys::f(10)}), (std::vector<int>{3, 1}));
     EXPECT_EQ(screen_row(6), "Primary Index : Search List");
@@ -243,27 +243,27 @@ TEST_F(RangeTest, EscCancelsAndEscWaitingEndsTheRun) {
     EXPECT_TRUE(run({enter(), escape()}, &accepted).empty());
     EXPECT_FALSE(accepted);
     press({keys::f(10)});
-    RangeState range;
-    ASSERT_TRUE(select_range(range));
-    ASSERT_EQ(next_in_range(range), 0);
+    db::RangeState range;
+    ASSERT_TRUE(db::select_range(range));
+    ASSERT_EQ(db::next_in_range(range), 0);
     press({escape()});
-    EXPECT_NE(next_in_range(range), 0);
+    EXPECT_NE(db::next_in_range(range), 0);
     EXPECT_EQ(range.visited, 1u);
 }
 
 TEST_F(RangeTest, F9ChangesThePrimaryIndexAndStartsAfresh) {
     open_database_with(six_records(), {kByName}, 0);
     EXPECT_EQ(run({"D", keys::f(9), "B", keys::f(10)}), (std::vector<int>{3, 6, 4, 5, 2, 1}));
-    EXPECT_EQ(session().database.primary_index, 1);
+    EXPECT_EQ(platform::session().database.primary_index, 1);
     EXPECT_EQ(screen_row(6), "Primary Index : NAME");
-    EXPECT_EQ(range_.mode, kDisplayAll);  // fresh defaults
+    EXPECT_EQ(range_.mode, db::kDisplayAll);  // fresh defaults
 }
 
 TEST_F(RangeTest, MainMenuKeyLeaves) {
     open_database_with(six_records());
     press({enter(), main_menu_key()});
-    RangeState range;
-    EXPECT_THROW(select_range(range), ProgramStarted);
+    db::RangeState range;
+    EXPECT_THROW(db::select_range(range), ProgramStarted);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qb {
+namespace qb::db {
 namespace {
 
 TEST(PackNumber, RoundsHalfAwayFromZeroAndFlagsOverflow) {
@@ -142,4 +142,4 @@ TEST(SplitRecord, TakesEachFieldsWidth) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qb::db

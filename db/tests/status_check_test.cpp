@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qb {
+namespace qb::db {
 namespace {
 
 TEST(StatusCheck, VerdictByProgram) {
@@ -107,4 +107,4 @@ TEST(ErrorBox, DamagedClassEntryStaysInBounds) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qb::db

@@ -91,9 +91,9 @@ TEST_F(DemoDatabase, BundledListOpensWithEveryFieldKindIndexAndMemo) {
     }
 
     const std::string drf = read_text(folder_ / "CUSTOMER.DRF");
-    ASSERT_EQ(drf.size(), kSettingsRecordBytes);
-    const DrfRecord settings =
-        decode_drf({reinterpret_cast<const std::uint8_t*>(drf.data()), drf.size()});
+    ASSERT_EQ(drf.size(), framework::kSettingsRecordBytes);
+    const framework::DrfRecord settings =
+        framework::decode_drf({reinterpret_cast<const std::uint8_t*>(drf.data()), drf.size()});
     EXPECT_EQ(settings.index_names[0], "CUSTNAME");
     EXPECT_EQ(settings.index_names[2], "CUSTDATE");
     EXPECT_EQ(settings.index_names[3], "");

@@ -35,10 +35,10 @@ qb::FieldDef field(std::string_view name, char type, int width) {
     return f;
 }
 
-class RowsEnvironment : public qb::FormulaEnvironment {
+class RowsEnvironment : public qb::expr::FormulaEnvironment {
   public:
     RowsEnvironment(const std::vector<qb::FieldDef>& fields, const std::vector<Row>& rows,
-                    qb::ClockReading today)
+                    qb::expr::ClockReading today)
         : fields_(fields), rows_(rows), today_(today) {}
     void go_to(int record) { current_ = record; }
 
@@ -53,16 +53,16 @@ class RowsEnvironment : public qb::FormulaEnvironment {
     std::uint16_t record_size() const override { return 34; }
     std::string_view database_name() const override { return "BENCH"; }
     bool deleted() const override { return false; }
-    qb::ClockReading now() const override { return today_; }
+    qb::expr::ClockReading now() const override { return today_; }
 
   private:
     const std::vector<qb::FieldDef>& fields_;
     const std::vector<Row>& rows_;
-    qb::ClockReading today_;
+    qb::expr::ClockReading today_;
     int current_ = 1;
 };
 
-qb::ClockReading today() {
+qb::expr::ClockReading today() {
     std::time_t t = std::time(nullptr);
     std::tm local = *std::localtime(&t);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, 0, 0, 0};
@@ -139,24 +139,24 @@ void run_sqlite(const std::vector<Row>& rows, int expected) {
 }  // namespace
 
 int main() {
-    qb::ClockReading now = today();
+    qb::expr::ClockReading now = today();
     std::vector<qb::FieldDef> fields = {field("LAST", 'C', 20), field("ZIP", 'C', 5),
                                         field("ENTERED", 'D', 8)};
     std::vector<Row> rows = make_rows(qb::expr::day_number(now.year, now.month, now.day));
-    qb::CompiledFormula formula =
-        qb::compile_formula("UPPER(LAST)='SMITH' .AND. ZIP>='5' .AND. DATE()-ENTERED<365", fields);
+    qb::expr::CompiledFormula formula = qb::expr::compile_formula(
+        "UPPER(LAST)='SMITH' .AND. ZIP>='5' .AND. DATE()-ENTERED<365", fields);
     if (formula.error != 0) {
         std::printf("compile error %d\n", formula.error);
         return 1;
     }
     RowsEnvironment env(fields, rows, now);
-    qb::EvalResult result;
+    qb::expr::EvalResult result;
     int found = 0;
     double ns = best_ns_per_record([&] {
         found = 0;
         for (int record = 1; record <= kRecords; ++record) {
             env.go_to(record);
-            qb::evaluate_formula(formula.code, env, result);
+            qb::expr::evaluate_formula(formula.code, env, result);
             found += result.error == 0 && result.number != 0;
         }
     });

@@ -13,9 +13,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static qb::expr::fuzzing::FuzzRecord record;
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    qb::CompiledFormula compiled = qb::compile_formula(text, record.fields);
+    qb::expr::CompiledFormula compiled = qb::expr::compile_formula(text, record.fields);
     if (compiled.error != 0) return 0;
-    qb::EvalResult result = qb::evaluate_formula(compiled.code, record.env);
+    qb::expr::EvalResult result = qb::expr::evaluate_formula(compiled.code, record.env);
     namespace e = qb::expr::eval_error;
     if (result.error == 0) {
         if (result.type != compiled.type) std::abort();

@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static qb::expr::fuzzing::FuzzRecord record;
     std::string_view code(reinterpret_cast<const char*>(data), size);
-    qb::EvalResult result = qb::evaluate_formula(code, record.env);
+    qb::expr::EvalResult result = qb::expr::evaluate_formula(code, record.env);
     if (result.error != 0) return 0;
     switch (result.type) {
         case 'C':

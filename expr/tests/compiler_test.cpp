@@ -10,7 +10,7 @@
 #include "expr/mbf.h"
 #include "expr/tests/field_defs.h"
 
-namespace qb {
+namespace qb::expr {
 namespace {
 
 std::vector<FieldDef> test_fields() {
@@ -278,4 +278,4 @@ TEST(Compiler, UsesTheSessionTablesWhenGiven) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qb::expr

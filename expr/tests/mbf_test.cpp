@@ -23,7 +23,7 @@ TEST(Mbf, KnownEncodings) {
     for (const Case& c : cases) {
         MbfEncoding encoded = encode_mbf(c.value);
         EXPECT_EQ(encoded.bytes, c.bytes) << c.value;
-        EXPECT_EQ(encoded.status, MbfStatus::kExact) << c.value;
+        EXPECT_EQ(encoded.status, MbfStatus::exact) << c.value;
         EXPECT_EQ(decode_mbf(c.bytes), c.value) << c.value;
     }
 }
@@ -40,13 +40,13 @@ TEST(Mbf, EveryValueInRangeRoundTripsExactly) {
         std::frexp(value, &exponent);
         if (value == 0 || exponent < -127 || exponent > 127) continue;
         MbfEncoding encoded = encode_mbf(value);
-        ASSERT_EQ(encoded.status, MbfStatus::kExact) << value;
+        ASSERT_EQ(encoded.status, MbfStatus::exact) << value;
         ASSERT_EQ(decode_mbf(encoded.bytes), value) << value;
     }
     for (double edge : {std::ldexp(1.0, -128), std::ldexp(1.0, 127) * (1 - 0x1p-53), 0.1, 1e38,
                         -1e-38, 2451545.0}) {
         EXPECT_EQ(decode_mbf(encode_mbf(edge).bytes), edge) << edge;
-        EXPECT_EQ(encode_mbf(edge).status, MbfStatus::kExact) << edge;
+        EXPECT_EQ(encode_mbf(edge).status, MbfStatus::exact) << edge;
     }
 }
 
@@ -58,15 +58,15 @@ TEST(Mbf, ValuesOutsideTheFormatFollowTheRule) {
         MbfStatus status;
         double decoded;
     } cases[] = {
-        {-0.0, MbfStatus::kExact, 0.0},
-        {std::ldexp(1.0, -129), MbfStatus::kUnderflow, 0.0},
-        {std::numeric_limits<double>::denorm_min(), MbfStatus::kUnderflow, 0.0},
-        {-1e-300, MbfStatus::kUnderflow, 0.0},
-        {std::ldexp(1.0, 127), MbfStatus::kOverflow, largest},
-        {1e300, MbfStatus::kOverflow, largest},
-        {-inf, MbfStatus::kOverflow, -largest},
-        {inf, MbfStatus::kOverflow, largest},
-        {std::nan(""), MbfStatus::kNotANumber, 0.0},
+        {-0.0, MbfStatus::exact, 0.0},
+        {std::ldexp(1.0, -129), MbfStatus::underflow, 0.0},
+        {std::numeric_limits<double>::denorm_min(), MbfStatus::underflow, 0.0},
+        {-1e-300, MbfStatus::underflow, 0.0},
+        {std::ldexp(1.0, 127), MbfStatus::overflow, largest},
+        {1e300, MbfStatus::overflow, largest},
+        {-inf, MbfStatus::overflow, -largest},
+        {inf, MbfStatus::overflow, largest},
+        {std::nan(""), MbfStatus::not_a_number, 0.0},
     };
     for (const Case& c : cases) {
         MbfEncoding encoded = encode_mbf(c.value);

@@ -7,19 +7,19 @@
 #include "ui/draw.h"
 #include "ui/sound.h"
 
-namespace qb {
+namespace qb::expr {
 
 int show_formula_error(int code, FormulaStage stage) {
     if (code == 0 || code == 1) return 0;
     std::string_view message = stage == FormulaStage::compile ? expr::compile_error_message(code)
                                                               : expr::eval_error_message(code);
-    int row = cursor_row();
-    int column = cursor_column();
-    beep();
-    clear_line(24);
-    message_line("Error : " + std::string(message), MessageKind::error);
-    place_cursor(row, column);
+    int row = ui::cursor_row();
+    int column = ui::cursor_column();
+    ui::beep();
+    ui::clear_line(24);
+    ui::message_line("Error : " + std::string(message), ui::MessageKind::error);
+    ui::place_cursor(row, column);
     return code;
 }
 
-}  // namespace qb
+}  // namespace qb::expr

@@ -2,7 +2,7 @@
 // row 24, with the warning beep.  Lives in qb_expr_ui so that qb_expr itself needs no screen.
 #pragma once
 
-namespace qb {
+namespace qb::expr {
 
 // Which message table applies: the compiler's after a compilation, the evaluator's after a run.
 enum class FormulaStage { compile, evaluate };
@@ -12,4 +12,4 @@ enum class FormulaStage { compile, evaluate };
 // caller had it; returns the code.
 int show_formula_error(int code, FormulaStage stage);
 
-}  // namespace qb
+}  // namespace qb::expr

@@ -23,42 +23,43 @@ TEST(ErrorMessage, ConditionsThatShareAMessage) {
         {75, "Path error "},          {76, "Path error "},
         {6, "Number too big"},
     };
-    for (const Case& c : cases) EXPECT_EQ(error_message(c.code, 10), c.message) << c.code;
+    for (const Case& c : cases)
+        EXPECT_EQ(framework::error_message(c.code, 10), c.message) << c.code;
 }
 
 TEST(ErrorMessage, InternalErrorLineWritesEachNumberWithItsSignPosition) {
-    EXPECT_EQ(error_message(5, 120), "Internal Error:  5   [in line:  120 ]");
-    EXPECT_EQ(error_message(53, 0), "Internal Error:  53   [in line:  0 ]");
-    EXPECT_EQ(error_message(-2, 7), "Internal Error: -2   [in line:  7 ]");
+    EXPECT_EQ(framework::error_message(5, 120), "Internal Error:  5   [in line:  120 ]");
+    EXPECT_EQ(framework::error_message(53, 0), "Internal Error:  53   [in line:  0 ]");
+    EXPECT_EQ(framework::error_message(-2, 7), "Internal Error: -2   [in line:  7 ]");
 }
 
 TEST_F(ErrorReportTest, WriteProtectedDiskIsNamedAndTheMainMenuLoadsAgain) {
     disk().present = {"QXMAIN"};
-    session().data_dir = "DATA\\";
+    platform::session().data_dir = "DATA\\";
     press({enter()});
-    EXPECT_THROW(report_error(kErrorWriteProtected, 300), ProgramStarted);
+    EXPECT_THROW(framework::report_error(framework::kErrorWriteProtected, 300), ProgramStarted);
     EXPECT_EQ(row_text(24).substr(0, 21), "Disk write-protected ");
     EXPECT_EQ(text_at(25, 1, 23), "Press Enter to Continue");
     EXPECT_EQ(attr_at(24, 80), attr_of(kMessageHighlight));
     EXPECT_EQ(attr_at(25, 70), attr_of(kMessageHighlight));
     EXPECT_EQ(disk().started, (std::vector<std::string>{"QXMAIN"}));
     EXPECT_GE(disk().file_closes, 1);
-    EXPECT_EQ(session().data_dir, "DATA\\");
+    EXPECT_EQ(platform::session().data_dir, "DATA\\");
 }
 
 TEST_F(ErrorReportTest, PathErrorClearsTheDataDirectoryAndEscapeActsLikeEnter) {
     disk().present = {"QXMAIN"};
-    session().data_dir = "DATA\\";
+    platform::session().data_dir = "DATA\\";
     press({"x", escape()});
-    EXPECT_THROW(report_error(kErrorPathNotFound, 12), ProgramStarted);
+    EXPECT_THROW(framework::report_error(framework::kErrorPathNotFound, 12), ProgramStarted);
     EXPECT_EQ(text_at(24, 1, 11), "Path error ");
-    EXPECT_TRUE(session().data_dir.empty());
+    EXPECT_TRUE(platform::session().data_dir.empty());
 }
 
 TEST_F(ErrorReportTest, UnexpectedFailureShowsTheInternalErrorLine) {
     disk().present = {"QXMAIN"};
     press({main_menu_key()});
-    EXPECT_THROW(report_error(5, 120), ProgramStarted);
+    EXPECT_THROW(framework::report_error(5, 120), ProgramStarted);
     EXPECT_EQ(text_at(24, 1, 37), "Internal Error:  5   [in line:  120 ]");
 }
 

@@ -31,18 +31,18 @@ ProgramDisk& FrameworkTest::disk() {
 void FrameworkTest::SetUp() {
     ToolkitTest::SetUp();
     disk() = ProgramDisk{};
-    set_program_starter(fake_start);
-    set_close_files_step(count_close);
-    set_file_manager_step(count_commit);
-    forget_ram_drive_attempt();
-    set_main_menu_return(&restart_main_menu);
+    framework::set_program_starter(fake_start);
+    framework::set_close_files_step(count_close);
+    framework::set_file_manager_step(count_commit);
+    framework::forget_ram_drive_attempt();
+    ui::set_main_menu_return(&framework::restart_main_menu);
 }
 
 void FrameworkTest::TearDown() {
-    set_program_starter(nullptr);
-    set_close_files_step(nullptr);
-    set_file_manager_step(nullptr);
-    set_main_menu_return(nullptr);
+    framework::set_program_starter(nullptr);
+    framework::set_close_files_step(nullptr);
+    framework::set_file_manager_step(nullptr);
+    ui::set_main_menu_return(nullptr);
     ToolkitTest::TearDown();
 }
 

@@ -17,29 +17,29 @@ using MainMenuReturnTest = FrameworkTest;
 
 TEST_F(MainMenuReturnTest, LoadingScreenTitleDependsOnTheProgram) {
     struct Case {
-        LoadingTitle title;
+        framework::LoadingTitle title;
         const char* text;
     } cases[] = {
-        {LoadingTitle::module, "L o a d i n g   M a i n   M e n u"},
-        {LoadingTitle::main_program, "L o a d i n g    M a i n   M e n u"},
+        {framework::LoadingTitle::module, "L o a d i n g   M a i n   M e n u"},
+        {framework::LoadingTitle::main_program, "L o a d i n g    M a i n   M e n u"},
     };
     for (const Case& c : cases) {
         disk().present = {"QXMAIN"};
-        EXPECT_THROW(return_to_main_menu(c.title), ProgramStarted);
+        EXPECT_THROW(framework::return_to_main_menu(c.title), ProgramStarted);
         std::string title = c.text;
         EXPECT_EQ(
-            row_text(1).substr(static_cast<std::size_t>(title_column(title) - 1), title.size()),
+            row_text(1).substr(static_cast<std::size_t>(ui::title_column(title) - 1), title.size()),
             title);
         EXPECT_EQ(text_at(6, 1, 11), "Please Wait");
         EXPECT_EQ(row_text(23), std::string(80, static_cast<char>(205)));
     }
-    EXPECT_GT(session().low_far_paragraphs, 0);
+    EXPECT_GT(platform::session().low_far_paragraphs, 0);
 }
 
 TEST_F(MainMenuReturnTest, RamDriveWithoutQxmainFallsBackSilently) {
-    session().ram_drive = "R";
+    platform::session().ram_drive = "R";
     disk().present = {"QXMAIN"};
-    EXPECT_THROW(restart_main_menu(), ProgramStarted);
+    EXPECT_THROW(framework::restart_main_menu(), ProgramStarted);
     EXPECT_EQ(disk().started, (std::vector<std::string>{"R:QXMAIN", "QXMAIN"}));
     EXPECT_TRUE(sounds().empty());
     EXPECT_EQ(row_text(1), std::string(80, ' '));
@@ -47,12 +47,12 @@ TEST_F(MainMenuReturnTest, RamDriveWithoutQxmainFallsBackSilently) {
 }
 
 TEST_F(MainMenuReturnTest, MissingQxmainAsksForTheDiskAndRetriesWithoutTheRamDrive) {
-    session().ram_drive = "R";
-    session().program_drive = "A:";
+    platform::session().ram_drive = "R";
+    platform::session().program_drive = "A:";
     press({"x", enter()});
     try {
-        restart_main_menu();
-    } catch (const platform::KeysExhausted&) {
+        framework::restart_main_menu();
+    } catch (const console::KeysExhausted&) {
     }
     EXPECT_EQ(disk().started, (std::vector<std::string>{"R:QXMAIN", "QXMAIN", "QXMAIN"}));
     EXPECT_EQ(text_at(6, 1, 38), "Please put PROGRAM DISK #1 in drive A:");
@@ -64,17 +64,17 @@ TEST_F(MainMenuReturnTest, MissingQxmainAsksForTheDiskAndRetriesWithoutTheRamDri
 TEST_F(MainMenuReturnTest, MainMenuKeyLeavesEveryPrompt) {
     disk().present = {"QXMAIN"};
     press({main_menu_key()});
-    EXPECT_THROW(press_enter(), ProgramStarted);
-    MenuSpec spec;
+    EXPECT_THROW(ui::press_enter(), ProgramStarted);
+    ui::MenuSpec spec;
     spec.item_count = 3;
     press({main_menu_key()});
-    EXPECT_THROW(run_menu(spec), ProgramStarted);
-    spec.flags = kMenuLetters;
+    EXPECT_THROW(ui::run_menu(spec), ProgramStarted);
+    spec.flags = ui::kMenuLetters;
     spec.letters = "ABC";
     press({main_menu_key()});
-    EXPECT_THROW(run_menu(spec), ProgramStarted);
+    EXPECT_THROW(ui::run_menu(spec), ProgramStarted);
     press({"a", main_menu_key()});
-    EXPECT_THROW(enter_field(5, ""), ProgramStarted);
+    EXPECT_THROW(ui::enter_field(5, ""), ProgramStarted);
     EXPECT_EQ(disk().started.size(), 4u);
 }
 

@@ -39,8 +39,8 @@ class ProgramFilesTest : public FrameworkTest {
         config.drives[1].letter = 'R';
         config.drives[1].host_root = (root_ / "r").string();
         config.current_drive = 'C';
-        session().program_drive = "C:";
-        session().program_dir = "\\QB\\";
+        platform::session().program_drive = "C:";
+        platform::session().program_dir = "\\QB\\";
     }
     void TearDown() override {
         platform::platform_config() = saved_;
@@ -50,7 +50,7 @@ class ProgramFilesTest : public FrameworkTest {
 
     static std::string resolved(std::string_view name, int* error) {
         std::string host;
-        *error = resolve_program_file(name, &host);
+        *error = framework::resolve_program_file(name, &host);
         return host;
     }
 
@@ -59,10 +59,10 @@ class ProgramFilesTest : public FrameworkTest {
 };
 
 TEST_F(ProgramFilesTest, ProgramNamesResolveInTheProgramDirectoryInAnyCase) {
-    ASSERT_EQ(make_program_directory_current(), 0);
-    ASSERT_EQ(make_program_directory_current(), 0);  // twice stays in QB
+    ASSERT_EQ(framework::make_program_directory_current(), 0);
+    ASSERT_EQ(framework::make_program_directory_current(), 0);  // twice stays in QB
     std::string directory;
-    EXPECT_EQ(get_current_directory('c', &directory), 0);
+    EXPECT_EQ(ui::get_current_directory('c', &directory), 0);
     EXPECT_EQ(directory, "QB\\");
     struct Case {
         const char* name;
@@ -72,14 +72,14 @@ TEST_F(ProgramFilesTest, ProgramNamesResolveInTheProgramDirectoryInAnyCase) {
         {"QXMAIN", 0, "c/Qb/QXMAIN"},
         {"QXVIEW", 0, "c/Qb/qxview"},
         {"C:qxmain", 0, "c/Qb/QXMAIN"},
-        {"R:QXMAIN", kErrorFileNotFound, nullptr},
-        {"QXINDEX", kErrorFileNotFound, nullptr},
-        {"SUB", kErrorFileNotFound, nullptr},  // a folder is no program
-        {"Z:QXMAIN", kErrorDiskNotReady, nullptr},
-        {"QX*", kErrorBadFileName, nullptr},
-        {"TOOLONGNAME", kErrorBadFileName, nullptr},
-        {"..\\..\\..\\QXMAIN", kErrorPathNotFound, nullptr},  // never above the root
-        {"", kErrorBadFileName, nullptr},
+        {"R:QXMAIN", framework::kErrorFileNotFound, nullptr},
+        {"QXINDEX", framework::kErrorFileNotFound, nullptr},
+        {"SUB", framework::kErrorFileNotFound, nullptr},  // a folder is no program
+        {"Z:QXMAIN", framework::kErrorDiskNotReady, nullptr},
+        {"QX*", framework::kErrorBadFileName, nullptr},
+        {"TOOLONGNAME", framework::kErrorBadFileName, nullptr},
+        {"..\\..\\..\\QXMAIN", framework::kErrorPathNotFound, nullptr},  // never above the root
+        {"", framework::kErrorBadFileName, nullptr},
     };
     for (const Case& c : cases) {
         int error = -1;
@@ -92,31 +92,32 @@ TEST_F(ProgramFilesTest, ProgramNamesResolveInTheProgramDirectoryInAnyCase) {
 }
 
 TEST_F(ProgramFilesTest, ChangingDirectoriesStaysOnTheDrive) {
-    EXPECT_EQ(change_directory(std::string("\\QB\\SUB\0junk", 12)), 0);
+    EXPECT_EQ(ui::change_directory(std::string("\\QB\\SUB\0junk", 12)), 0);
     std::string directory;
-    ASSERT_EQ(get_current_directory(0, &directory), 0);
+    ASSERT_EQ(ui::get_current_directory(0, &directory), 0);
     EXPECT_EQ(directory, "QB\\SUB\\");
-    EXPECT_EQ(change_directory("..\\..\\.."), kErrorPathNotFound);  // never above the root
-    EXPECT_EQ(change_directory("..\\.."), 0);
-    ASSERT_EQ(get_current_directory('C', &directory), 0);
+    EXPECT_EQ(ui::change_directory("..\\..\\.."),
+              framework::kErrorPathNotFound);  // never above the root
+    EXPECT_EQ(ui::change_directory("..\\.."), 0);
+    ASSERT_EQ(ui::get_current_directory('C', &directory), 0);
     EXPECT_EQ(directory, "");
-    EXPECT_EQ(change_directory("NOWHERE"), kErrorPathNotFound);
-    EXPECT_EQ(change_directory("Q:\\"), kErrorDiskNotReady);
-    EXPECT_EQ(get_current_directory('Q', &directory), kErrorDiskNotReady);
+    EXPECT_EQ(ui::change_directory("NOWHERE"), framework::kErrorPathNotFound);
+    EXPECT_EQ(ui::change_directory("Q:\\"), framework::kErrorDiskNotReady);
+    EXPECT_EQ(ui::get_current_directory('Q', &directory), framework::kErrorDiskNotReady);
 }
 
 TEST_F(ProgramFilesTest, RamDriveWithoutTheModuleFallsBackToTheProgramDisk) {
     // The stand-in program start resolves names for real and records what it found.
-    set_program_starter([](std::string_view name) {
+    framework::set_program_starter([](std::string_view name) {
         std::string host;
-        int error = resolve_program_file(name, &host);
+        int error = framework::resolve_program_file(name, &host);
         FrameworkTest::disk().started.push_back(std::string(name) + "=" + std::to_string(error));
         if (error == 0) throw ProgramStarted{host};
         return error;
     });
-    session().ram_drive = "R";
+    platform::session().ram_drive = "R";
     try {
-        start_module("QXVIEW", 1);
+        framework::start_module("QXVIEW", 1);
         FAIL() << "the module did not start";
     } catch (const ProgramStarted& started) {
         EXPECT_EQ(fs::path(started.name), root_ / "c" / "Qb" / "qxview");

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace qb {
+namespace qb::framework {
 namespace {
 
 std::string bytes_text(const SettingsRecord& bytes, std::size_t at, std::size_t size) {
@@ -295,4 +295,4 @@ TEST(Colours, DefaultsOnlyWhenNormalIsInvisible) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qb::framework

@@ -7,16 +7,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::span<const std::uint8_t> bytes(data, size);
-    qb::QxConfig config;
-    if (qb::decode_qx_config(bytes, &config)) {
+    qb::framework::QxConfig config;
+    if (qb::framework::decode_qx_config(bytes, &config)) {
         qb::SessionRecord session{};
-        qb::apply_qx_config(config, &session);
+        qb::framework::apply_qx_config(config, &session);
     }
-    qb::DrfRecord drf = qb::decode_drf(bytes);
+    qb::framework::DrfRecord drf = qb::framework::decode_drf(bytes);
     qb::SessionRecord session{};
-    qb::apply_drf(drf, &session);
-    qb::derive_colours(static_cast<std::int16_t>(size % 5), &session.colours);
-    qb::SettingsRecord out{};
-    qb::encode_drf(drf, &out);
+    qb::framework::apply_drf(drf, &session);
+    qb::framework::derive_colours(static_cast<std::int16_t>(size % 5), &session.colours);
+    qb::framework::SettingsRecord out{};
+    qb::framework::encode_drf(drf, &out);
     return 0;
 }

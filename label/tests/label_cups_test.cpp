@@ -125,7 +125,8 @@ class PrivateCups {
         for (int i = 0; i < 300; ++i) {
             fs::path probe = folder_ / "jobs.txt";
             run({"lpstat", "-h", socket().string(), "-o"}, probe);
-            if (read_text(probe).empty() && fs::exists(output(name)) && fs::file_size(output(name)) > 0) {
+            if (read_text(probe).empty() && fs::exists(output(name)) &&
+                fs::file_size(output(name)) > 0) {
                 return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -166,7 +166,7 @@ class LabelRunTest : public PrintTest {
     std::string run(const Loaded& l, const std::vector<std::vector<std::string>>& records) {
         printing::output().destination = printing::kFile;
         printing::output().device = "C:\\LABELS.LST";
-        session().printing.output_target = printing::kTargetFile;
+        platform::session().printing.output_target = printing::kTargetFile;
         EXPECT_TRUE(printing::open_output());
         std::size_t next = 0;
         label::print_labels(l.definition, l.fields,
@@ -215,16 +215,16 @@ TEST_F(LabelRunTest, CopiesAcrossAndRows) {
 }
 
 TEST_F(LabelRunTest, RowsPerPageEndThePage) {
-    session().printing.page_length = 6;
-    session().printing.form_feed_kind = 1;
+    platform::session().printing.page_length = 6;
+    platform::session().printing.form_feed_kind = 1;
     // Two rows a page, one empty line between rows: a form feed after every second row.
     EXPECT_EQ(run(names("1,6,1,1,0,1,1,2,1"), people(3)), "P1\r\n\r\nP2\r\n\fP3\r\n\r\n");
-    session().printing.form_feed_kind = 0;  // padding to the page length instead
+    platform::session().printing.form_feed_kind = 0;  // padding to the page length instead
     EXPECT_EQ(run(names("1,6,1,1,0,1,1,2,1"), people(2)), "P1\r\n\r\nP2\r\n\r\n\r\n\r\n");
 }
 
 TEST_F(LabelRunTest, MarginAndLineCodes) {
-    session().printing.left_margin = 2;
+    platform::session().printing.left_margin = 2;
     Loaded l = load(
         definition_text("1,12,2,1,0,0,1,0,1", {"1,1,1,0,4,0\r\n\r\nFIRST"}, {"!", "!Page !p x"}));
     EXPECT_EQ(run(l, people(1)), "  P1\r\n  Page  1 x\r\n");

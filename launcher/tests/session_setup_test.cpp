@@ -143,8 +143,8 @@ TEST(SavedSession, QxCfgIsRestoredUnderTheCommandLinesChoices) {
         if (c.data_file == at_root) std::ofstream(data.path() / "cust.dbf") << "x";
         if (c.data_file == in_work) std::ofstream(data.path() / "Work" / "Cust.DBF") << "x";
         if (c.write_file) {
-            QxConfig stored{c.drive, "WORK\\", "CUST", 0, "B", 0};
-            SettingsRecord bytes = encode_qx_config(stored);
+            framework::QxConfig stored{c.drive, "WORK\\", "CUST", 0, "B", 0};
+            framework::SettingsRecord bytes = encode_qx_config(stored);
             std::ofstream(home.path() / "QX.CFG", std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         }

@@ -46,7 +46,7 @@ void map_drive_c(const fs::path& root) {
     config.drives[0].host_root = root.string();
     config.current_drive = 'C';
     config.headless = 1;
-    SessionRecord& s = session();
+    SessionRecord& s = platform::session();
     s.data_drive = "C:";
     s.data_dir = "\\";
 }
@@ -111,17 +111,18 @@ double bench_open(const fs::path& root) {
     build_big_database(folder);
     map_drive_c(folder);
     constexpr int kRounds = 20;
-    session().database.name = "BIG";
-    if (!open_database()) {
+    platform::session().database.name = "BIG";
+    if (!db::open_database()) {
         std::printf("open    FAILED\n");
         return -1;
     }
     Clock::time_point start = Clock::now();
-    for (int round = 0; round < kRounds; ++round) open_database();
+    for (int round = 0; round < kRounds; ++round) db::open_database();
     double mean = ms_since(start) / kRounds;
     std::printf("open    %u records, %u indexes, %.3f ms per open\n",
-                session().database.record_count, session().database.index_count, mean);
-    close_database();
+                platform::session().database.record_count, platform::session().database.index_count,
+                mean);
+    db::close_database();
     return mean;
 }
 
@@ -138,8 +139,8 @@ int main(int argc, char** argv) {
     }
     static qb::qxmain::PlatformDos dos;
     qb::qxmain::install_dos_services(&dos);
-    qb::fm_set_name_resolver(&qb::platform::dos_host_name);
-    qb::set_program_kind(qb::ProgramKind::main);
+    qb::db::fm_set_name_resolver(&qb::platform::dos_host_name);
+    qb::db::set_program_kind(qb::db::ProgramKind::main);
     fs::remove_all(root / "scan");
     qb::qxmain::bench_scan(root, dos);
     qb::qxmain::bench_open(root);

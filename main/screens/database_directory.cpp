@@ -23,10 +23,10 @@
 namespace qb::qxmain {
 namespace {
 
-constexpr std::uint16_t kBriefFlags =
-    kMenuFunctionKeysEnd | kMenuColumns | kMenuNoHelpLine | kMenuLetterEnds | kMenuBarWidth;
+constexpr std::uint16_t kBriefFlags = ui::kMenuFunctionKeysEnd | ui::kMenuColumns |
+                                      ui::kMenuNoHelpLine | ui::kMenuLetterEnds | ui::kMenuBarWidth;
 constexpr std::uint16_t kDetailFlags =
-    kMenuFunctionKeysEnd | kMenuNoHelpLine | kMenuLetterEnds | kMenuBarWidth;
+    ui::kMenuFunctionKeysEnd | ui::kMenuNoHelpLine | ui::kMenuLetterEnds | ui::kMenuBarWidth;
 
 struct ListState {
     DirectoryUse use = DirectoryUse::select;
@@ -42,7 +42,7 @@ std::string_view title_of(DirectoryUse use) {
 }
 
 void rescan(ListState& list) {
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     list.folder = open_data_folder(s.data_drive.view(), s.data_dir.view());
     list.names = scan_database_names(*list.folder);
     int size = directory_page_size(list.detail);
@@ -52,30 +52,30 @@ void rescan(ListState& list) {
 
 void draw_detail_row(ListState& list, int k, const std::string& name) {
     CellPosition at = directory_position(true, k);
-    set_colour(screen_highlight());
-    print_at(at.row, at.column, name);
+    ui::set_colour(ui::screen_highlight());
+    ui::print_at(at.row, at.column, name);
     std::string head;
     DbfPeek peek;
     if (list.folder->read_head(name + ".DBF", kDbfPeekBytes, &head) == 0) {
         peek = peek_dbf_header({reinterpret_cast<const std::uint8_t*>(head.data()), head.size()});
     }
     DetailTexts texts = detail_texts(peek);
-    set_colour(texts.is_warning ? message_normal() : screen_normal());
-    print_at(at.row, 29, texts.count);
-    if (!texts.last_update.empty()) print_at(at.row, 47, texts.last_update);
+    ui::set_colour(texts.is_warning ? ui::message_normal() : ui::screen_normal());
+    ui::print_at(at.row, 29, texts.count);
+    if (!texts.last_update.empty()) ui::print_at(at.row, 47, texts.last_update);
 }
 
 void draw_names(ListState& list) {
     int size = directory_page_size(list.detail);
     int count = static_cast<int>(list.names.size());
     if (count == 0) {
-        set_colour(message_highlight());
-        print_at(6, 1, "No Databases on drive " + session().data_drive.str());
+        ui::set_colour(ui::message_highlight());
+        ui::print_at(6, 1, "No Databases on drive " + platform::session().data_drive.str());
         return;
     }
     if (list.detail) {
-        set_colour(screen_normal());
-        print_at(4, 10, "Database           Record count    Last modified");
+        ui::set_colour(ui::screen_normal());
+        ui::print_at(4, 10, "Database           Record count    Last modified");
     }
     int shown = names_on_page(count, list.offset, size);
     for (int k = 0; k < shown; ++k) {
@@ -84,36 +84,36 @@ void draw_names(ListState& list) {
             draw_detail_row(list, k, name);
         } else {
             CellPosition at = directory_position(false, k);
-            set_colour(screen_highlight());
-            print_at(at.row, at.column, name);
+            ui::set_colour(ui::screen_highlight());
+            ui::print_at(at.row, at.column, name);
         }
     }
 }
 
 void draw_legends(const ListState& list) {
     int size = directory_page_size(list.detail);
-    set_colour(screen_normal());
-    clear_line(24);
-    clear_line(25);
-    locate(24, 1);
-    if (has_page_before(list.offset)) key_legend("PgUp", "page back    ");
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(24);
+    ui::clear_line(25);
+    ui::locate(24, 1);
+    if (has_page_before(list.offset)) ui::key_legend("PgUp", "page back    ");
     if (has_page_after(static_cast<int>(list.names.size()), list.offset, size)) {
-        key_legend("PgDn", "page ahead");
+        ui::key_legend("PgDn", "page ahead");
     }
-    locate(25, 1);
+    ui::locate(25, 1);
     if (list.use == DirectoryUse::select) {
-        key_legend("F3", "Import    ");
-        key_legend("F4", "Change Drive/Path    ");
-        key_legend("F5", "Create Database    ");
+        ui::key_legend("F3", "Import    ");
+        ui::key_legend("F4", "Change Drive/Path    ");
+        ui::key_legend("F5", "Create Database    ");
     }
-    key_legend("F8", list.detail ? "Detail off    " : "Detail on     ");
-    if (list.use == DirectoryUse::select) key_legend("F9", "DOS");
+    ui::key_legend("F8", list.detail ? "Detail off    " : "Detail on     ");
+    if (list.use == DirectoryUse::select) ui::key_legend("F9", "DOS");
 }
 
 void draw_list(ListState& list) {
     if (list.detail) {
-        set_colour(screen_normal());
-        for (int row = 2; row <= 20; ++row) clear_line(row);
+        ui::set_colour(ui::screen_normal());
+        for (int row = 2; row <= 20; ++row) ui::clear_line(row);
     } else {
         rescan(list);
         plain_screen(title_of(list.use));
@@ -122,8 +122,8 @@ void draw_list(ListState& list) {
     draw_legends(list);
 }
 
-MenuSpec list_spec(const ListState& list, int selection) {
-    MenuSpec spec;
+ui::MenuSpec list_spec(const ListState& list, int selection) {
+    ui::MenuSpec spec;
     int size = directory_page_size(list.detail);
     spec.item_count = names_on_page(static_cast<int>(list.names.size()), list.offset, size);
     spec.bar_width = 8;
@@ -138,7 +138,7 @@ MenuSpec list_spec(const ListState& list, int selection) {
         spec.column_step = kBriefColumnStep;
         spec.flags = kBriefFlags;
     }
-    spec.flags |= kMenuKeepSelection;
+    spec.flags |= ui::kMenuKeepSelection;
     spec.selection = std::clamp(selection, 0, std::max(spec.item_count - 1, 0));
     return spec;
 }
@@ -149,26 +149,26 @@ bool is_listed(const ListState& list, const std::string& name) {
 
 // Typed entry after a letter: returns the listed name, or "" when the entry was left.
 std::string typed_entry(const ListState& list, const std::string& letter) {
-    set_colour(screen_normal());
-    clear_line(24);
-    clear_line(25);
-    set_colour(bar_colour());
-    print_at(24, 1, std::string(1, static_cast<char>(221)));
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(24);
+    ui::clear_line(25);
+    ui::set_colour(ui::bar_colour());
+    ui::print_at(24, 1, std::string(1, static_cast<char>(221)));
     std::string initial = letter;
     int start = 1;
     for (;;) {
-        set_colour(screen_normal());
-        locate(24, 2);
-        FieldEntry entry = enter_field(8, initial, start);
-        bool accept = entry.key == std::string(1, '\r') || is_f10(entry.key);
+        ui::set_colour(ui::screen_normal());
+        ui::locate(24, 2);
+        ui::FieldEntry entry = ui::enter_field(8, initial, start);
+        bool accept = entry.key == std::string(1, '\r') || ui::is_f10(entry.key);
         std::string name = typed_database_name(entry.text);
         if (!accept || name.empty()) {
-            set_colour(screen_normal());
-            print_at(24, 1, std::string(9, ' '));
+            ui::set_colour(ui::screen_normal());
+            ui::print_at(24, 1, std::string(9, ' '));
             return {};
         }
         if (is_listed(list, name)) return name;
-        beep();
+        ui::beep();
         initial = entry.text;
         start = 0;
     }
@@ -184,21 +184,21 @@ std::string upper_letter(const std::string& key) {
 // Keys of the selection list that leave it or change the location.  Returns true when the list
 // must be scanned and drawn afresh; after another screen it starts over, brief, on page one.
 bool selection_key(ListState& list, const std::string& key, DirectoryChoice* done) {
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     bool other_screen = true;
-    if (is_key(key, s.keys.f[3])) {
-        start_table_module({"QXIMPORT", 0, kStartDisk});
-    } else if (is_key(key, s.keys.f[5])) {
-        start_table_module({"QXCREATE", 0, kDesignDisk});
-    } else if (is_key(key, s.keys.f[4])) {
+    if (ui::is_key(key, s.keys.f[3])) {
+        start_table_module({"QXIMPORT", 0, framework::kStartDisk});
+    } else if (ui::is_key(key, s.keys.f[5])) {
+        start_table_module({"QXCREATE", 0, framework::kDesignDisk});
+    } else if (ui::is_key(key, s.keys.f[4])) {
         select_drive_and_path();
-    } else if (is_key(key, s.keys.f[9])) {
+    } else if (ui::is_key(key, s.keys.f[9])) {
         leave_system();
-    } else if (key == std::string(1, 27) && !previous_database().empty()) {
+    } else if (ui::is_escape(key) && !previous_database().empty()) {
         *done = {true, previous_database()};
         other_screen = false;
     } else {
-        low_buzz();
+        ui::low_buzz();
         other_screen = false;
     }
     if (other_screen) {
@@ -210,14 +210,14 @@ bool selection_key(ListState& list, const std::string& key, DirectoryChoice* don
 
 // PgUp, PgDn and F8; true when the list is to be drawn again.
 bool paging_key(ListState& list, const std::string& key, int* selection) {
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     int size = directory_page_size(list.detail);
     int count = static_cast<int>(list.names.size());
-    if (is_key(key, s.keys.page_up)) {
+    if (ui::is_key(key, s.keys.page_up)) {
         list.offset = page_back(list.offset, size);
-    } else if (is_key(key, s.keys.page_down)) {
+    } else if (ui::is_key(key, s.keys.page_down)) {
         list.offset = page_ahead(count, list.offset, size);
-    } else if (is_key(key, s.keys.f[8])) {
+    } else if (ui::is_key(key, s.keys.f[8])) {
         list.detail = !list.detail;
         list.offset = 0;
         *selection = 0;
@@ -230,7 +230,7 @@ bool paging_key(ListState& list, const std::string& key, int* selection) {
 }  // namespace
 
 DirectoryChoice run_database_directory(DirectoryUse use) {
-    SessionRecord& s = session();
+    SessionRecord& s = platform::session();
     ListState list;
     list.use = use;
     if (use == DirectoryUse::select) {
@@ -241,12 +241,12 @@ DirectoryChoice run_database_directory(DirectoryUse use) {
     bool redraw = true;
     for (;;) {
         if (redraw) draw_list(list);
-        MenuSpec spec = list_spec(list, selection);
-        MenuResult result = run_menu(spec);
+        ui::MenuSpec spec = list_spec(list, selection);
+        ui::MenuResult result = run_menu(spec);
         selection = result.selection;
         const std::string& key = result.key;
         bool picked = !result.choice.empty() && result.choice_number > 0;
-        if (is_f10(key) || picked) {
+        if (ui::is_f10(key) || picked) {
             if (spec.item_count > 0) return {true, list.names[list.offset + selection]};
             redraw = false;
             continue;
@@ -262,8 +262,8 @@ DirectoryChoice run_database_directory(DirectoryUse use) {
         if (paging_key(list, key, &selection)) {
             redraw = true;
         } else if (use == DirectoryUse::erase) {
-            if (key == std::string(1, 27)) return {};
-            beep();
+            if (ui::is_escape(key)) return {};
+            ui::beep();
             redraw = false;
         } else {
             DirectoryChoice done;

@@ -23,10 +23,11 @@
 namespace qb::qxmain {
 namespace {
 
-constexpr std::uint16_t kOptionsFlags = kMenuKeepSelection | kMenuLetters | kMenuBarWidth;
+constexpr std::uint16_t kOptionsFlags =
+    ui::kMenuKeepSelection | ui::kMenuLetters | ui::kMenuBarWidth;
 
-MenuSpec options_spec() {
-    MenuSpec spec;
+ui::MenuSpec options_spec() {
+    ui::MenuSpec spec;
     spec.first_row = 6;
     spec.row_step = 2;
     spec.first_column = 27;
@@ -48,7 +49,7 @@ void draw_options() {
                      static_cast<int>(labels.size()));
 }
 
-int chosen_option(const MenuResult& result) {
+int chosen_option(const ui::MenuResult& result) {
     if (result.choice.size() == 1) {
         char letter = result.choice[0];
         if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
@@ -59,7 +60,7 @@ int chosen_option(const MenuResult& result) {
 }
 
 bool data_file_present() {
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     std::unique_ptr<DataFolder> folder = open_data_folder(s.data_drive.view(), s.data_dir.view());
     return folder->exists(s.database.name.str() + ".DBF");
 }
@@ -67,7 +68,7 @@ bool data_file_present() {
 // On a floppy drive the data disk may have been taken out while the database was open: ask for
 // it back before the database is closed.  Returns true when the disk had to be re-inserted.
 bool ask_for_open_data_disk() {
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     if (s.database.name.empty() || s.data_drive.empty() || s.data_drive.bytes[0] >= 'C') {
         return false;
     }
@@ -76,11 +77,12 @@ bool ask_for_open_data_disk() {
         asked = true;
         std::string name = s.database.name.str();
         plain_screen("E r r o r");
-        set_colour(message_highlight());
-        print_at(6, 1, "Database " + name + " is still open");
-        print_at(8, 1, "Re-insert the data disk that contains database " + name);
-        locate(24, 1);
-        if (press_enter() == PromptEnd::escape) return_to_main_menu(LoadingTitle::main_program);
+        ui::set_colour(ui::message_highlight());
+        ui::print_at(6, 1, "Database " + name + " is still open");
+        ui::print_at(8, 1, "Re-insert the data disk that contains database " + name);
+        ui::locate(24, 1);
+        if (ui::press_enter() == ui::PromptEnd::escape)
+            framework::return_to_main_menu(framework::LoadingTitle::main_program);
     }
     return asked;
 }
@@ -93,11 +95,11 @@ std::string& previous_database() {
 }
 
 Flow select_a_database() {
-    SessionRecord& s = session();
+    SessionRecord& s = platform::session();
     s.handover_code = 0;
     previous_database() = s.database.name.str();
     bool reinserted = ask_for_open_data_disk();
-    close_database();
+    db::close_database();
     if (reinserted) notice("You may now insert the new data disk", false);
     s.database.name.clear();
     s.handover_code = 0;
@@ -107,12 +109,12 @@ Flow select_a_database() {
 Flow run_database_options() {
     for (;;) {
         draw_options();
-        MenuSpec spec = options_spec();
-        MenuResult result = run_menu(spec);
+        ui::MenuSpec spec = options_spec();
+        ui::MenuResult result = run_menu(spec);
         if (result.choice.empty()) return Flow::main_menu;
         int index = chosen_option(result);
         if (index < 0 || index >= static_cast<int>(database_option_items().size())) {
-            low_buzz();
+            ui::low_buzz();
             continue;
         }
         database_options_selection() = index;

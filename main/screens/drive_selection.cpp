@@ -34,62 +34,62 @@ std::string trimmed(std::string_view text) {
 
 void draw_screen(const Location& at) {
     plain_screen("D r i v e   S e l e c t i o n");
-    locate(25, 1);
-    key_legend("F10", "Continue");
-    set_colour(screen_normal());
-    print_at(6, 1, "Drive  : ");
-    set_colour(screen_highlight());
-    print(at.drive.substr(0, 1));
-    set_colour(screen_normal());
-    print_at(8, 1, "Path   : ");
-    set_colour(screen_highlight());
-    print(at.path);
+    ui::locate(25, 1);
+    ui::key_legend("F10", "Continue");
+    ui::set_colour(ui::screen_normal());
+    ui::print_at(6, 1, "Drive  : ");
+    ui::set_colour(ui::screen_highlight());
+    ui::print(at.drive.substr(0, 1));
+    ui::set_colour(ui::screen_normal());
+    ui::print_at(8, 1, "Path   : ");
+    ui::set_colour(ui::screen_highlight());
+    ui::print(at.path);
 }
 
 void show_field_value(Field field, const Location& at) {
-    set_colour(alternate_highlight());
+    ui::set_colour(ui::alternate_highlight());
     if (field == Field::drive) {
-        print_at(6, 10, at.drive.substr(0, 1));
+        ui::print_at(6, 10, at.drive.substr(0, 1));
     } else {
         std::string shown = at.path.substr(0, kPathWidth);
         shown.resize(kPathWidth, ' ');
-        print_at(8, 10, shown);
+        ui::print_at(8, 10, shown);
     }
 }
 
 void mark_label(int row, ColourPair colour) {
-    scr_set_attr(screen_fields(), row, 1, colour.foreground, colour.background, 7);
+    ui::scr_set_attr(ui::screen_fields(), row, 1, colour.foreground, colour.background, 7);
 }
 
 // Shows a failure on row 24 and waits; the caller restores the remembered location.
 void show_failure(std::string_view text, bool with_location, const Location& at) {
-    beep();
-    set_colour(screen_normal());
-    clear_line(24);
-    clear_line(25);
-    set_colour(with_location ? message_normal() : message_highlight());
-    print_at(24, 1, text);
+    ui::beep();
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(24);
+    ui::clear_line(25);
+    ui::set_colour(with_location ? ui::message_normal() : ui::message_highlight());
+    ui::print_at(24, 1, text);
     if (with_location) {
-        set_colour(screen_highlight());
-        print(at.drive + at.path);
+        ui::set_colour(ui::screen_highlight());
+        ui::print(at.drive + at.path);
     }
-    locate(25, 1);
-    press_enter();
+    ui::locate(25, 1);
+    ui::press_enter();
 }
 
 // The drive field; returns the key that ended it.  A new letter brings that drive's current
 // directory as the path (false when the drive cannot tell it).
 bool edit_drive(Location& at, std::string* key) {
     for (;;) {
-        set_colour(screen_normal());
-        locate(6, 10);
-        FieldEntry entry = enter_field(1, at.drive.substr(0, 1));
+        ui::set_colour(ui::screen_normal());
+        ui::locate(6, 10);
+        ui::FieldEntry entry = ui::enter_field(1, at.drive.substr(0, 1));
         *key = entry.key;
-        if (entry.key == std::string(1, 27)) return true;
+        if (ui::is_escape(entry.key)) return true;
         char letter = entry.text.empty() ? ' ' : entry.text[0];
         if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
         if (letter < 'A') {
-            beep();
+            ui::beep();
             continue;
         }
         if (at.drive.empty() || letter != at.drive[0]) {
@@ -103,42 +103,42 @@ bool edit_drive(Location& at, std::string* key) {
 }
 
 void edit_path(Location& at, std::string* key) {
-    set_colour(screen_normal());
-    locate(8, 10);
-    FieldEntry entry = enter_field(kPathWidth, at.path);
+    ui::set_colour(ui::screen_normal());
+    ui::locate(8, 10);
+    ui::FieldEntry entry = ui::enter_field(kPathWidth, at.path);
     *key = entry.key;
-    if (entry.key == std::string(1, 27)) return;
+    if (ui::is_escape(entry.key)) return;
     at.path = normalise_path(entry.text);  // an emptied path is the root
 }
 
 void show_help(Field field) {
-    if (session().help_mode == 0) return;
-    set_colour(screen_normal());
-    clear_line(24);
-    set_colour(value_colour());
-    print_at(24, 1,
-             field == Field::drive ? "Select the drive of the Database you want"
-                                   : "Select the path of the Database you want");
+    if (platform::session().help_mode == 0) return;
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(24);
+    ui::set_colour(ui::value_colour());
+    ui::print_at(24, 1,
+                 field == Field::drive ? "Select the drive of the Database you want"
+                                       : "Select the path of the Database you want");
 }
 
 void insert_disk_prompt(const Location& at) {
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     if (s.fixed_disk_flag == 1) return;
     if (!s.program_drive.empty() && s.program_drive.bytes[0] == at.drive[0]) return;
-    set_colour(screen_normal());
-    clear_line(24);
-    clear_line(25);
-    set_colour(screen_highlight());
-    print_at(24, 1, "Insert new disk in drive : " + at.drive.substr(0, 1));
-    locate(25, 1);
-    press_enter();
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(24);
+    ui::clear_line(25);
+    ui::set_colour(ui::screen_highlight());
+    ui::print_at(24, 1, "Insert new disk in drive : " + at.drive.substr(0, 1));
+    ui::locate(25, 1);
+    ui::press_enter();
 }
 
 // 0 when the location can be taken, else the error number that refuses it.
 int test_location(Location& at) {
     at.path = normalise_path(at.path);
     int error = change_directory(at.drive, directory_to_enter(at.path));
-    make_program_directory_current();
+    framework::make_program_directory_current();
     if (error != 0) return kErrorPath;
     error = create_and_delete(at.drive + at.path + "QX.TST");
     return location_error_accepted(error) ? 0 : error;
@@ -151,7 +151,7 @@ Outcome run_fields(Location& at, const Location& remembered) {
     for (;;) {
         show_help(field);
         int row = field == Field::drive ? 6 : 8;
-        mark_label(row, bar_colour());
+        mark_label(row, ui::bar_colour());
         std::string key;
         if (field == Field::drive) {
             if (!edit_drive(at, &key)) {
@@ -164,11 +164,12 @@ Outcome run_fields(Location& at, const Location& remembered) {
         }
         show_field_value(field, at);
         if (field == Field::drive) show_field_value(Field::path, at);
-        mark_label(row, screen_normal());
-        const SessionRecord& s = session();
-        if (key == std::string(1, 27)) return Outcome::escaped;
-        if (is_f10(key)) return Outcome::accepted;
-        if (is_key(key, s.keys.up) || is_key(key, s.keys.down) || key == std::string(1, '\r')) {
+        mark_label(row, ui::screen_normal());
+        const SessionRecord& s = platform::session();
+        if (ui::is_escape(key)) return Outcome::escaped;
+        if (ui::is_f10(key)) return Outcome::accepted;
+        if (ui::is_key(key, s.keys.up) || ui::is_key(key, s.keys.down) ||
+            key == std::string(1, '\r')) {
             field = field == Field::drive ? Field::path : Field::drive;
         }
     }
@@ -182,21 +183,21 @@ bool location_error_accepted(int error) {
 }
 
 void enter_data_dir() {
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     std::string path = directory_to_enter(s.data_dir.view());
     if (path.empty()) return;
     if (change_directory(s.data_drive.view(), path) != 0) {
-        make_program_directory_current();
-        report_error(kErrorPath, 0);
+        framework::make_program_directory_current();
+        framework::report_error(kErrorPath, 0);
     }
 }
 
 void enter_program_dir() {
-    if (make_program_directory_current() != 0) report_error(kErrorPath, 0);
+    if (framework::make_program_directory_current() != 0) framework::report_error(kErrorPath, 0);
 }
 
 bool select_drive_and_path() {
-    SessionRecord& s = session();
+    SessionRecord& s = platform::session();
     enter_data_dir();
     Location at{trimmed(s.data_drive.view()), trimmed(s.data_dir.view())};
     // An empty data directory stands for the drive's current directory: show which one it is.

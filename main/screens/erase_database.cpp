@@ -14,43 +14,46 @@
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/field_entry.h"
+#include "ui/keys.h"
+#include "ui/prompts.h"
 #include "ui/sound.h"
 
 namespace qb::qxmain {
 namespace {
 
-// 'Y', 'N', or Esc (27).
+// 'Y', 'N', or Esc (ui::kAnswerEscape).
 char confirm_erase(const std::string& name) {
     for (;;) {
-        set_colour(screen_normal());
-        clear_line(24);
-        clear_line(25);
-        print_at(24, 1, "Erase Database       : ");
-        set_colour(screen_highlight());
-        print(name);
-        set_colour(screen_normal());
-        print_at(25, 1, "Are You Sure?  [Y/N] : ");
-        FieldEntry entry = enter_field(1, "");
-        if (entry.key == std::string(1, 27)) return 27;
+        ui::set_colour(ui::screen_normal());
+        ui::clear_line(24);
+        ui::clear_line(25);
+        ui::print_at(24, 1, "Erase Database       : ");
+        ui::set_colour(ui::screen_highlight());
+        ui::print(name);
+        ui::set_colour(ui::screen_normal());
+        ui::print_at(25, 1, "Are You Sure?  [Y/N] : ");
+        ui::FieldEntry entry = ui::enter_field(1, "");
+        if (ui::is_escape(entry.key)) return ui::kAnswerEscape;
         char answer = entry.text.empty() ? ' ' : entry.text[0];
         if (answer >= 'a' && answer <= 'z') answer = static_cast<char>(answer - 'a' + 'A');
         if (answer == 'Y' || answer == 'N') return answer;
-        beep();
+        ui::beep();
     }
 }
 
 std::vector<std::string> listed_indexes(DataFolder& folder, const std::string& name) {
     std::string bytes;
-    if (folder.read_head(name + ".DRF", kSettingsRecordBytes, &bytes) != 0) return {};
-    DrfRecord drf = decode_drf({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    if (folder.read_head(name + ".DRF", framework::kSettingsRecordBytes, &bytes) != 0) return {};
+    framework::DrfRecord drf =
+        framework::decode_drf({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
     return {drf.index_names.begin(), drf.index_names.end()};
 }
 
 // The current database is closed completely before its files go: the file manager must not keep
 // writing into files that are being deleted.
 void forget_current_database() {
-    SessionRecord& s = session();
-    close_database();
+    SessionRecord& s = platform::session();
+    db::close_database();
     s.database.name.clear();
     s.database.index_count = 0;
     s.handover_code = 0;
@@ -59,14 +62,15 @@ void forget_current_database() {
 
 // The drive or folder refused: nothing (or not the data file) went, and the user is told so.
 void report_not_erased(const std::string& name, int error) {
-    beep();
-    notice("Database " + name + " could not be erased: " + error_message(error, 0), true);
+    ui::beep();
+    notice("Database " + name + " could not be erased: " + framework::error_message(error, 0),
+           true);
 }
 
 }  // namespace
 
 EraseEnd erase_a_database() {
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     std::unique_ptr<DataFolder> folder = open_data_folder(s.data_drive.view(), s.data_dir.view());
     if (scan_database_names(*folder).empty()) return EraseEnd::options;
     DirectoryChoice choice = run_database_directory(DirectoryUse::erase);
@@ -88,7 +92,7 @@ EraseEnd erase_a_database() {
         error != 0) {
         report_not_erased(choice.name, error);
         if (!current) return EraseEnd::main_menu;
-        session().database.name = choice.name;
+        platform::session().database.name = choice.name;
         return EraseEnd::reopen;
     }
     if (!current) return EraseEnd::options;

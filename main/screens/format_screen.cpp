@@ -19,53 +19,53 @@ std::string signed_number(int value) {
 }
 
 void draw_page(const FieldPage& page, int field_count) {
-    const DatabaseState& db = session().database;
-    set_colour(screen_normal());
-    clear_line(25);
-    locate(25, 1);
-    key_legend("F10", "Continue   ");
-    if (page.first > 1) key_legend("PgUp", "Prev Page  ");
-    if (page.last < field_count) key_legend("PgDn", "Next Page");
-    set_colour(screen_normal());
-    for (int row = 6; row <= 20; ++row) clear_line(row);
+    const DatabaseState& db = platform::session().database;
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(25);
+    ui::locate(25, 1);
+    ui::key_legend("F10", "Continue   ");
+    if (page.first > 1) ui::key_legend("PgUp", "Prev Page  ");
+    if (page.last < field_count) ui::key_legend("PgDn", "Next Page");
+    ui::set_colour(ui::screen_normal());
+    for (int row = 6; row <= 20; ++row) ui::clear_line(row);
     for (int i = page.first; i <= page.last; ++i) {
         const FieldDef& field = db.fields[i];
         int row = 6 + i - page.first;
-        print_at(row, 1, signed_number(i));
-        print_at(row, 14, field.name.view());
-        print_at(row, 27, std::string(1, field.type));
-        print_at(row, 40, signed_number(field.width));
-        if (field.type == 'N') print_at(row, 53, signed_number(field.decimals));
+        ui::print_at(row, 1, signed_number(i));
+        ui::print_at(row, 14, field.name.view());
+        ui::print_at(row, 27, std::string(1, field.type));
+        ui::print_at(row, 40, signed_number(field.width));
+        if (field.type == 'N') ui::print_at(row, 53, signed_number(field.decimals));
     }
 }
 
 }  // namespace
 
 void show_database_format() {
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     const DatabaseState& db = s.database;
     int field_count = std::min<int>(db.field_count, kMaxFields);
     plain_screen("D a t a b a s e   F o r m a t");
-    set_colour(screen_highlight());
+    ui::set_colour(ui::screen_highlight());
     // The header's record length, which counts the deletion flag as every other tool shows it;
     // the engine's record image leaves the flag out.
-    print_at(3, 1,
-             "Database : " + db.name.str() +
-                 "         Record length :" + signed_number(db.record_length + 1));
-    print_at(5, 1, "Number       Name         Type          Width        Decimal Place    ");
+    ui::print_at(3, 1,
+                 "Database : " + db.name.str() +
+                     "         Record length :" + signed_number(db.record_length + 1));
+    ui::print_at(5, 1, "Number       Name         Type          Width        Decimal Place    ");
     int first = 1;
     for (;;) {
         FieldPage page = field_page(first, field_count);
         first = page.first;
         draw_page(page, field_count);
-        std::string key = read_key();
-        if (is_key(key, s.keys.page_up)) {
+        std::string key = ui::read_key();
+        if (ui::is_key(key, s.keys.page_up)) {
             first = field_page_back(first);
-        } else if (is_key(key, s.keys.page_down)) {
+        } else if (ui::is_key(key, s.keys.page_down)) {
             first = field_page_ahead(first);
-        } else if (is_main_menu_key(key)) {
-            restart_main_menu();
-        } else if (is_f10(key) || key == std::string(1, 27)) {
+        } else if (ui::is_main_menu_key(key)) {
+            framework::restart_main_menu();
+        } else if (ui::is_f10(key) || ui::is_escape(key)) {
             return;
         }
     }

@@ -21,22 +21,22 @@
 namespace qb::qxmain {
 namespace {
 
-constexpr std::uint16_t kMainMenuFlags = kMenuFunctionKeysEnd | kMenuColumns | kMenuInputPosition |
-                                         kMenuKeepSelection | kMenuRowList | kMenuLetters |
-                                         kMenuBarWidth;  // 1807
+constexpr std::uint16_t kMainMenuFlags =
+    ui::kMenuFunctionKeysEnd | ui::kMenuColumns | ui::kMenuInputPosition | ui::kMenuKeepSelection |
+    ui::kMenuRowList | ui::kMenuLetters | ui::kMenuBarWidth;  // 1807
 
 void print_value(std::string_view text) {
-    set_colour(value_colour());
-    print(text);
+    ui::set_colour(ui::value_colour());
+    ui::print(text);
 }
 
 void print_label(int row, int column, std::string_view label) {
-    set_colour(screen_normal());
-    print_at(row, column, label);
+    ui::set_colour(ui::screen_normal());
+    ui::print_at(row, column, label);
 }
 
 void draw_state_lines(const std::string& primary_name) {
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     print_label(3, 3, "Current Database  : ");
     print_value(s.data_drive.str() + s.database.name.str());
     print_label(4, 3, "Records On File   : ");
@@ -48,37 +48,37 @@ void draw_state_lines(const std::string& primary_name) {
 }
 
 void draw_items() {
-    ScreenFields fields = screen_fields();
-    ColourPair normal = screen_normal(), high = screen_highlight();
+    ui::ScreenFields fields = ui::screen_fields();
+    ColourPair normal = ui::screen_normal(), high = ui::screen_highlight();
     for (const MainMenuItem& item : main_menu_items()) {
-        scr_write_initial(fields, item.row, item.column, normal.foreground, normal.background,
-                          high.foreground, high.background, item.label);
+        ui::scr_write_initial(fields, item.row, item.column, normal.foreground, normal.background,
+                              high.foreground, high.background, item.label);
     }
 }
 
 void draw_main_menu(const std::string& primary_name) {
-    const SessionRecord& s = session();
-    set_colour(screen_normal());
-    clear_screen();
-    title_bar("M A I N   M E N U       ");
+    const SessionRecord& s = platform::session();
+    ui::set_colour(ui::screen_normal());
+    ui::clear_screen();
+    ui::title_bar("M A I N   M E N U       ");
     draw_state_lines(primary_name);
-    set_colour(rule_colour());
-    print_at(6, 1, std::string(80, static_cast<char>(205)));
+    ui::set_colour(ui::rule_colour());
+    ui::print_at(6, 1, std::string(80, static_cast<char>(205)));
     draw_items();
     if (s.search_list_state == 1) {
-        set_colour(screen_highlight());
-        print_at(5, 3, "Records in List   : ");
+        ui::set_colour(ui::screen_highlight());
+        ui::print_at(5, 3, "Records in List   : ");
         print_value(std::to_string(search_list_count()));
     }
-    rule_line();
-    locate(25, 1);
-    key_legend("F1", "Show Database Format   ");
-    key_legend("F2", "Status    ");
-    if (s.search_list_state == 1) key_legend("F3", "Turn off Search List  ");
+    ui::rule_line();
+    ui::locate(25, 1);
+    ui::key_legend("F1", "Show Database Format   ");
+    ui::key_legend("F2", "Status    ");
+    if (s.search_list_state == 1) ui::key_legend("F3", "Turn off Search List  ");
 }
 
-MenuSpec main_menu_spec() {
-    MenuSpec spec;
+ui::MenuSpec main_menu_spec() {
+    ui::MenuSpec spec;
     spec.first_row = 8;
     spec.first_column = 10;
     spec.column_step = 36;
@@ -93,12 +93,12 @@ MenuSpec main_menu_spec() {
     spec.input_column = 25;
     spec.letters = std::string(kMainMenuLetters);
     spec.flags = kMainMenuFlags;
-    spec.selection = session().last_menu_choice;
+    spec.selection = platform::session().last_menu_choice;
     return spec;
 }
 
 // The item a menu result chose, or -1.
-int chosen_item(const MenuResult& result) {
+int chosen_item(const ui::MenuResult& result) {
     if (result.choice.size() == 1) {
         char letter = result.choice[0];
         if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
@@ -144,21 +144,21 @@ AfterItem dispatch(const MainMenuItem& item) {
 // Runs the menu until the screen must be prepared again (returns false) or the start-up
 // sequence restarts (returns true).
 bool run_prepared_menu(const std::string& primary_name) {
-    SessionRecord& s = session();
-    MenuSpec spec = main_menu_spec();
+    SessionRecord& s = platform::session();
+    ui::MenuSpec spec = main_menu_spec();
     for (;;) {
-        MenuResult result = run_menu(spec);
+        ui::MenuResult result = run_menu(spec);
         s.last_menu_choice = static_cast<std::int16_t>(result.selection);
         spec.selection = result.selection;
-        if (is_key(result.key, s.keys.f[1])) {
+        if (ui::is_key(result.key, s.keys.f[1])) {
             show_database_format();
             return false;
         }
-        if (is_key(result.key, s.keys.f[2])) {
+        if (ui::is_key(result.key, s.keys.f[2])) {
             show_status_screen();
             return false;
         }
-        if (is_key(result.key, s.keys.f[3]) && s.search_list_state == 1) {
+        if (ui::is_key(result.key, s.keys.f[3]) && s.search_list_state == 1) {
             s.search_list_state = -1;
             s.database.primary_index = 0;
             return false;

@@ -13,14 +13,14 @@ namespace {
 
 void lower_far_memory_mark() {
     std::uint16_t largest = platform::far_largest_free();
-    std::uint16_t& mark = session().low_far_paragraphs;
+    std::uint16_t& mark = platform::session().low_far_paragraphs;
     if (mark == 0 || largest < mark) mark = largest;
 }
 
 }  // namespace
 
 std::string prepare_main_menu() {
-    SessionRecord& s = session();
+    SessionRecord& s = platform::session();
     lower_far_memory_mark();
     std::string name(kRecordNumberOrder);
     std::uint16_t& primary = s.database.primary_index;
@@ -30,12 +30,12 @@ std::string prepare_main_menu() {
         name = primary_index_name(index_expression(primary - 1));
     }
     if (s.input_form_letter.empty()) s.input_form_description = "Default";
-    apply_colour_defaults(&s.colours);
+    framework::apply_colour_defaults(&s.colours);
     return name;
 }
 
 unsigned search_list_count() {
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     std::unique_ptr<DataFolder> folder = open_data_folder(s.data_drive.view(), s.data_dir.view());
     std::string head;
     if (folder->read_head(s.database.name.str() + ".SLT", 2, &head) != 0 || head.size() < 2) {

@@ -24,75 +24,75 @@ namespace qb::qxmain {
 namespace {
 
 void draw_name_page(const std::vector<std::string>& names, int offset) {
-    const SessionRecord& s = session();
-    set_colour(screen_normal());
-    for (int row = 3; row <= 22; ++row) clear_line(row);
-    clear_line(25);
+    const SessionRecord& s = platform::session();
+    ui::set_colour(ui::screen_normal());
+    for (int row = 3; row <= 22; ++row) ui::clear_line(row);
+    ui::clear_line(25);
     int count = static_cast<int>(names.size());
-    set_colour(screen_highlight());
+    ui::set_colour(ui::screen_highlight());
     if (count == 0) {
-        print_at(6, 1, "No Database Files!");
-        print_at(7, 1, "Directory : " + s.data_drive.str() + s.data_dir.str());
+        ui::print_at(6, 1, "No Database Files!");
+        ui::print_at(7, 1, "Directory : " + s.data_drive.str() + s.data_dir.str());
     }
-    locate(25, 1);
-    if (has_page_before(offset)) key_legend("PgUp", "Prev Page   ");
-    if (has_page_after(count, offset, kRenamePageSize)) key_legend("PgDn", "Next Page");
-    set_colour(screen_highlight());
+    ui::locate(25, 1);
+    if (has_page_before(offset)) ui::key_legend("PgUp", "Prev Page   ");
+    if (has_page_after(count, offset, kRenamePageSize)) ui::key_legend("PgDn", "Next Page");
+    ui::set_colour(ui::screen_highlight());
     int shown = names_on_page(count, offset, kRenamePageSize);
     for (int k = 0; k < shown; ++k) {
         CellPosition at = rename_position(k);
-        print_at(at.row, at.column, names[offset + k]);
+        ui::print_at(at.row, at.column, names[offset + k]);
     }
-    rule_line();
-    title_bar("R e n a m e   D a t a b a s e");
+    ui::rule_line();
+    ui::title_bar("R e n a m e   D a t a b a s e");
 }
 
 void refuse(std::string_view message) {
-    beep();
-    set_colour(message_highlight());
-    clear_line(25);
-    print_at(25, 1, message);
-    press_enter();
+    ui::beep();
+    ui::set_colour(ui::message_highlight());
+    ui::clear_line(25);
+    ui::print_at(25, 1, message);
+    ui::press_enter();
 }
 
 // Asks for the new name on row 24, paging the name list on PgUp and PgDn.  Returns "" for Esc.
 std::string ask_new_name(const std::vector<std::string>& names) {
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     int offset = 0;
     int count = static_cast<int>(names.size());
     draw_name_page(names, offset);
     for (;;) {
-        set_colour(screen_normal());
-        clear_line(24);
-        print_at(24, 1, "Enter new name for Database " + s.database.name.str() + " : ");
-        FieldEntry entry = enter_field(8, "");
-        if (entry.key == std::string(1, 27)) return {};
-        if (is_key(entry.key, s.keys.page_up) || is_key(entry.key, s.keys.page_down)) {
-            offset = is_key(entry.key, s.keys.page_up) ? std::max(offset - kRenamePageSize, 0)
-                                                       : rename_page_ahead(count, offset);
+        ui::set_colour(ui::screen_normal());
+        ui::clear_line(24);
+        ui::print_at(24, 1, "Enter new name for Database " + s.database.name.str() + " : ");
+        ui::FieldEntry entry = ui::enter_field(8, "");
+        if (ui::is_escape(entry.key)) return {};
+        if (ui::is_key(entry.key, s.keys.page_up) || ui::is_key(entry.key, s.keys.page_down)) {
+            offset = ui::is_key(entry.key, s.keys.page_up) ? std::max(offset - kRenamePageSize, 0)
+                                                           : rename_page_ahead(count, offset);
             draw_name_page(names, offset);
             continue;
         }
         if (entry.key == std::string(1, '\r')) return entry.text.empty() ? " " : entry.text;
-        beep();
+        ui::beep();
     }
 }
 
 void warn_cannot_rename(const std::string& old_file) {
-    set_colour(message_highlight());
-    clear_line(24);
-    print_at(24, 1, "Cannot rename " + old_file + "  File already exists.");
-    timed_wait(2);
-    set_colour(screen_normal());
-    clear_line(24);
+    ui::set_colour(ui::message_highlight());
+    ui::clear_line(24);
+    ui::print_at(24, 1, "Cannot rename " + old_file + "  File already exists.");
+    ui::timed_wait(2);
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(24);
 }
 
 }  // namespace
 
 Flow rename_current_database() {
-    SessionRecord& s = session();
-    set_colour(screen_normal());
-    clear_screen();
+    SessionRecord& s = platform::session();
+    ui::set_colour(ui::screen_normal());
+    ui::clear_screen();
     std::unique_ptr<DataFolder> folder = open_data_folder(s.data_drive.view(), s.data_dir.view());
     std::vector<std::string> names = scan_database_names(*folder);
     std::string typed = ask_new_name(names);
@@ -111,17 +111,17 @@ Flow rename_current_database() {
         refuse("Illegal Name!     ");
         return Flow::main_menu;
     }
-    close_database();
+    db::close_database();
     s.database.name = new_name;
     RenameResult result = rename_database_files(*folder, old_name, new_name, warn_cannot_rename);
     if (result.error != 0) {
         // The data file kept its old name when its own rename failed; so does the session.
         if (result.failed_file == old_name + ".DBF") s.database.name = old_name;
         s.handover_code = 0;
-        report_error(result.error, 0);
+        framework::report_error(result.error, 0);
     }
     s.handover_code = 0;
-    make_program_directory_current();
+    framework::make_program_directory_current();
     return Flow::restart;
 }
 

@@ -11,40 +11,40 @@
 namespace qb::qxmain {
 
 void plain_screen(std::string_view title) {
-    set_colour(screen_normal());
-    clear_screen();
-    title_bar(title);
-    rule_line();
+    ui::set_colour(ui::screen_normal());
+    ui::clear_screen();
+    ui::title_bar(title);
+    ui::rule_line();
 }
 
 void notice(std::string_view text, bool message_colour) {
     plain_screen("N o t i c e");
-    set_colour(message_colour ? message_highlight() : screen_highlight());
-    print_at(6, 1, text);
-    locate(24, 1);
-    press_enter();
+    ui::set_colour(message_colour ? ui::message_highlight() : ui::screen_highlight());
+    ui::print_at(6, 1, text);
+    ui::locate(24, 1);
+    ui::press_enter();
 }
 
 std::string database_path_name() {
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     return s.data_drive.str() + s.data_dir.str() + s.database.name.str();
 }
 
 void show_guard_message(Guard guard) {
     if (guard == Guard::none) return;
-    set_colour(screen_normal());
-    clear_line(24);
-    clear_line(25);
-    beep();
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(24);
+    ui::clear_line(25);
+    ui::beep();
     std::string text = "'" + database_path_name() +
                        (guard == Guard::no_fields ? "' has no fields!  " : "' is EMPTY!  ");
-    message_line(text, MessageKind::error);
-    locate(25, 1);
-    press_enter();
+    ui::message_line(text, ui::MessageKind::error);
+    ui::locate(25, 1);
+    ui::press_enter();
 }
 
 void clear_default_letters() {
-    SessionRecord& s = session();
+    SessionRecord& s = platform::session();
     s.input_form_letter.clear();
     s.input_form_description.clear();
     s.report_letter.clear();
@@ -55,10 +55,10 @@ void clear_default_letters() {
 }
 
 void start_table_module(const ModuleStart& start) {
-    SessionRecord& s = session();
+    SessionRecord& s = platform::session();
     s.module_option = start.option;
     if (start.entry_mode != 0) s.handover_code = start.entry_mode;
-    qb::start_module(start.module, start.disk, &leave_system);
+    qb::framework::start_module(start.module, start.disk, &leave_system);
 }
 
 }  // namespace qb::qxmain

@@ -26,12 +26,12 @@ namespace {
 
 void initialising_screen() {
     plain_screen("I n i t i a l i z i n g");
-    set_colour(screen_normal());
-    print_at(6, 1, "Please Wait");
+    ui::set_colour(ui::screen_normal());
+    ui::print_at(6, 1, "Please Wait");
 }
 
 void forget_database_contents() {
-    SessionRecord& s = session();
+    SessionRecord& s = platform::session();
     DatabaseState& db = s.database;
     db.record_count = 0;
     db.field_count = 0;
@@ -46,30 +46,30 @@ void forget_database_contents() {
 
 // The data location can be read when a file that is not there is reported as missing.
 bool data_location_readable() {
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     std::string probe = s.data_drive.str() + s.data_dir.str() + "ZYXWVU";
     int error = probe_file(probe);
     return error == 0 || error == kErrorFileNotFound;
 }
 
 void report_unreadable_location() {
-    set_colour(screen_normal());
-    clear_screen();
-    beep();
-    message_line("Error reading data base drive.", MessageKind::notice);
-    locate(25, 1);
-    press_enter();
+    ui::set_colour(ui::screen_normal());
+    ui::clear_screen();
+    ui::beep();
+    ui::message_line("Error reading data base drive.", ui::MessageKind::notice);
+    ui::locate(25, 1);
+    ui::press_enter();
 }
 
 bool has_databases() {
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     std::unique_ptr<DataFolder> folder = open_data_folder(s.data_drive.view(), s.data_dir.view());
     return !scan_database_names(*folder).empty();
 }
 
 // Step 6: a database name from the directory (the notice first while the location has none).
 void choose_database() {
-    SessionRecord& s = session();
+    SessionRecord& s = platform::session();
     for (;;) {
         if (!has_databases()) {
             no_database_notice();
@@ -84,8 +84,8 @@ void choose_database() {
 
 // Steps 1 to 8; returns when the main menu is to be shown.
 void start_up() {
-    SessionRecord& s = session();
-    close_program_files();
+    SessionRecord& s = platform::session();
+    framework::close_program_files();
     close_secondary_files();
     if (s.database.name.empty()) s.handover_code = 0;
     if (s.handover_code != 0) return;
@@ -99,53 +99,53 @@ void start_up() {
         s.data_dir.clear();
         s.database.name.clear();
     }
-    set_colour(screen_normal());
-    clear_line(24);
-    clear_line(25);
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(24);
+    ui::clear_line(25);
     for (;;) {
         if (s.database.name.empty()) {
             choose_database();
-            s.session_flags &= static_cast<std::uint16_t>(~kRecordLimitToldFlag);
+            s.session_flags &= static_cast<std::uint16_t>(~db::kRecordLimitToldFlag);
         }
         s.database.drive = s.data_drive.view();
         s.database.directory = s.data_dir.view();
-        if (open_database()) break;
+        if (db::open_database()) break;
         s.database.name.clear();
     }
-    save_qx_config();
+    db::save_qx_config();
     s.handover_code = 1;
 }
 
 }  // namespace
 
 void no_database_notice() {
-    const SessionRecord& s = session();
+    const SessionRecord& s = platform::session();
     for (;;) {
         plain_screen("N o t i c e");
-        set_colour(screen_highlight());
-        print_at(6, 1, "No Database Files!");
-        print_at(7, 1, "Directory : " + s.data_drive.str() + s.data_dir.str());
-        locate(25, 1);
-        key_legend("F3", "Import   ");
-        key_legend("F4", "Change Drive/Path   ");
-        key_legend("F5", "Create Database    ");
-        key_legend("ESC", "DOS ");
+        ui::set_colour(ui::screen_highlight());
+        ui::print_at(6, 1, "No Database Files!");
+        ui::print_at(7, 1, "Directory : " + s.data_drive.str() + s.data_dir.str());
+        ui::locate(25, 1);
+        ui::key_legend("F3", "Import   ");
+        ui::key_legend("F4", "Change Drive/Path   ");
+        ui::key_legend("F5", "Create Database    ");
+        ui::key_legend("ESC", "DOS ");
         for (;;) {
-            std::string key = read_key();
-            if (key == std::string(1, 27)) leave_system();
-            if (is_key(key, s.keys.f[4])) {
+            std::string key = ui::read_key();
+            if (ui::is_escape(key)) leave_system();
+            if (ui::is_key(key, s.keys.f[4])) {
                 select_drive_and_path();
                 return;
             }
-            if (is_key(key, s.keys.f[3])) {
-                start_table_module({"QXIMPORT", 0, kStartDisk});
+            if (ui::is_key(key, s.keys.f[3])) {
+                start_table_module({"QXIMPORT", 0, framework::kStartDisk});
                 break;
             }
-            if (is_key(key, s.keys.f[5])) {
-                start_table_module({"QXCREATE", 0, kDesignDisk});
+            if (ui::is_key(key, s.keys.f[5])) {
+                start_table_module({"QXCREATE", 0, framework::kDesignDisk});
                 break;
             }
-            low_buzz();
+            ui::low_buzz();
         }
     }
 }
@@ -154,7 +154,7 @@ void run_qxmain() {
     for (;;) {
         start_up();
         if (run_main_menu() == Flow::main_menu) continue;
-        session().handover_code = 0;
+        platform::session().handover_code = 0;
     }
 }
 

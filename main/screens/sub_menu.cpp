@@ -7,6 +7,7 @@
 #include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
+#include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/sound.h"
@@ -14,10 +15,10 @@
 namespace qb::qxmain {
 namespace {
 
-constexpr std::uint16_t kSubMenuFlags = kMenuLetters | kMenuBarWidth;  // 1536
+constexpr std::uint16_t kSubMenuFlags = ui::kMenuLetters | ui::kMenuBarWidth;  // 1536
 
-MenuSpec sub_menu_spec(const SubMenu& menu) {
-    MenuSpec spec;
+ui::MenuSpec sub_menu_spec(const SubMenu& menu) {
+    ui::MenuSpec spec;
     spec.first_row = 6;
     spec.row_step = 2;
     spec.first_column = 27;
@@ -29,7 +30,7 @@ MenuSpec sub_menu_spec(const SubMenu& menu) {
     return spec;
 }
 
-int chosen_index(const MenuResult& result, std::string_view letters) {
+int chosen_index(const ui::MenuResult& result, std::string_view letters) {
     if (result.choice.size() != 1) {
         int n = result.choice_number;
         return n > 0 && n <= static_cast<int>(letters.size()) ? n - 1 : -1;
@@ -48,7 +49,7 @@ void draw_sub_menu(const SubMenu& menu) {
 
 // True when the item may start; otherwise its message was shown.
 bool item_allowed(const SubMenuItem& item) {
-    const DatabaseState& db = session().database;
+    const DatabaseState& db = platform::session().database;
     if (item.check == ItemCheck::needs_primary_index) {
         if (db.primary_index > 0) return true;
         notice("The posted Database must be indexed!", false);
@@ -63,28 +64,28 @@ bool item_allowed(const SubMenuItem& item) {
 
 void draw_item_column(std::string_view title, const std::string_view* labels, int count) {
     plain_screen(title);
-    ScreenFields fields = screen_fields();
-    ColourPair normal = screen_normal(), high = screen_highlight();
+    ui::ScreenFields fields = ui::screen_fields();
+    ColourPair normal = ui::screen_normal(), high = ui::screen_highlight();
     for (int i = 0; i < count; ++i) {
-        scr_write_initial(fields, 6 + 2 * i, 27, normal.foreground, normal.background,
-                          high.foreground, high.background, labels[i]);
+        ui::scr_write_initial(fields, 6 + 2 * i, 27, normal.foreground, normal.background,
+                              high.foreground, high.background, labels[i]);
     }
-    locate(25, 1);
-    key_legend("Esc", "Main Menu");
+    ui::locate(25, 1);
+    ui::key_legend("Esc", "Main Menu");
 }
 
 void run_sub_menu(const SubMenu& menu) {
     draw_sub_menu(menu);
-    MenuSpec spec = sub_menu_spec(menu);
+    ui::MenuSpec spec = sub_menu_spec(menu);
     for (;;) {
-        MenuResult result = run_menu(spec);
+        ui::MenuResult result = run_menu(spec);
         if (result.choice.empty()) {
-            if (result.key == std::string(1, 27)) return;
+            if (ui::is_escape(result.key)) return;
             continue;
         }
         int index = chosen_index(result, menu.letters);
         if (index < 0) {
-            low_buzz();
+            ui::low_buzz();
             continue;
         }
         const SubMenuItem& item = menu.items[index];

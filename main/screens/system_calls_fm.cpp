@@ -15,13 +15,13 @@ constexpr std::size_t kScratchBytes = 256;
 }  // namespace
 
 std::string index_expression(int slot) {
-    std::uint16_t scratch = session().database.scratch_segment;
+    std::uint16_t scratch = platform::session().database.scratch_segment;
     if (scratch == 0 || platform::far_block_bytes(scratch) < kScratchBytes) return {};
     platform::far_copy_padded(scratch, 0, "", kScratchBytes, ' ');
     int status = 0;
     char key_type = 0;
     std::uint16_t key_length = 0;
-    checked([&] { return fm_index_info(status, slot, scratch, key_type, key_length); });
+    db::checked([&] { return db::fm_index_info(status, slot, scratch, key_type, key_length); });
     if (status != 0 && status != 8) return {};
     std::string text;
     platform::far_copy_from(scratch, 0, kScratchBytes, &text);
@@ -36,13 +36,13 @@ void close_secondary_files() {
     // reports so, which is of no interest here.
     int status = 0;
     for (int file : {1, 2}) {
-        fm_close_data(status, file);
-        fm_close_memo(status, file);
+        db::fm_close_data(status, file);
+        db::fm_close_memo(status, file);
     }
 }
 
 void shut_down_file_manager() {
-    fm_shutdown();
+    db::fm_shutdown();
 }
 
 }  // namespace qb::qxmain

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace qb::platform::console {
+namespace qb::console {
 
 class KeySource {
   public:
@@ -47,4 +47,4 @@ Console& console();
 // Shows nothing: the headless display, where screen memory is the output.
 std::unique_ptr<DisplayBackend> make_no_display();
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

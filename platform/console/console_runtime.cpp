@@ -3,7 +3,7 @@
 #include "platform/console/console_backends.h"
 #include "platform/console/key_queue.h"
 
-namespace qb::platform::console {
+namespace qb::console {
 namespace {
 
 class NoKeys final : public KeySource {
@@ -41,4 +41,4 @@ Console& console() {
     return instance;
 }
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

@@ -15,7 +15,7 @@
 #include "platform/console/terminal_mode.h"
 #include "platform/machine_block.h"
 
-namespace qb::platform::console {
+namespace qb::console {
 namespace {
 
 ConsoleState* g_restore_state = nullptr;
@@ -62,7 +62,8 @@ std::uint8_t erase_byte(const ConsoleState& state) {
     return erase == 0x08 ? 0x08 : 0x7F;
 }
 
-std::string install_keys(ConsoleState& state, ScreenMemory& screen, const PlatformConfig& config,
+std::string install_keys(ConsoleState& state, platform::ScreenMemory& screen,
+                         const platform::PlatformConfig& config,
                          std::function<void()> end_of_keys) {
     Console& c = console();
     if (!config.key_script.empty()) {
@@ -90,7 +91,7 @@ std::string install_keys(ConsoleState& state, ScreenMemory& screen, const Platfo
 void leave_terminal(ConsoleState& state) {
     if (!state.prepared) return;
     restore_terminal(state);
-    write_to_terminal(farewell_text(screen_memory()));
+    write_to_terminal(farewell_text(platform::screen_memory()));
 }
 
 void restore_terminal_on_exit(ConsoleState& state) {
@@ -104,8 +105,9 @@ void restore_terminal_on_exit(ConsoleState& state) {
     }
 }
 
-std::string assemble_console(ConsoleState& state, ScreenMemory& screen,
-                             const PlatformConfig& config, std::function<void()> end_of_keys) {
+std::string assemble_console(ConsoleState& state, platform::ScreenMemory& screen,
+                             const platform::PlatformConfig& config,
+                             std::function<void()> end_of_keys) {
     if (state.magic != kConsoleMagic) {
         std::memset(&state, 0, sizeof state);
         state.magic = kConsoleMagic;
@@ -126,4 +128,4 @@ std::string assemble_console(ConsoleState& state, ScreenMemory& screen,
     return install_keys(state, screen, config, std::move(end_of_keys));
 }
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

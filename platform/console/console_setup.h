@@ -10,15 +10,16 @@
 #include "platform/console/screen_renderer.h"
 #include "platform/platform_config.h"
 
-namespace qb::platform::console {
+namespace qb::console {
 
 // Installs keyboard, display and speaker: headless (screen memory only, tones to the sound log)
 // or terminal (prepared here when no launcher did it), keys from the key script when one is set.
 // `end_of_keys` runs when a script or a headless session has no more keys and must not return.
 // Returns an error line ("key script ...: line 3: ...", "no terminal ...") or "".
 // REQUIRES: `state`, `screen` and `config` outlive the console (they live in the machine block).
-std::string assemble_console(ConsoleState& state, ScreenMemory& screen,
-                             const PlatformConfig& config, std::function<void()> end_of_keys);
+std::string assemble_console(ConsoleState& state, platform::ScreenMemory& screen,
+                             const platform::PlatformConfig& config,
+                             std::function<void()> end_of_keys);
 
 // What the terminal named by TERM can show (via terminfo: number of colours).
 TerminalTraits detect_terminal_traits(bool monochrome);
@@ -31,4 +32,4 @@ void restore_terminal_on_exit(ConsoleState& state);
 // stopped on, with it.  Not for signal handlers (it allocates).
 void leave_terminal(ConsoleState& state);
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

@@ -9,14 +9,14 @@
 #include "platform/machine_block.h"
 #include "platform/platform_config.h"
 
-namespace qb::platform {
+namespace qb::console {
 namespace {
 
 console::ConsoleState* g_state = nullptr;
 
 console::ConsoleState& block_state() {
     if (g_state == nullptr) {
-        g_state = reinterpret_cast<console::ConsoleState*>(key_script_bytes().data());
+        g_state = reinterpret_cast<console::ConsoleState*>(platform::key_script_bytes().data());
         if (g_state->magic != console::kConsoleMagic) {
             *g_state = console::ConsoleState{};
             g_state->magic = console::kConsoleMagic;
@@ -36,13 +36,13 @@ console::ConsoleState& block_state() {
 
 void console_prepare_terminal() {
     console::ConsoleState& state = block_state();
-    if (platform_config().headless) return;
+    if (platform::platform_config().headless) return;
     if (console::prepare_terminal(state)) console::restore_terminal_on_exit(state);
 }
 
 void console_start() {
-    const std::string error =
-        console::assemble_console(block_state(), screen_memory(), platform_config(), end_of_keys);
+    const std::string error = console::assemble_console(block_state(), platform::screen_memory(),
+                                                        platform::platform_config(), end_of_keys);
     if (error.empty()) return;
     std::fprintf(stderr, "%s\n", error.c_str());
     std::exit(2);
@@ -53,11 +53,11 @@ void console_restore_terminal() {
 }
 
 void write_screen_dump() {
-    const PlatformConfig& config = platform_config();
+    const platform::PlatformConfig& config = platform::platform_config();
     if (config.screen_dump.empty()) return;
     std::string error;
-    if (!console::write_screen_text(screen_memory(), config.screen_dump.str(), &error))
+    if (!console::write_screen_text(platform::screen_memory(), config.screen_dump.str(), &error))
         std::fprintf(stderr, "%s\n", error.c_str());
 }
 
-}  // namespace qb::platform
+}  // namespace qb::console

@@ -16,14 +16,14 @@
 #include "platform/machine_block.h"
 #include "platform/screen_memory.h"
 
-namespace qb::platform::console {
+namespace qb::console {
 
 // The terminal's copy of the screen as the last flush left it.
 struct ShownScreen {
-    ScreenCell cells[kScreenCells];
+    platform::ScreenCell cells[platform::kScreenCells];
     std::uint8_t valid;        // 0: unknown, the next flush redraws everything
     std::uint8_t shape_known;  // 0: the cursor shape must be sent again
-    CursorShape shape;
+    platform::CursorShape shape;
     std::uint8_t cursor_known;  // 0: the cursor must be placed again
     std::uint8_t cursor_row, cursor_column;
     std::uint16_t rows, columns;  // terminal size when `cells` was drawn
@@ -38,7 +38,7 @@ struct ConsoleState {
 };
 
 inline constexpr std::uint32_t kConsoleMagic = 0x31435142;  // "BQC1"
-static_assert(sizeof(ConsoleState) <= kKeyScriptBytes,
+static_assert(sizeof(ConsoleState) <= platform::kKeyScriptBytes,
               "console state must fit the key-script area");
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

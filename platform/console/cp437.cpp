@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace qb::platform::console {
+namespace qb::console {
 namespace {
 
 // Codes 0x80-0xFF agree with the usual cp437 codec; 0x01-0x1F and 0x7F are the PC glyphs.
@@ -101,4 +101,4 @@ int cp437_from_unicode(char32_t ch) {
     return alias_code(ch);
 }
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace qb::platform::console {
+namespace qb::console {
 
 // The glyph of a code: codes 1-31 and 127 are the PC's pictures (smileys, arrows, the house),
 // code 0 is a blank cell and draws as U+0020, code 255 is U+00A0.
@@ -17,4 +17,4 @@ std::string_view cp437_utf8(std::uint8_t code);
 // for 225, U+03BC micro for 230, U+2126 Ohm for 234, U+25C6, U+25B6, U+25C0).
 int cp437_from_unicode(char32_t ch);
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

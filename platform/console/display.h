@@ -1,7 +1,7 @@
 // The display backend that shows screen memory: a real terminal, or nothing (headless).
 #pragma once
 
-namespace qb::platform {
+namespace qb::console {
 
 // Shows what changed in screen memory.  Cheap when nothing changed; screen primitives call
 // display_touched() after each write so that long runs still show progress (at most every ~16 ms).
@@ -29,4 +29,4 @@ void console_restore_terminal();
 // script that runs out writes it by itself.
 void write_screen_dump();
 
-}  // namespace qb::platform
+}  // namespace qb::console

@@ -5,7 +5,7 @@
 #include "platform/console/display.h"
 #include "platform/console/speaker.h"
 
-namespace qb::platform {
+namespace qb::console {
 
 std::string read_key() {
     console::Console& c = console::console();
@@ -39,4 +39,4 @@ void tone(int frequency, int units) {
     console::console().sounds->tone(frequency, units);
 }
 
-}  // namespace qb::platform
+}  // namespace qb::console

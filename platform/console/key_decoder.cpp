@@ -4,7 +4,7 @@
 #include "platform/console/key_sequences.h"
 #include "platform/key_codes.h"
 
-namespace qb::platform::console {
+namespace qb::console {
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
@@ -72,11 +72,11 @@ void KeyDecoder::feed_ground(std::uint8_t byte, std::vector<std::string>& keys) 
 // Ctrl-Backspace, the PC's 127.  Ctrl-Space (NUL) is the PC's extended code 3.
 void KeyDecoder::emit_control(std::uint8_t byte, std::vector<std::string>& keys) {
     if (byte == erase_byte_) {
-        keys.emplace_back(1, keys::kBackspace);
+        keys.emplace_back(1, platform::keys::kBackspace);
     } else if (byte == 0x08 || byte == 0x7F) {
-        keys.emplace_back(1, keys::kClearField);
+        keys.emplace_back(1, platform::keys::kClearField);
     } else if (byte == 0x00) {
-        keys.push_back(keys::extended(0x03));
+        keys.push_back(platform::keys::extended(0x03));
     } else {
         keys.emplace_back(1, static_cast<char>(byte));
     }
@@ -90,10 +90,10 @@ void KeyDecoder::feed_escape(std::uint8_t byte, std::vector<std::string>& keys) 
     } else if (byte == kEsc) {
         // ESC ESC: the first may be an Alt prefix of a sequence (ESC CSI 21~ = Alt-F10); if the
         // second does not start one, both were Esc keys (see expire and the branches below).
-        if (alt_) keys.emplace_back(1, keys::kEscape);
+        if (alt_) keys.emplace_back(1, platform::keys::kEscape);
         alt_ = true;
     } else {
-        if (alt_) keys.emplace_back(1, keys::kEscape);
+        if (alt_) keys.emplace_back(1, platform::keys::kEscape);
         reset();
         if (byte >= 0xC2 && byte <= 0xF4) {
             start_utf8(byte);
@@ -186,8 +186,8 @@ void KeyDecoder::expire(std::vector<std::string>& keys) {
         case State::ground:
             return;
         case State::escape:
-            if (alt) keys.emplace_back(1, keys::kEscape);
-            keys.emplace_back(1, keys::kEscape);
+            if (alt) keys.emplace_back(1, platform::keys::kEscape);
+            keys.emplace_back(1, platform::keys::kEscape);
             return;
         case State::csi:
             if (empty) emit(alt_key('['), keys);  // ESC [ and nothing more: Alt-[
@@ -201,4 +201,4 @@ void KeyDecoder::expire(std::vector<std::string>& keys) {
     }
 }
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

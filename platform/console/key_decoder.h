@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace qb::platform::console {
+namespace qb::console {
 
 class KeyDecoder {
   public:
@@ -52,4 +52,4 @@ class KeyDecoder {
     int utf8_missing_ = 0;
 };
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

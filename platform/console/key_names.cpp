@@ -5,7 +5,7 @@
 
 #include "platform/key_codes.h"
 
-namespace qb::platform::console {
+namespace qb::console {
 namespace {
 
 struct NamedKey {
@@ -15,30 +15,30 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 24> kNamedKeys = {{
-    {"enter", keys::kEnter, 0},
-    {"esc", keys::kEscape, 0},
-    {"tab", keys::kTab, 0},
-    {"bs", keys::kBackspace, 0},
-    {"c-bs", keys::kClearField, 0},
+    {"enter", platform::keys::kEnter, 0},
+    {"esc", platform::keys::kEscape, 0},
+    {"tab", platform::keys::kTab, 0},
+    {"bs", platform::keys::kBackspace, 0},
+    {"c-bs", platform::keys::kClearField, 0},
     {"space", ' ', 0},
     {"lt", '<', 0},
-    {"s-tab", 0, keys::kScanShiftTab},
-    {"up", 0, keys::kScanUp},
-    {"down", 0, keys::kScanDown},
-    {"left", 0, keys::kScanLeft},
-    {"right", 0, keys::kScanRight},
-    {"pgup", 0, keys::kScanPageUp},
-    {"pgdn", 0, keys::kScanPageDown},
-    {"home", 0, keys::kScanHome},
-    {"end", 0, keys::kScanEnd},
-    {"ins", 0, keys::kScanInsert},
-    {"del", 0, keys::kScanDelete},
-    {"c-left", 0, keys::kScanCtrlLeft},
-    {"c-right", 0, keys::kScanCtrlRight},
-    {"c-home", 0, keys::kScanCtrlHome},
-    {"c-end", 0, keys::kScanCtrlEnd},
-    {"c-pgup", 0, keys::kScanCtrlPageUp},
-    {"c-pgdn", 0, keys::kScanCtrlPageDown},
+    {"s-tab", 0, platform::keys::kScanShiftTab},
+    {"up", 0, platform::keys::kScanUp},
+    {"down", 0, platform::keys::kScanDown},
+    {"left", 0, platform::keys::kScanLeft},
+    {"right", 0, platform::keys::kScanRight},
+    {"pgup", 0, platform::keys::kScanPageUp},
+    {"pgdn", 0, platform::keys::kScanPageDown},
+    {"home", 0, platform::keys::kScanHome},
+    {"end", 0, platform::keys::kScanEnd},
+    {"ins", 0, platform::keys::kScanInsert},
+    {"del", 0, platform::keys::kScanDelete},
+    {"c-left", 0, platform::keys::kScanCtrlLeft},
+    {"c-right", 0, platform::keys::kScanCtrlRight},
+    {"c-home", 0, platform::keys::kScanCtrlHome},
+    {"c-end", 0, platform::keys::kScanCtrlEnd},
+    {"c-pgup", 0, platform::keys::kScanCtrlPageUp},
+    {"c-pgdn", 0, platform::keys::kScanCtrlPageDown},
 }};
 
 // Alt-letter scan codes in alphabetical order (keyboard rows QWERTYUIOP, ASDFGHJKL, ZXCVBNM).
@@ -62,20 +62,20 @@ int function_number(std::string_view name) {
 
 std::optional<std::string> function_key(std::string_view name) {
     // Plain F1..F10 0x3B.., Shift 0x54.., Ctrl 0x5E.., Alt 0x68.. (Alt-F10 = 0x71).
-    unsigned char first = keys::kScanF1;
+    unsigned char first = platform::keys::kScanF1;
     if (name.starts_with("s-")) first = 0x54;
     if (name.starts_with("c-")) first = 0x5E;
     if (name.starts_with("a-")) first = 0x68;
-    if (first != keys::kScanF1) name.remove_prefix(2);
+    if (first != platform::keys::kScanF1) name.remove_prefix(2);
     const int n = function_number(name);
     if (n == 0) return std::nullopt;
-    return keys::extended(static_cast<unsigned char>(first + n - 1));
+    return platform::keys::extended(static_cast<unsigned char>(first + n - 1));
 }
 
 std::optional<std::string> letter_chord(std::string_view name) {
     if (name.size() != 3 || name[1] != '-' || name[2] < 'a' || name[2] > 'z') return std::nullopt;
     const int index = name[2] - 'a';
-    if (name[0] == 'a') return keys::extended(kAltLetters[index]);
+    if (name[0] == 'a') return platform::keys::extended(kAltLetters[index]);
     if (name[0] == 'c') return std::string(1, static_cast<char>(index + 1));
     return std::nullopt;
 }
@@ -87,10 +87,10 @@ std::optional<std::string> key_of_name(std::string_view name) {
     for (const NamedKey& named : kNamedKeys) {
         if (named.name != key) continue;
         if (named.character != 0) return std::string(1, static_cast<char>(named.character));
-        return keys::extended(named.scan);
+        return platform::keys::extended(named.scan);
     }
     if (auto f = function_key(key)) return f;
     return letter_chord(key);
 }
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace qb::platform::console {
+namespace qb::console {
 
 // The key string of a name, case-insensitive; nullopt when the name is unknown.
 std::optional<std::string> key_of_name(std::string_view name);
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

@@ -4,7 +4,7 @@
 
 #include "platform/console/console_backends.h"
 
-namespace qb::platform {
+namespace qb::console {
 namespace {
 
 std::vector<std::string>& sound_log() {
@@ -47,11 +47,9 @@ TestKeyQueue* installed_queue() {
 
 }  // namespace
 
-namespace console {
 std::unique_ptr<SoundSink> make_sound_recorder() {
     return std::make_unique<SoundRecorder>();
 }
-}  // namespace console
 
 void queue_test_keys(std::vector<std::string> keys) {
     TestKeyQueue* queue = installed_queue();
@@ -75,4 +73,4 @@ std::vector<std::string> take_sounds() {
     return taken;
 }
 
-}  // namespace qb::platform
+}  // namespace qb::console

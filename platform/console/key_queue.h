@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace qb::platform {
+namespace qb::console {
 
 struct KeysExhausted : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -23,10 +23,8 @@ std::size_t queued_test_keys();
 // Every tone since the last call, each as "frequency units", oldest first.
 std::vector<std::string> take_sounds();
 
-namespace console {
 class SoundSink;
 // The in-memory tone log that take_sounds reads.
 std::unique_ptr<SoundSink> make_sound_recorder();
-}  // namespace console
 
-}  // namespace qb::platform
+}  // namespace qb::console

@@ -9,7 +9,7 @@
 #include "platform/console/cp437.h"
 #include "platform/console/key_names.h"
 
-namespace qb::platform::console {
+namespace qb::console {
 namespace {
 
 constexpr std::uintmax_t kMaxScriptBytes = 4u << 20;
@@ -152,4 +152,4 @@ ScriptParse load_key_script(const std::string& path) {
     return parsed;
 }
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qb::platform::console {
+namespace qb::console {
 
 struct ScriptStep {
     enum class Kind : std::uint8_t { key, snap, ahead };
@@ -41,4 +41,4 @@ ScriptParse parse_key_script(std::string_view text, std::string_view folder);
 // Reads and parses a key script file; errors name the file.
 ScriptParse load_key_script(const std::string& path);
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

@@ -8,7 +8,7 @@
 
 #include "platform/key_codes.h"
 
-namespace qb::platform::console {
+namespace qb::console {
 namespace {
 
 // The keys that terminals send as sequences, and their BIOS scan codes alone and with Shift,
@@ -73,11 +73,12 @@ std::string key_of(Base base, unsigned modifiers) {
     const ScanCodes codes = scan_codes(base);
     // The Linux console switches to console 10 on Alt-F10 and many desktops take it too, so
     // plain F12, a key the PC keyboard of this system did not have, stands in for it.
-    if (base == kF12 && modifiers == 0) return keys::extended(keys::kScanAltF10);
-    if (modifiers & kCtrl) return keys::extended(codes.ctrl);
-    if (modifiers & kAlt) return keys::extended(codes.alt);
-    if (modifiers & kShift) return keys::extended(codes.shift);
-    return keys::extended(codes.plain);
+    if (base == kF12 && modifiers == 0)
+        return platform::keys::extended(platform::keys::kScanAltF10);
+    if (modifiers & kCtrl) return platform::keys::extended(codes.ctrl);
+    if (modifiers & kAlt) return platform::keys::extended(codes.alt);
+    if (modifiers & kShift) return platform::keys::extended(codes.shift);
+    return platform::keys::extended(codes.plain);
 }
 
 // "1;5" -> {1, 5}; an empty field counts as 1 (the default).  nullopt for anything odd.
@@ -235,7 +236,7 @@ std::optional<Base> rxvt_arrow(char final) {
 
 // The keypad in application mode (SS3 M = Enter, SS3 j..y = * + , - . / 0..9, SS3 X = "=").
 std::string keypad_key(char final) {
-    if (final == 'M') return std::string(1, keys::kEnter);
+    if (final == 'M') return std::string(1, platform::keys::kEnter);
     if (final == 'X') return "=";
     constexpr std::string_view kKeypad = "*+,-./0123456789";
     if (final >= 'j' && final <= 'y') return std::string(1, kKeypad[final - 'j']);
@@ -274,32 +275,32 @@ std::string alt_key(std::uint8_t byte) {
     constexpr std::array<std::uint8_t, 26> kLetters = {
         0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
         0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-    if (byte >= 'a' && byte <= 'z') return keys::extended(kLetters[byte - 'a']);
-    if (byte >= 'A' && byte <= 'Z') return keys::extended(kLetters[byte - 'A']);
+    if (byte >= 'a' && byte <= 'z') return platform::keys::extended(kLetters[byte - 'a']);
+    if (byte >= 'A' && byte <= 'Z') return platform::keys::extended(kLetters[byte - 'A']);
     if (byte >= '1' && byte <= '9')
-        return keys::extended(static_cast<unsigned char>(0x78 + byte - '1'));
+        return platform::keys::extended(static_cast<unsigned char>(0x78 + byte - '1'));
     switch (byte) {
         case '0':
-            return keys::extended(0x81);
+            return platform::keys::extended(0x81);
         case '-':
-            return keys::extended(0x82);
+            return platform::keys::extended(0x82);
         case '=':
-            return keys::extended(0x83);
+            return platform::keys::extended(0x83);
         case '[':
-            return keys::extended(0x1A);
+            return platform::keys::extended(0x1A);
         case ']':
-            return keys::extended(0x1B);
+            return platform::keys::extended(0x1B);
         case 0x0D:
-            return keys::extended(0x1C);  // Alt-Enter
+            return platform::keys::extended(0x1C);  // Alt-Enter
         case 0x08:
         case 0x7F:
-            return keys::extended(0x0E);  // Alt-Backspace
+            return platform::keys::extended(0x0E);  // Alt-Backspace
         // The Linux console sends Shift-Tab as a plain Tab; Alt-Tab (ESC Tab) stands in for it.
         case 0x09:
-            return keys::extended(keys::kScanShiftTab);
+            return platform::keys::extended(platform::keys::kScanShiftTab);
         default:
             return {};
     }
 }
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

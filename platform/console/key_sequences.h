@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace qb::platform::console {
+namespace qb::console {
 
 // Modifier bits as xterm counts them (its parameter is 1 + these bits).
 inline constexpr unsigned kShift = 1, kAlt = 2, kCtrl = 4;
@@ -20,4 +20,4 @@ std::string linux_fkey(char letter, unsigned extra);
 // Alt plus an ordinary byte (ESC then the byte); empty when the PC has no such key.
 std::string alt_key(std::uint8_t byte);
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

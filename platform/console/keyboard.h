@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace qb::platform {
+namespace qb::console {
 
 // Waits for a key without echo.  Flushes the screen to the display first.  When a key script
 // runs out the session ends here (exit code 3, the last screen written); it never hangs.
@@ -15,4 +15,4 @@ bool key_waiting();
 // Throws away every key typed ahead.
 void discard_pending_keys();
 
-}  // namespace qb::platform
+}  // namespace qb::console

@@ -14,14 +14,14 @@
 
 extern char** environ;
 
-namespace qb::platform {
+namespace qb::console {
 namespace {
 
 // The launcher fills the drive map once; a block whose map makes no sense (no current drive,
 // a relative folder) is damaged, and every file name would fail in a confusing way later.
 bool drive_map_sound(std::string* error) {
-    const PlatformConfig& config = platform_config();
-    for (const DriveMapping& drive : config.drives) {
+    const platform::PlatformConfig& config = platform::platform_config();
+    for (const platform::DriveMapping& drive : config.drives) {
         if (drive.letter == 0) continue;
         if (drive.letter < 'A' || drive.letter > 'Z' || drive.host_root.empty() ||
             drive.host_root.bytes[0] != '/') {
@@ -29,7 +29,7 @@ bool drive_map_sound(std::string* error) {
             return false;
         }
     }
-    if (!dos_drive_mapped(config.current_drive)) {
+    if (!platform::dos_drive_mapped(config.current_drive)) {
         *error = "damaged machine block: the current drive is not mapped";
         return false;
     }
@@ -40,20 +40,21 @@ bool drive_map_sound(std::string* error) {
 
 void start_program(const char* program_name) {
     std::string error;
-    if (!attach_machine_block(&error) || !drive_map_sound(&error)) {
+    if (!platform::attach_machine_block(&error) || !drive_map_sound(&error)) {
         std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
         std::exit(2);
     }
-    platform_config().running_program.assign(program_name);
+    platform::platform_config().running_program.assign(program_name);
     console_start();
 }
 
 int exec_program(const std::string& host_path) {
-    if (host_path.empty() || host_path.find('\0') != std::string::npos) return kDosBadName;
+    if (host_path.empty() || host_path.find('\0') != std::string::npos)
+        return platform::kDosBadName;
     display_flush();
-    dos_close_all();
+    platform::dos_close_all();
     // The next program maps the same block: make sure the descriptor survives the exec.
-    int fd = machine_block_fd();
+    int fd = platform::machine_block_fd();
     int flags = fcntl(fd, F_GETFD);
     if (flags >= 0) fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
     char* arguments[] = {const_cast<char*>(host_path.c_str()), nullptr};
@@ -62,14 +63,14 @@ int exec_program(const std::string& host_path) {
     switch (errno) {
         case ENOENT:
         case ENOTDIR:
-            return kDosFileNotFound;
+            return platform::kDosFileNotFound;
         case ENAMETOOLONG:
-            return kDosBadName;
+            return platform::kDosBadName;
         case EACCES:
         case EPERM:
-            return kDosAccessError;
+            return platform::kDosAccessError;
         default:
-            return kDosIoError;
+            return platform::kDosIoError;
     }
 }
 
@@ -79,4 +80,4 @@ void end_session(int exit_code) {
     std::exit(exit_code);
 }
 
-}  // namespace qb::platform
+}  // namespace qb::console

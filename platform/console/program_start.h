@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace qb::platform {
+namespace qb::console {
 
 // Attaches the machine block, sets up the drive map and the console (terminal or headless, key
 // script).  On failure prints one line to stderr and exits with status 2.
@@ -17,4 +17,4 @@ int exec_program(const std::string& host_path);
 // Ends the session from inside a program (the last program): exit code as given.
 [[noreturn]] void end_session(int exit_code);
 
-}  // namespace qb::platform
+}  // namespace qb::console

@@ -4,7 +4,7 @@
 
 #include "platform/console/cp437.h"
 
-namespace qb::platform::console {
+namespace qb::console {
 namespace {
 
 // The PC numbers colours blue=1, red=4; ANSI numbers them red=1, blue=4.
@@ -52,12 +52,12 @@ void move_to(int row, int column, std::string& out) {
     out += 'H';
 }
 
-void cursor_shape(CursorShape shape, CursorStyle style, std::string& out) {
-    if (shape == CursorShape::hidden) {
+void cursor_shape(platform::CursorShape shape, CursorStyle style, std::string& out) {
+    if (shape == platform::CursorShape::hidden) {
         out += style == CursorStyle::linux_console ? "\x1b[?25l\x1b[?1c" : "\x1b[?25l";
         return;
     }
-    const bool insert = shape == CursorShape::insert;
+    const bool insert = shape == platform::CursorShape::insert;
     if (style == CursorStyle::linux_console) {
         out += insert ? "\x1b[?25h\x1b[?6c" : "\x1b[?25h\x1b[?2c";
     } else {
@@ -65,7 +65,7 @@ void cursor_shape(CursorShape shape, CursorStyle style, std::string& out) {
     }
 }
 
-bool same(const ScreenCell& a, const ScreenCell& b) {
+bool same(const platform::ScreenCell& a, const platform::ScreenCell& b) {
     return a.character == b.character && a.attribute == b.attribute;
 }
 
@@ -73,9 +73,10 @@ class RowWriter {
   public:
     RowWriter(const TerminalTraits& traits, std::string& out) : traits_(traits), out_(out) {}
 
-    void write_row(const ScreenCell* want, ScreenCell* shown, int row, bool redraw) {
+    void write_row(const platform::ScreenCell* want, platform::ScreenCell* shown, int row,
+                   bool redraw) {
         int column = 0;
-        while (column < kScreenColumns) {
+        while (column < platform::kScreenColumns) {
             if (!redraw && same(want[column], shown[column])) {
                 ++column;
                 continue;
@@ -85,12 +86,13 @@ class RowWriter {
             shown[column] = want[column];
             ++column;
         }
-        if (row_ == row && column_ >= kScreenColumns) row_ = -1;  // pending wrap: position unknown
+        if (row_ == row && column_ >= platform::kScreenColumns)
+            row_ = -1;  // pending wrap: position unknown
     }
 
   private:
     // Moves to (row, column), bridging a short gap on the same row by re-sending its cells.
-    void place(int row, int column, const ScreenCell* shown) {
+    void place(int row, int column, const platform::ScreenCell* shown) {
         if (row_ == row && column_ <= column && column - column_ <= kMaxBridgedCells) {
             for (int c = column_; c < column; ++c) put(shown[c]);
             return;
@@ -100,7 +102,7 @@ class RowWriter {
         column_ = column;
     }
 
-    void put(const ScreenCell& cell) {
+    void put(const platform::ScreenCell& cell) {
         if (cell.attribute != attribute_) {
             out_ += sgr_for(cell.attribute, traits_);
             attribute_ = cell.attribute;
@@ -121,13 +123,13 @@ std::string sgr_for(std::uint8_t attribute, const TerminalTraits& traits) {
     return traits.monochrome ? mono_sgr(attribute) : colour_sgr(attribute, traits.bright_colours);
 }
 
-void render_changes(const ScreenMemory& screen, ShownScreen& shown, const TerminalTraits& traits,
-                    std::string& out) {
+void render_changes(const platform::ScreenMemory& screen, ShownScreen& shown,
+                    const TerminalTraits& traits, std::string& out) {
     const std::size_t start = out.size();
     const bool redraw = shown.valid == 0;
     RowWriter writer(traits, out);
-    for (int row = 0; row < kScreenRows; ++row) {
-        const int first = row * kScreenColumns;
+    for (int row = 0; row < platform::kScreenRows; ++row) {
+        const int first = row * platform::kScreenColumns;
         writer.write_row(&screen.cells[first], &shown.cells[first], row, redraw);
     }
     shown.valid = 1;
@@ -137,10 +139,11 @@ void render_changes(const ScreenMemory& screen, ShownScreen& shown, const Termin
         shown.shape = screen.cursor_shape;
         shown.shape_known = 1;
     }
-    const int row = screen.cursor_row % kScreenRows, column = screen.cursor_column % kScreenColumns;
+    const int row = screen.cursor_row % platform::kScreenRows,
+              column = screen.cursor_column % platform::kScreenColumns;
     const bool moved =
         !shown.cursor_known || shown.cursor_row != row || shown.cursor_column != column;
-    if (screen.cursor_shape != CursorShape::hidden && (wrote_cells || moved)) {
+    if (screen.cursor_shape != platform::CursorShape::hidden && (wrote_cells || moved)) {
         move_to(row, column, out);
         shown.cursor_row = static_cast<std::uint8_t>(row);
         shown.cursor_column = static_cast<std::uint8_t>(column);
@@ -150,4 +153,4 @@ void render_changes(const ScreenMemory& screen, ShownScreen& shown, const Termin
     }
 }
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

@@ -8,7 +8,7 @@
 #include "platform/console/console_state.h"
 #include "platform/screen_memory.h"
 
-namespace qb::platform::console {
+namespace qb::console {
 
 enum class CursorStyle : std::uint8_t {
     decscusr,      // CSI Ps SP q (xterm, VTE, tmux)
@@ -26,7 +26,7 @@ std::string sgr_for(std::uint8_t attribute, const TerminalTraits& traits);
 
 // Appends what makes the terminal show `screen` and updates `shown` to match.  With
 // `shown.valid` clear every cell is drawn.
-void render_changes(const ScreenMemory& screen, ShownScreen& shown, const TerminalTraits& traits,
-                    std::string& out);
+void render_changes(const platform::ScreenMemory& screen, ShownScreen& shown,
+                    const TerminalTraits& traits, std::string& out);
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

@@ -6,14 +6,14 @@
 
 #include "platform/console/cp437.h"
 
-namespace qb::platform::console {
+namespace qb::console {
 
-std::string screen_text(const ScreenMemory& screen) {
+std::string screen_text(const platform::ScreenMemory& screen) {
     std::string text;
-    text.reserve(kScreenCells * 3 + kScreenRows);
-    for (int row = 0; row < kScreenRows; ++row) {
-        for (int column = 0; column < kScreenColumns; ++column)
-            text += cp437_utf8(screen.cells[row * kScreenColumns + column].character);
+    text.reserve(platform::kScreenCells * 3 + platform::kScreenRows);
+    for (int row = 0; row < platform::kScreenRows; ++row) {
+        for (int column = 0; column < platform::kScreenColumns; ++column)
+            text += cp437_utf8(screen.cells[row * platform::kScreenColumns + column].character);
         text += '\n';
     }
     return text;
@@ -21,9 +21,9 @@ std::string screen_text(const ScreenMemory& screen) {
 
 namespace {
 
-bool row_is_blank(const ScreenMemory& screen, int row) {
-    for (int column = 0; column < kScreenColumns; ++column) {
-        const std::uint8_t c = screen.cells[row * kScreenColumns + column].character;
+bool row_is_blank(const platform::ScreenMemory& screen, int row) {
+    for (int column = 0; column < platform::kScreenColumns; ++column) {
+        const std::uint8_t c = screen.cells[row * platform::kScreenColumns + column].character;
         if (c != ' ' && c != 0 && c != 255) return false;
     }
     return true;
@@ -31,22 +31,24 @@ bool row_is_blank(const ScreenMemory& screen, int row) {
 
 }  // namespace
 
-std::string farewell_text(const ScreenMemory& screen) {
-    int rows = kScreenRows;
+std::string farewell_text(const platform::ScreenMemory& screen) {
+    int rows = platform::kScreenRows;
     while (rows > 0 && row_is_blank(screen, rows - 1)) --rows;
-    if (screen.cursor_row < kScreenRows && screen.cursor_row > rows) rows = screen.cursor_row;
+    if (screen.cursor_row < platform::kScreenRows && screen.cursor_row > rows)
+        rows = screen.cursor_row;
     std::string text;
     for (int row = 0; row < rows; ++row) {
         std::string line;
-        for (int column = 0; column < kScreenColumns; ++column)
-            line += cp437_utf8(screen.cells[row * kScreenColumns + column].character);
+        for (int column = 0; column < platform::kScreenColumns; ++column)
+            line += cp437_utf8(screen.cells[row * platform::kScreenColumns + column].character);
         line.erase(line.find_last_not_of(' ') + 1);
         text += line + "\r\n";
     }
     return text;
 }
 
-bool write_screen_text(const ScreenMemory& screen, const std::string& path, std::string* error) {
+bool write_screen_text(const platform::ScreenMemory& screen, const std::string& path,
+                       std::string* error) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     const std::string text = screen_text(screen);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -56,4 +58,4 @@ bool write_screen_text(const ScreenMemory& screen, const std::string& path, std:
     return false;
 }
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

@@ -7,16 +7,17 @@
 
 #include "platform/screen_memory.h"
 
-namespace qb::platform::console {
+namespace qb::console {
 
-std::string screen_text(const ScreenMemory& screen);
+std::string screen_text(const platform::ScreenMemory& screen);
 // What stays on the terminal's normal screen when the session leaves its alternate screen, so
 // the last screen (the closing banner, or where a program stopped) is still there to read: the
 // rows from the top to the last one that is not blank, or to the row above the cursor when the
 // cursor is lower, each without trailing blanks and ended by CR LF.  The shell's prompt then
 // comes where the cursor was.
-std::string farewell_text(const ScreenMemory& screen);
+std::string farewell_text(const platform::ScreenMemory& screen);
 // Writes the text to a host file (replacing it); false with a one-line reason on failure.
-bool write_screen_text(const ScreenMemory& screen, const std::string& path, std::string* error);
+bool write_screen_text(const platform::ScreenMemory& screen, const std::string& path,
+                       std::string* error);
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

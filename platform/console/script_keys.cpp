@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace qb::platform::console {
+namespace qb::console {
 
 std::optional<std::string> ScriptKeys::next_key() {
     while (const ScriptStep* step = at(position_)) {
@@ -39,4 +39,4 @@ void ScriptKeys::out_of_keys() {
     std::abort();  // end_session_ exits; never reached
 }
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

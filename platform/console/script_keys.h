@@ -10,7 +10,7 @@
 #include "platform/console/console_backends.h"
 #include "platform/console/key_script.h"
 
-namespace qb::platform::console {
+namespace qb::console {
 
 class ScriptKeys final : public KeySource {
   public:
@@ -41,4 +41,4 @@ class ScriptKeys final : public KeySource {
     EndSession end_session_;
 };
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

@@ -2,8 +2,8 @@
 // records every tone so tests can tell a beep, a buzz and a click apart.
 #pragma once
 
-namespace qb::platform {
+namespace qb::console {
 
 void tone(int frequency, int units);
 
-}  // namespace qb::platform
+}  // namespace qb::console

@@ -11,7 +11,7 @@
 #include "platform/console/key_queue.h"
 #include "platform/console/terminal_display.h"
 
-namespace qb::platform::console {
+namespace qb::console {
 namespace {
 
 class SoundLog final : public SoundSink {
@@ -39,18 +39,18 @@ class SoundLog final : public SoundSink {
 
 class TerminalBell final : public SoundSink {
   public:
-    explicit TerminalBell(BellMode mode) : mode_(mode) {}
+    explicit TerminalBell(platform::BellMode mode) : mode_(mode) {}
 
     void tone(int, int units) override {
-        if (units < kShortestBell || mode_ == BellMode::off) return;
-        if (mode_ == BellMode::bell) return write_to_terminal("\a");
+        if (units < kShortestBell || mode_ == platform::BellMode::off) return;
+        if (mode_ == platform::BellMode::bell) return write_to_terminal("\a");
         write_to_terminal("\x1b[?5h");  // reverse video for a moment
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         write_to_terminal("\x1b[?5l");
     }
 
   private:
-    BellMode mode_;
+    platform::BellMode mode_;
 };
 
 }  // namespace
@@ -60,8 +60,8 @@ std::unique_ptr<SoundSink> make_sound_log(const std::string& path) {
     return std::make_unique<SoundLog>(path);
 }
 
-std::unique_ptr<SoundSink> make_terminal_bell(BellMode mode) {
+std::unique_ptr<SoundSink> make_terminal_bell(platform::BellMode mode) {
     return std::make_unique<TerminalBell>(mode);
 }
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

@@ -10,12 +10,12 @@
 #include "platform/console/console_backends.h"
 #include "platform/platform_config.h"
 
-namespace qb::platform::console {
+namespace qb::console {
 
 inline constexpr int kShortestBell = 10;
 
 // An empty path keeps the tones in memory (take_sounds).
 std::unique_ptr<SoundSink> make_sound_log(const std::string& path);
-std::unique_ptr<SoundSink> make_terminal_bell(BellMode mode);
+std::unique_ptr<SoundSink> make_terminal_bell(platform::BellMode mode);
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

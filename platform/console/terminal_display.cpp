@@ -7,7 +7,7 @@
 
 #include "platform/console/terminal_mode.h"
 
-namespace qb::platform::console {
+namespace qb::console {
 namespace {
 
 struct TerminalSize {
@@ -18,7 +18,7 @@ struct TerminalSize {
 TerminalSize terminal_size() {
     struct winsize size {};
     if (::ioctl(kTerminalOut, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
-        return {kScreenRows, kScreenColumns};
+        return {platform::kScreenRows, platform::kScreenColumns};
     return {size.ws_row, size.ws_col};
 }
 
@@ -49,7 +49,7 @@ void TerminalDisplay::show_too_small(int rows, int columns) {
 void TerminalDisplay::flush() {
     last_flush_ = std::chrono::steady_clock::now();
     const TerminalSize size = terminal_size();
-    if (size.rows < kScreenRows || size.columns < kScreenColumns) {
+    if (size.rows < platform::kScreenRows || size.columns < platform::kScreenColumns) {
         show_too_small(size.rows, size.columns);
         return;
     }
@@ -70,4 +70,4 @@ void TerminalDisplay::touched() {
     if (std::chrono::steady_clock::now() - last_flush_ >= kTouchInterval) flush();
 }
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

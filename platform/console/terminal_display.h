@@ -8,12 +8,12 @@
 #include "platform/console/console_backends.h"
 #include "platform/console/screen_renderer.h"
 
-namespace qb::platform::console {
+namespace qb::console {
 
 class TerminalDisplay final : public DisplayBackend {
   public:
     // REQUIRES: `screen` and `shown` outlive this object (both live in the machine block).
-    TerminalDisplay(const ScreenMemory& screen, ShownScreen& shown, TerminalTraits traits)
+    TerminalDisplay(const platform::ScreenMemory& screen, ShownScreen& shown, TerminalTraits traits)
         : screen_(screen), shown_(shown), traits_(traits) {}
 
     void flush() override;
@@ -26,7 +26,7 @@ class TerminalDisplay final : public DisplayBackend {
   private:
     void show_too_small(int rows, int columns);
 
-    const ScreenMemory& screen_;
+    const platform::ScreenMemory& screen_;
     ShownScreen& shown_;
     TerminalTraits traits_;
     std::string buffer_;
@@ -36,4 +36,4 @@ class TerminalDisplay final : public DisplayBackend {
 // Writes all of `bytes` to the terminal, retrying after signals.
 void write_to_terminal(std::string_view bytes);
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

@@ -8,7 +8,7 @@
 
 #include "platform/console/terminal_mode.h"
 
-namespace qb::platform::console {
+namespace qb::console {
 
 int default_escape_delay_ms() {
     return std::getenv("SSH_CONNECTION") != nullptr ? 100 : 40;
@@ -73,4 +73,4 @@ void TerminalKeys::out_of_keys() {
     std::exit(1);
 }
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

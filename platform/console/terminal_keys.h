@@ -8,7 +8,7 @@
 #include "platform/console/console_backends.h"
 #include "platform/console/key_decoder.h"
 
-namespace qb::platform::console {
+namespace qb::console {
 
 class TerminalKeys final : public KeySource {
   public:
@@ -41,4 +41,4 @@ class TerminalKeys final : public KeySource {
 // The delay after a lone ESC: longer over ssh, where a sequence may arrive in pieces.
 int default_escape_delay_ms();
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

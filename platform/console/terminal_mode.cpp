@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-namespace qb::platform::console {
+namespace qb::console {
 namespace {
 
 // Alternate screen, meta sends escape (xterm's Alt-letters as ESC letter), cleared, cursor off.
@@ -55,4 +55,4 @@ void restore_terminal(ConsoleState& state) {
     state.shown.valid = 0;
 }
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

@@ -5,7 +5,7 @@
 
 #include "platform/console/console_state.h"
 
-namespace qb::platform::console {
+namespace qb::console {
 
 inline constexpr int kTerminalIn = 0;   // the keyboard
 inline constexpr int kTerminalOut = 1;  // the glass
@@ -21,4 +21,4 @@ bool prepare_terminal(ConsoleState& state);
 // Back to the original mode and the normal screen; clears `state.prepared`.
 void restore_terminal(ConsoleState& state);
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

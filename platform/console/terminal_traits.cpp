@@ -8,7 +8,7 @@
 #include <curses.h>
 #include <term.h>
 
-namespace qb::platform::console {
+namespace qb::console {
 
 TerminalTraits detect_terminal_traits(bool monochrome) {
     TerminalTraits traits;
@@ -24,4 +24,4 @@ TerminalTraits detect_terminal_traits(bool monochrome) {
     return traits;
 }
 
-}  // namespace qb::platform::console
+}  // namespace qb::console

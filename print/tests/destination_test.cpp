@@ -46,7 +46,7 @@ TEST_F(DestinationTest, FileNamesAndDirectories) {
         printing::choose_destination("P r i n t   L a b e l :");
         EXPECT_EQ(output().destination, printing::kFile) << c.name;
         EXPECT_EQ(output().device, c.device);
-        EXPECT_EQ(session().printing.output_target, printing::kTargetFile);
+        EXPECT_EQ(platform::session().printing.output_target, printing::kTargetFile);
     }
     EXPECT_NE(row_text(1).find("O u t p u t   D r i v e  /  F i l e n a m e"), std::string::npos);
 }
@@ -81,34 +81,34 @@ TEST_F(DestinationTest, EscBacksOutStepByStep) {
     press({"F", escape(), escape()});
     printing::choose_destination("P r i n t   L a b e l :");
     EXPECT_EQ(output().destination, printing::kCancelled);
-    EXPECT_EQ(session().printing.output_target, printing::kTargetNone);
+    EXPECT_EQ(platform::session().printing.output_target, printing::kTargetNone);
     EXPECT_NE(row_text(1).find("P r i n t   L a b e l :  P r i n t   D e s t i n a t i o n"),
               std::string::npos);
 }
 
 TEST_F(DestinationTest, ScreenSetsThePage) {
-    session().printing.page_length = 10;
-    session().printing.left_margin = 4;
+    platform::session().printing.page_length = 10;
+    platform::session().printing.left_margin = 4;
     press({"s"});
     printing::choose_destination("P r i n t   L a b e l :");
     EXPECT_EQ(output().destination, printing::kScreen);
     EXPECT_EQ(output().device, "SCRN:");
-    EXPECT_EQ(session().printing.page_length, 66);
-    EXPECT_EQ(session().printing.left_margin, 0);
+    EXPECT_EQ(platform::session().printing.page_length, 66);
+    EXPECT_EQ(platform::session().printing.left_margin, 0);
 }
 
 TEST_F(DestinationTest, PrinterLoadsTheDriverAndTheSetupOptions) {
     write("QX.PTB",
           "Matrix 9 pin\r\nLPT2:\r\n27 "
           "64\r\n\r\n\r\n2\r\n\r\n0\r\n\r\n\r\n\r\n\r\n\r\n15\r\n18\r\n3,72,0,0,0,0\r\n0\r\n");
-    session().printer_letter = "B";
+    platform::session().printer_letter = "B";
     press({"P", "y", enter(), "Y", kF10});
     printing::choose_destination("P r i n t   L a b e l :");
     EXPECT_EQ(output().destination, printing::kPrinter);
     EXPECT_EQ(output().device, "LPT2:");
     EXPECT_TRUE(output().single_sheets);
     EXPECT_TRUE(output().compressed);
-    const PrintingState& p = session().printing;
+    const PrintingState& p = platform::session().printing;
     EXPECT_EQ(p.form_feed_kind, 2);
     EXPECT_EQ(p.page_length, 72);
     EXPECT_EQ(p.left_margin, 3);
@@ -116,12 +116,12 @@ TEST_F(DestinationTest, PrinterLoadsTheDriverAndTheSetupOptions) {
 }
 
 TEST_F(DestinationTest, PrinterWithoutDriverKeepsTheDefaults) {
-    session().printing.form_feed_kind = 3;
+    platform::session().printing.form_feed_kind = 3;
     press({"P", escape()});  // Esc on the setup screen cancels
     printing::choose_destination("P r i n t   L a b e l :");
     EXPECT_EQ(output().destination, printing::kCancelled);
-    EXPECT_EQ(session().printing.page_length, 60);
-    EXPECT_EQ(session().printing.form_feed_kind, 1);
+    EXPECT_EQ(platform::session().printing.page_length, 60);
+    EXPECT_EQ(platform::session().printing.form_feed_kind, 1);
 }
 
 TEST_F(DestinationTest, PrinterConfigurationPicksADriverAndRemembersIt) {
@@ -134,8 +134,8 @@ TEST_F(DestinationTest, PrinterConfigurationPicksADriverAndRemembersIt) {
     config.program_dir.assign((folder() / "home").string());
     press({"P", platform::keys::f(9), "C", kF10});
     printing::choose_destination("P r i n t   L a b e l :");
-    EXPECT_EQ(session().printer_letter.str(), "C");
-    EXPECT_EQ(session().printing.printer_name.str(), "Third");
+    EXPECT_EQ(platform::session().printer_letter.str(), "C");
+    EXPECT_EQ(platform::session().printing.printer_name.str(), "Third");
     EXPECT_EQ(output().device, "LPT3:");
     EXPECT_TRUE(std::filesystem::exists(folder() / "home" / "QX.CFG"));
 }

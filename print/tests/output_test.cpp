@@ -20,12 +20,12 @@ class OutputTest : public PrintTest {
         output().destination = printing::kFile;
         output().drive = "C:";
         output().device = "C:\\OUT.LST";
-        session().printing.output_target = printing::kTargetFile;
+        platform::session().printing.output_target = printing::kTargetFile;
     }
     static void to_printer() {
         output().destination = printing::kPrinter;
         output().device = "LPT1:";
-        session().printing.output_target = printing::kTargetScreenOrPrinter;
+        platform::session().printing.output_target = printing::kTargetScreenOrPrinter;
     }
 };
 
@@ -47,7 +47,7 @@ TEST_F(OutputTest, EveryFormFeedKind) {
     for (const Case& c : cases) {
         std::string page_end = c.page_end;
         for (int i = 0; i < c.padding_lines; ++i) page_end += "\r\n";
-        PrintingState& p = session().printing;
+        PrintingState& p = platform::session().printing;
         p = PrintingState{};
         p.form_feed_kind = static_cast<std::int16_t>(c.kind);
         p.page_length = static_cast<std::int16_t>(c.page_length);
@@ -68,12 +68,12 @@ TEST_F(OutputTest, EveryFormFeedKind) {
                                        "two\x1b"
                                        "E")
             << "kind " << c.kind << " length " << c.page_length;
-        EXPECT_EQ(session().printing.output_target, printing::kTargetNone);
+        EXPECT_EQ(platform::session().printing.output_target, printing::kTargetNone);
     }
 }
 
 TEST_F(OutputTest, CompressedPrintSendsItsStringsAroundTheOutput) {
-    PrintingState& p = session().printing;
+    PrintingState& p = platform::session().printing;
     p.init_string = "27 64";
     p.reset_string = "27 69";
     p.compressed_on = "15";
@@ -90,8 +90,8 @@ TEST_F(OutputTest, CompressedPrintSendsItsStringsAroundTheOutput) {
 }
 
 TEST_F(OutputTest, SingleSheetsPauseAtEveryPageEnd) {
-    session().printing.page_length = 3;
-    session().printing.form_feed_kind = 1;
+    platform::session().printing.page_length = 3;
+    platform::session().printing.form_feed_kind = 1;
     to_file();
     output().single_sheets = true;
     ASSERT_TRUE(printing::open_output());
@@ -105,8 +105,8 @@ TEST_F(OutputTest, SingleSheetsPauseAtEveryPageEnd) {
 }
 
 TEST_F(OutputTest, EscAtTheSheetPauseFinishesTheOutputAndLeaves) {
-    session().printing.page_length = 3;
-    session().printing.reset_string = "27 69";
+    platform::session().printing.page_length = 3;
+    platform::session().printing.reset_string = "27 69";
     to_file();
     output().single_sheets = true;
     ASSERT_TRUE(printing::open_output());
@@ -128,9 +128,9 @@ TEST_F(OutputTest, OpeningAMissingFolderCancels) {
 
 TEST_F(OutputTest, PrinterFileTargetReceivesExactlyTheBytes) {
     set_printer_target((folder() / "printer.out").string());
-    session().printing.init_string = "27 64";
-    session().printing.form_feed_kind = 1;
-    session().printing.page_length = 60;
+    platform::session().printing.init_string = "27 64";
+    platform::session().printing.form_feed_kind = 1;
+    platform::session().printing.page_length = 60;
     to_printer();
     ASSERT_TRUE(printing::open_output());
     printing::output_line(std::string("caf\x82 \xc9\xcd\xbb"));
@@ -159,7 +159,7 @@ TEST_F(OutputTest, PrinterCommandThatFailsOnceIsRetried) {
     write("fail_once.sh", "if [ ! -e \"$2\" ]; then : > \"$2\"; exit 1; fi\nexec cat >> \"$1\"\n");
     set_printer_target("|/bin/sh " + (folder() / "fail_once.sh").string() + " " +
                        (folder() / "printer.out").string() + " " + (folder() / "failed").string());
-    session().printing.init_string = "27 64";
+    platform::session().printing.init_string = "27 64";
     to_printer();
     ASSERT_TRUE(printing::open_output());
     for (int i = 0; i < 3; ++i) printing::output_line("line " + std::to_string(i));
@@ -177,7 +177,7 @@ TEST_F(OutputTest, ExitAtTheDeviceErrorGoesToTheMainMenu) {
     printing::output_line("lost");
     press({"E"});
     EXPECT_THROW(printing::finish_output(), ProgramStarted);
-    EXPECT_EQ(session().printing.output_target, printing::kTargetNone);
+    EXPECT_EQ(platform::session().printing.output_target, printing::kTargetNone);
 }
 
 TEST_F(OutputTest, KeyboardCheckPausesAndSingleSteps) {

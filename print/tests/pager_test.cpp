@@ -13,7 +13,7 @@ class PagerTest : public PrintTest {
     static void open_screen() {
         output().destination = printing::kScreen;
         output().device = "SCRN:";
-        session().printing.output_target = printing::kTargetScreenOrPrinter;
+        platform::session().printing.output_target = printing::kTargetScreenOrPrinter;
         ASSERT_TRUE(printing::open_output());
     }
     // Row `row` without its trailing blanks.
@@ -34,8 +34,8 @@ TEST_F(PagerTest, WaitsBeforeUnreadLinesScrollAway) {
 }
 
 TEST_F(PagerTest, FormFeedStartsANewPageAfterAWait) {
-    session().printing.form_feed_kind = 1;
-    session().printing.page_length = 66;
+    platform::session().printing.form_feed_kind = 1;
+    platform::session().printing.page_length = 66;
     open_screen();
     printing::output_line("first page");
     press({"x"});

@@ -23,7 +23,7 @@ void PrintTest::SetUp() {
     config.current_drive = 'C';
     config.printer_target.clear();
     config.printer_utf8 = 0;
-    SessionRecord& s = session();
+    SessionRecord& s = platform::session();
     s.data_drive = "C:";
     s.data_dir = "";
     s.program_drive = "P:";

@@ -57,7 +57,7 @@ std::string row_text(int row) {
 
 [[noreturn]] void fail(const std::string& what) {
     put_row(kFailRow, "FAIL step " + std::to_string(kStep) + ": " + what);
-    qb::platform::end_session(9);
+    qb::console::end_session(9);
 }
 
 void expect(bool ok, const std::string& what) {
@@ -117,8 +117,8 @@ void check_and_mark(qb::SessionRecord& s) {
 }
 
 void finish() {
-    std::string key = qb::platform::read_key();
-    if (key == "q") qb::platform::end_session(0);
+    std::string key = qb::console::read_key();
+    if (key == "q") qb::console::end_session(0);
     if (key == "x") std::abort();
     // A kill leaves the program no chance to put anything right: the launcher must.
     if (key == "k") raise(SIGKILL);
@@ -129,16 +129,16 @@ void finish() {
 }  // namespace
 
 int main() {
-    qb::start_program(("QXTEST" + std::to_string(kStep)).c_str());
-    qb::SessionRecord& s = qb::session();
+    qb::framework::start_program(("QXTEST" + std::to_string(kStep)).c_str());
+    qb::SessionRecord& s = qb::platform::session();
     check_launcher_fields(s);
     check_and_mark(s);
-    std::string key = qb::platform::read_key();
+    std::string key = qb::console::read_key();
     std::string expected(1, static_cast<char>('a' + kStep - 1));
     expect(key == expected, "key " + key);
     put_row(kStep, "step " + std::to_string(kStep) + " key " + key);
     if (kStep == kLastStep) finish();
-    expect(qb::make_program_directory_current() == 0, "program directory");
-    int error = qb::start_program_file("QXTEST" + std::to_string(kStep + 1));
+    expect(qb::framework::make_program_directory_current() == 0, "program directory");
+    int error = qb::framework::start_program_file("QXTEST" + std::to_string(kStep + 1));
     fail("start of the next step: error " + std::to_string(error));
 }

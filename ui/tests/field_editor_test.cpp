@@ -21,14 +21,15 @@ std::vector<std::string> typed(std::string_view text) {
 
 class FieldEditorTest : public ToolkitTest {
   protected:
-    FieldEditResult edit(FieldEdit field, std::vector<std::string> keys_pressed) {
+    ui::FieldEditResult edit(ui::FieldEdit field, std::vector<std::string> keys_pressed) {
         field.row = 5;
         field.column = 10;
         press(std::move(keys_pressed));
-        return edit_field(screen_fields(), field);
+        return ui::edit_field(ui::screen_fields(), field);
     }
-    static FieldEdit field(int length, int width, std::string_view initial = {}, int cursor = 0) {
-        FieldEdit f;
+    static ui::FieldEdit field(int length, int width, std::string_view initial = {},
+                               int cursor = 0) {
+        ui::FieldEdit f;
         f.length = length;
         f.width = width;
         f.initial = initial;
@@ -38,11 +39,11 @@ class FieldEditorTest : public ToolkitTest {
 };
 
 TEST_F(FieldEditorTest, DateTemplateEntersItsSlashesByItself) {
-    FieldEdit date = field(10, 10);
+    ui::FieldEdit date = field(10, 10);
     date.field_template = "  /  /    ";
     std::vector<std::string> keys_pressed = typed("12311987");
     keys_pressed.push_back(enter());
-    FieldEditResult result = edit(date, keys_pressed);
+    ui::FieldEditResult result = edit(date, keys_pressed);
     EXPECT_EQ(result.text, "12/31/1987");
     EXPECT_EQ(result.key, enter());
     EXPECT_EQ(text_at(5, 10, 10), "12/31/1987");
@@ -50,9 +51,9 @@ TEST_F(FieldEditorTest, DateTemplateEntersItsSlashesByItself) {
 }
 
 TEST_F(FieldEditorTest, EmptyDateFieldShowsItsTemplateAndTheCursorSkipsSlashes) {
-    FieldEdit date = field(10, 10);
+    ui::FieldEdit date = field(10, 10);
     date.field_template = "__/__/____";
-    FieldEditResult result = edit(date, {"1", "2", ext(keys::kScanF1 + 9)});
+    ui::FieldEditResult result = edit(date, {"1", "2", ext(keys::kScanF1 + 9)});
     EXPECT_EQ(result.text, "12/");
     EXPECT_EQ(result.cursor, 3);
     EXPECT_EQ(result.key, keys::f(10));
@@ -134,7 +135,8 @@ TEST_F(FieldEditorTest, TypingCases) {
     for (const Case& c : cases) {
         std::vector<std::string> keys_pressed = c.keys;
         keys_pressed.push_back(enter());
-        FieldEditResult result = edit(field(c.length, c.length, c.initial, c.cursor), keys_pressed);
+        ui::FieldEditResult result =
+            edit(field(c.length, c.length, c.initial, c.cursor), keys_pressed);
         EXPECT_EQ(result.text, c.text) << c.name;
         EXPECT_EQ(sounds().size(), static_cast<std::size_t>(c.clicks)) << c.name;
     }
@@ -203,35 +205,35 @@ TEST_F(FieldEditorTest, EditingOverLiterals) {
          3},
     };
     for (const Case& c : cases) {
-        FieldEdit f =
+        ui::FieldEdit f =
             field(static_cast<int>(std::string_view(c.field_template).size()),
                   static_cast<int>(std::string_view(c.field_template).size()), c.initial, c.cursor);
         f.field_template = c.field_template;
         std::vector<std::string> keys_pressed = c.keys;
         keys_pressed.push_back(enter());
-        FieldEditResult result = edit(f, keys_pressed);
+        ui::FieldEditResult result = edit(f, keys_pressed);
         EXPECT_EQ(result.text, c.text) << c.name;
         EXPECT_EQ(result.cursor, c.exit_cursor) << c.name;
     }
 }
 
 TEST_F(FieldEditorTest, FieldRunsOnPastColumnEightyAndTheCursorFollows) {
-    FieldEdit f = field(10, 10);
+    ui::FieldEdit f = field(10, 10);
     f.row = 5;
     f.column = 75;
     std::vector<std::string> keys_pressed = typed("abcdefg");
     keys_pressed.push_back(enter());
     press(keys_pressed);
-    edit_field(screen_fields(), f);
+    ui::edit_field(ui::screen_fields(), f);
     EXPECT_EQ(text_at(5, 75, 6), "abcdef");
     EXPECT_EQ(text_at(6, 1, 5), "g___ ");
-    EXPECT_EQ(cursor_row(), 6);
-    EXPECT_EQ(cursor_column(), 2);
+    EXPECT_EQ(ui::cursor_row(), 6);
+    EXPECT_EQ(ui::cursor_column(), 2);
 }
 
 TEST_F(FieldEditorTest, TheClickIgnoresBeepMode) {
-    session().beep_mode = 0;
-    FieldEditResult result = edit(field(3, 3, "abc", 2), {"z", enter()});
+    platform::session().beep_mode = 0;
+    ui::FieldEditResult result = edit(field(3, 3, "abc", 2), {"z", enter()});
     EXPECT_EQ(result.text, "abz");
     EXPECT_EQ(sounds(), (std::vector<std::string>{"4000 5"}));
 }
@@ -259,7 +261,7 @@ TEST_F(FieldEditorTest, ExitKeysComeBackToTheCaller) {
     for (const Case& c : cases) {
         std::vector<std::string> keys_pressed = c.keys;
         if (c.exit_key.empty()) keys_pressed.push_back(enter());
-        FieldEditResult result = edit(field(6, 6, c.initial, c.cursor), keys_pressed);
+        ui::FieldEditResult result = edit(field(6, 6, c.initial, c.cursor), keys_pressed);
         EXPECT_EQ(result.key, c.exit_key.empty() ? enter() : c.exit_key);
         EXPECT_EQ(result.cursor, c.exit_cursor);
         EXPECT_EQ(result.text, "abc");
@@ -267,24 +269,24 @@ TEST_F(FieldEditorTest, ExitKeysComeBackToTheCaller) {
 }
 
 TEST_F(FieldEditorTest, RightAtTheLastPositionOfAFullFieldExits) {
-    FieldEditResult result = edit(field(3, 3, "abc", 2), {ext(keys::kScanRight)});
+    ui::FieldEditResult result = edit(field(3, 3, "abc", 2), {ext(keys::kScanRight)});
     EXPECT_EQ(result.key, ext(keys::kScanRight));
     EXPECT_EQ(result.cursor, 2);
 }
 
 TEST_F(FieldEditorTest, ScrollModeShowsAWindowOfTheText) {
-    FieldEdit wide = field(64, 20);
+    ui::FieldEdit wide = field(64, 20);
     wide.scroll = true;
     std::string text;
     for (int k = 0; k < 30; ++k) text.push_back(static_cast<char>('A' + k % 26));
     std::vector<std::string> keys_pressed = typed(text);
     keys_pressed.push_back(ext(keys::kScanF1));
-    FieldEditResult result = edit(wide, keys_pressed);
+    ui::FieldEditResult result = edit(wide, keys_pressed);
     EXPECT_EQ(result.text, text);
     // The cursor sits after the 30th character: positions 11..30 are shown.
     EXPECT_EQ(text_at(5, 10, 20), text.substr(11) + "_");
     EXPECT_EQ(text_at(5, 30, 1), " ");  // nothing beyond the window
-    EXPECT_EQ(cursor_column(), 10 + 19);
+    EXPECT_EQ(ui::cursor_column(), 10 + 19);
 
     std::string full(64, 'x');
     full[63] = 'Z';
@@ -292,33 +294,33 @@ TEST_F(FieldEditorTest, ScrollModeShowsAWindowOfTheText) {
     wide.cursor = 1;
     result = edit(wide, {ext(keys::kScanHome), ext(keys::kScanEnd), ext(keys::kScanF1)});
     EXPECT_EQ(text_at(5, 10, 20), full.substr(44));
-    EXPECT_EQ(cursor_column(), 10 + 19);
+    EXPECT_EQ(ui::cursor_column(), 10 + 19);
     EXPECT_EQ(result.cursor, 63);
 }
 
 TEST_F(FieldEditorTest, ScrollWindowIsNeverWiderThanTheField) {
-    FieldEdit narrow = field(4, 10, "ab", 1);
+    ui::FieldEdit narrow = field(4, 10, "ab", 1);
     narrow.scroll = true;
-    scr_write(screen_fields(), 5, 10, 7, 0, "##########");
+    ui::scr_write(ui::screen_fields(), 5, 10, 7, 0, "##########");
     edit(narrow, {enter()});
     EXPECT_EQ(text_at(5, 10, 10), "ab__######");
 }
 
 TEST_F(FieldEditorTest, NarrowWidthLaysTheFieldOverRows) {
-    FieldEdit tall = field(6, 3, "abcde", 1);
+    ui::FieldEdit tall = field(6, 3, "abcde", 1);
     edit(tall, {ext(keys::kScanEnd), enter()});
     EXPECT_EQ(text_at(5, 10, 3), "abc");
     EXPECT_EQ(text_at(6, 10, 3), "de_");
-    EXPECT_EQ(cursor_row(), 6);
-    EXPECT_EQ(cursor_column(), 12);
+    EXPECT_EQ(ui::cursor_row(), 6);
+    EXPECT_EQ(ui::cursor_column(), 12);
 }
 
 TEST_F(FieldEditorTest, CursorShapeFollowsInsertModeAndIsHiddenAfter) {
-    FieldEdit f = field(5, 5, "ab", 1);
+    ui::FieldEdit f = field(5, 5, "ab", 1);
     f.row = 5;
     f.column = 10;
     press({ext(keys::kScanInsert), enter()});
-    edit_field(screen_fields(), f);
+    ui::edit_field(ui::screen_fields(), f);
     EXPECT_EQ(platform::screen_memory().cursor_shape, platform::CursorShape::hidden);
 }
 

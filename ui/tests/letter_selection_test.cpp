@@ -27,16 +27,16 @@ class LetterSelectionTest : public ToolkitTest {
   protected:
     void SetUp() override {
         ToolkitTest::SetUp();
-        set_main_menu_return(&leave);
+        ui::set_main_menu_return(&leave);
         root_ = map_test_drive("qb-letters");
-        SessionRecord& s = session();
+        SessionRecord& s = platform::session();
         s.data_drive = "C:";
         s.data_dir = "\\";
         s.database.name = "CUST";
     }
     void TearDown() override {
         fs::remove_all(root_);
-        set_main_menu_return(nullptr);
+        ui::set_main_menu_return(nullptr);
         ToolkitTest::TearDown();
     }
     void definition(char letter, const std::string& text) const {
@@ -45,8 +45,8 @@ class LetterSelectionTest : public ToolkitTest {
     bool exists(char letter) const {
         return fs::exists(root_ / ("CUST.SR" + std::string(1, letter)));
     }
-    static LetterSelection searches(bool select_only) {
-        LetterSelection s;
+    static ui::LetterSelection searches(bool select_only) {
+        ui::LetterSelection s;
         s.file_kind = "SR";
         s.noun = "Search";
         s.verb = select_only ? "Select" : "Create/Edit";
@@ -54,7 +54,7 @@ class LetterSelectionTest : public ToolkitTest {
         s.select_only = select_only;
         return s;
     }
-    static std::string row(int n) { return trim_trailing(row_text(n)); }
+    static std::string row(int n) { return ui::trim_trailing(row_text(n)); }
 
     fs::path root_;
 };
@@ -62,7 +62,7 @@ class LetterSelectionTest : public ToolkitTest {
 TEST_F(LetterSelectionTest, SeventeenDefinitionsTakeTwoPages) {
     for (char c = 'A'; c <= 'Q'; ++c) definition(c, std::string("Search ") + c + "\r\n 0 \r\n");
     press({ext(keys::kScanPageDown), ext(keys::kScanPageUp), escape()});
-    EXPECT_EQ(select_letter(searches(false)).result, kLetterEscape);
+    EXPECT_EQ(ui::select_letter(searches(false)).result, ui::kLetterEscape);
     EXPECT_EQ(row(4), "         A..       Search A");
     EXPECT_EQ(row(19), "         P..       Search P");
     EXPECT_EQ(row(25), "PgDnMore");
@@ -70,7 +70,7 @@ TEST_F(LetterSelectionTest, SeventeenDefinitionsTakeTwoPages) {
     EXPECT_NE(row_text(21).find("Create/Edit Search  [A-Z]"), std::string::npos);
 
     press({ext(keys::kScanPageDown), escape()});
-    select_letter(searches(true));
+    ui::select_letter(searches(true));
     EXPECT_EQ(row(4), "         Q..       Search Q");
     EXPECT_EQ(row(5), "");
     EXPECT_EQ(row(25), "PgUpMore");
@@ -89,24 +89,24 @@ TEST_F(LetterSelectionTest, KeysChooseExistingNewOrDefault) {
         char letter;
         int beeps;
     } cases[] = {
-        {"listed letter", false, false, {"b"}, kLetterExisting, 'B', 0},
-        {"unused letter creates", false, false, {"q"}, kLetterNew, 'Q', 0},
+        {"listed letter", false, false, {"b"}, ui::kLetterExisting, 'B', 0},
+        {"unused letter creates", false, false, {"q"}, ui::kLetterNew, 'Q', 0},
         {"unused letter refused when select only",
          true,
          false,
          {"q", "D"},
-         kLetterExisting,
+         ui::kLetterExisting,
          'D',
          1},
-        {"other keys beep", false, false, {"1", keys::f(9), escape()}, kLetterEscape, 0, 2},
-        {"F9 default", true, true, {keys::f(9)}, kLetterDefault, 0, 0},
+        {"other keys beep", false, false, {"1", keys::f(9), escape()}, ui::kLetterEscape, 0, 2},
+        {"F9 default", true, true, {keys::f(9)}, ui::kLetterDefault, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        LetterSelection s = searches(c.select_only);
+        ui::LetterSelection s = searches(c.select_only);
         s.default_allowed = c.default_allowed;
         press(c.keys);
-        const LetterChoice choice = select_letter(s);
+        const ui::LetterChoice choice = select_letter(s);
         EXPECT_EQ(choice.result, c.result);
         EXPECT_EQ(choice.letter, c.letter);
         EXPECT_EQ(static_cast<int>(sounds().size()), c.beeps);
@@ -115,49 +115,49 @@ TEST_F(LetterSelectionTest, KeysChooseExistingNewOrDefault) {
 }
 
 TEST_F(LetterSelectionTest, WithoutDefinitions) {
-    session().keys.main_menu = ext(keys::kScanAltF10);
+    platform::session().keys.main_menu = ext(keys::kScanAltF10);
     // Select-only callers get -2 without any screen.
     const std::string before = row_text(1);
-    EXPECT_EQ(select_letter(searches(true)).result, kLetterNoDefinitions);
+    EXPECT_EQ(ui::select_letter(searches(true)).result, ui::kLetterNoDefinitions);
     EXPECT_EQ(row_text(1), before);
 
     press({enter()});
-    LetterChoice choice = select_letter(searches(false));
-    EXPECT_EQ(choice.result, kLetterNew);
+    ui::LetterChoice choice = ui::select_letter(searches(false));
+    EXPECT_EQ(choice.result, ui::kLetterNew);
     EXPECT_EQ(choice.letter, 'A');
     EXPECT_EQ(row(6), "Enter Search to create [A-Z] :  A");
     EXPECT_EQ(row(24), "Press a letter between A and Z to identify the Search");
 
     press({"7", enter(), "m", enter()});
-    choice = select_letter(searches(false));
+    choice = ui::select_letter(searches(false));
     EXPECT_EQ(choice.letter, 'M');
     EXPECT_EQ(sounds().size(), 1u);
 
     press({escape()});
-    EXPECT_EQ(select_letter(searches(false)).result, kLetterEscape);
+    EXPECT_EQ(ui::select_letter(searches(false)).result, ui::kLetterEscape);
 }
 
 TEST_F(LetterSelectionTest, EraseAsksAndDeletesOnlyOnYes) {
     definition('C', "Old customers\r\n");
     press({"c", "N"});
-    erase_letter(searches(false));
+    ui::erase_letter(searches(false));
     EXPECT_TRUE(exists('C'));
     EXPECT_NE(row_text(24).find("Once Search C is erased, it is gone forever!   Are you sure "),
               std::string::npos);
     press({"x", "c", "y"});
-    erase_letter(searches(false));
+    ui::erase_letter(searches(false));
     EXPECT_FALSE(exists('C'));
     EXPECT_NE(row_text(21).find("Erase Search  [A-Z]"), std::string::npos);
 
     press({enter()});
-    erase_letter(searches(false));
+    ui::erase_letter(searches(false));
     EXPECT_EQ(row(6), "No Search files found!");
 }
 
 TEST_F(LetterSelectionTest, MainMenuKeyLeaves) {
     definition('A', "One\r\n");
     press({main_menu_key()});
-    EXPECT_THROW(select_letter(searches(false)), LeftForMainMenu);
+    EXPECT_THROW(ui::select_letter(searches(false)), LeftForMainMenu);
 }
 
 }  // namespace

@@ -15,26 +15,26 @@ namespace keys = platform::keys;
 class MenuTest : public ToolkitTest {
   protected:
     // Three letter items at rows 8-10, column 10, as the caller draws them.
-    MenuSpec letter_menu() {
-        MenuSpec spec;
+    ui::MenuSpec letter_menu() {
+        ui::MenuSpec spec;
         spec.first_row = 8;
         spec.first_column = 10;
         spec.items_per_column = 3;
         spec.item_count = 3;
         spec.letters = "VBQ";
         spec.bar_width = 6;
-        spec.flags = kMenuLetters | kMenuBarWidth;
+        spec.flags = ui::kMenuLetters | ui::kMenuBarWidth;
         spec.help_lines = {"View records", "Browse records", "Leave"};
         const char* labels[] = {"View", "Browse", "Quit"};
         for (int k = 0; k < 3; ++k) {
-            scr_write_initial(screen_fields(), 8 + k, 10, 7, 0, 15, 0, labels[k]);
+            ui::scr_write_initial(ui::screen_fields(), 8 + k, 10, 7, 0, 15, 0, labels[k]);
         }
         return spec;
     }
 
     // Five numbered items in two columns of three: rows 5-7 at columns 10 and 40.
-    static MenuSpec numbered_menu(std::uint16_t flags) {
-        MenuSpec spec;
+    static ui::MenuSpec numbered_menu(std::uint16_t flags) {
+        ui::MenuSpec spec;
         spec.first_row = 5;
         spec.first_column = 10;
         spec.column_step = 30;
@@ -49,9 +49,9 @@ class MenuTest : public ToolkitTest {
 
 TEST_F(MenuTest, LetterMenuChoosesByLetterInEitherCase) {
     for (const char* key : {"b", "B"}) {
-        MenuSpec spec = letter_menu();
+        ui::MenuSpec spec = letter_menu();
         press({"x", key});  // x is no selection letter: ignored
-        MenuResult result = run_menu(spec);
+        ui::MenuResult result = run_menu(spec);
         EXPECT_EQ(result.choice, "B") << key;
         EXPECT_EQ(result.choice_number, 2);
         EXPECT_EQ(result.selection, 1);
@@ -61,9 +61,9 @@ TEST_F(MenuTest, LetterMenuChoosesByLetterInEitherCase) {
 }
 
 TEST_F(MenuTest, LetterMenuMovesTheBarAndShowsTheHelpLine) {
-    MenuSpec spec = letter_menu();
+    ui::MenuSpec spec = letter_menu();
     press({ext(keys::kScanDown), escape()});
-    MenuResult result = run_menu(spec);
+    ui::MenuResult result = run_menu(spec);
     EXPECT_TRUE(result.choice.empty());
     EXPECT_EQ(result.selection, 1);
     EXPECT_EQ(attr_at(9, 10), bar());
@@ -77,7 +77,7 @@ TEST_F(MenuTest, LetterMenuMovesTheBarAndShowsTheHelpLine) {
 // Enter and F10 choose the item under the bar, as its letter would; the five-step key (Tab on a
 // terminal) moves five steps, clamped to the last item and wrapping from there to the first.
 TEST_F(MenuTest, EnterAndF10ChooseTheBarredItemInALetterMenu) {
-    const std::string five = session().keys.five_forward.str();
+    const std::string five = platform::session().keys.five_forward.str();
     struct Case {
         std::vector<std::string> keys;
         const char* choice;
@@ -91,10 +91,10 @@ TEST_F(MenuTest, EnterAndF10ChooseTheBarredItemInALetterMenu) {
         {{"x", "q"}, "Q", 3},  // letters still choose at once
     };
     for (const Case& c : cases) {
-        MenuSpec spec = letter_menu();
-        spec.flags |= kMenuFunctionKeysEnd;
+        ui::MenuSpec spec = letter_menu();
+        spec.flags |= ui::kMenuFunctionKeysEnd;
         press(c.keys);
-        MenuResult result = run_menu(spec);
+        ui::MenuResult result = run_menu(spec);
         EXPECT_EQ(result.choice, c.choice) << c.keys.size();
         EXPECT_EQ(result.choice_number, c.number);
         EXPECT_EQ(result.selection, c.number - 1);
@@ -102,9 +102,9 @@ TEST_F(MenuTest, EnterAndF10ChooseTheBarredItemInALetterMenu) {
 }
 
 TEST_F(MenuTest, DigitsAreNoInputWithoutTheLetterFlag) {
-    MenuSpec spec = numbered_menu(0);
+    ui::MenuSpec spec = numbered_menu(0);
     press({"2", "b", enter()});
-    MenuResult result = run_menu(spec);
+    ui::MenuResult result = run_menu(spec);
     EXPECT_EQ(result.choice, " 1");
     EXPECT_EQ(result.choice_number, 1);
 }
@@ -126,12 +126,12 @@ TEST_F(MenuTest, NavigationWrapsAndStepsByFive) {
         {1, {ext(keys::kScanRight)}, 1},  // no column movement without flag 2
     };
     for (const Case& c : cases) {
-        MenuSpec spec = numbered_menu(kMenuKeepSelection);
+        ui::MenuSpec spec = numbered_menu(ui::kMenuKeepSelection);
         spec.selection = c.start;
         std::vector<std::string> keys_pressed = c.moves;
         keys_pressed.push_back(enter());
         press(keys_pressed);
-        MenuResult result = run_menu(spec);
+        ui::MenuResult result = run_menu(spec);
         EXPECT_EQ(result.selection, c.selection) << "from " << c.start;
         EXPECT_EQ(result.choice, " " + std::to_string(c.selection + 1));
     }
@@ -153,10 +153,10 @@ TEST_F(MenuTest, TwoColumnsMoveBySameRowOnlyWhereAnItemIs) {
         {2, ext(keys::kScanCtrlRight), 2},
     };
     for (const Case& c : cases) {
-        MenuSpec spec = numbered_menu(kMenuColumns | kMenuKeepSelection);
+        ui::MenuSpec spec = numbered_menu(ui::kMenuColumns | ui::kMenuKeepSelection);
         spec.selection = c.start;
         press({c.key, escape()});
-        EXPECT_EQ(run_menu(spec).selection, c.selection) << "from " << c.start;
+        EXPECT_EQ(ui::run_menu(spec).selection, c.selection) << "from " << c.start;
     }
 }
 
@@ -172,25 +172,27 @@ TEST_F(MenuTest, RowListColumnsMoveToTheFirstItemNotAboveTheRow) {
         {3, ext(keys::kScanCtrlLeft), 0},  // jump keys act as Left/Right
     };
     for (const Case& c : cases) {
-        MenuSpec spec = numbered_menu(kMenuColumns | kMenuRowList | kMenuKeepSelection);
+        ui::MenuSpec spec =
+            numbered_menu(ui::kMenuColumns | ui::kMenuRowList | ui::kMenuKeepSelection);
         spec.row_list = "\x08\x09\x0C\x08\x0A";
         spec.selection = c.start;
         press({c.key, escape()});
-        MenuResult result = run_menu(spec);
+        ui::MenuResult result = run_menu(spec);
         EXPECT_EQ(result.selection, c.selection) << "from " << c.start;
     }
-    MenuSpec spec = numbered_menu(kMenuColumns | kMenuRowList | kMenuKeepSelection);
+    ui::MenuSpec spec = numbered_menu(ui::kMenuColumns | ui::kMenuRowList | ui::kMenuKeepSelection);
     spec.row_list = "\x08\x09\x0C\x08\x0A";
     spec.selection = 2;
     press({escape()});
-    run_menu(spec);
+    ui::run_menu(spec);
     EXPECT_EQ(attr_at(12, 10), bar());
 }
 
 TEST_F(MenuTest, RowListPutsEveryItemAfterTheFirstColumnInTheSecond) {
     // Three items in the first column, four in the second (the main menu has 8 and 9).
     auto spec_from = [](int selection) {
-        MenuSpec spec = numbered_menu(kMenuColumns | kMenuRowList | kMenuKeepSelection);
+        ui::MenuSpec spec =
+            numbered_menu(ui::kMenuColumns | ui::kMenuRowList | ui::kMenuKeepSelection);
         spec.item_count = 7;
         spec.row_list = "\x08\x09\x0C\x08\x09\x0A\x0C";
         spec.selection = selection;
@@ -210,25 +212,26 @@ TEST_F(MenuTest, RowListPutsEveryItemAfterTheFirstColumnInTheSecond) {
         {1, {ext(keys::kScanCtrlRight)}, 4, 9, 40},
     };
     for (const Case& c : cases) {
-        MenuSpec spec = spec_from(c.start);
+        ui::MenuSpec spec = spec_from(c.start);
         std::vector<std::string> keys_pressed = c.keys;
         keys_pressed.push_back(escape());
         press(keys_pressed);
-        MenuResult result = run_menu(spec);
+        ui::MenuResult result = run_menu(spec);
         EXPECT_EQ(result.selection, c.selection) << "from " << c.start;
         EXPECT_EQ(attr_at(c.bar_row, c.bar_column), bar()) << "from " << c.start;
-        scr_fill(screen_fields(), 1, 1, 7, 0, 80 * 25);
+        ui::scr_fill(ui::screen_fields(), 1, 1, 7, 0, 80 * 25);
     }
 }
 
 TEST_F(MenuTest, FreeAnswerReturnsTheTypedLetter) {
-    MenuSpec spec = numbered_menu(kMenuFreeAnswer | kMenuInputPosition | kMenuKeepPrompt);
+    ui::MenuSpec spec =
+        numbered_menu(ui::kMenuFreeAnswer | ui::kMenuInputPosition | ui::kMenuKeepPrompt);
     spec.input_row = 20;
     spec.input_column = 5;
     spec.prompt = "Choice: ";
     press({"c"});
     press({enter()});
-    MenuResult result = run_menu(spec);
+    ui::MenuResult result = run_menu(spec);
     EXPECT_EQ(result.choice, "C");
     EXPECT_EQ(result.choice_number, 0);
     EXPECT_EQ(text_at(20, 5, 10),
@@ -255,42 +258,42 @@ TEST_F(MenuTest, TypedAnswerKeys) {
         {"a letter after moving", {ext(keys::kScanDown), "d", enter()}, "D", 0, 1},
     };
     for (const Case& c : cases) {
-        MenuSpec spec = numbered_menu(kMenuFreeAnswer | kMenuFunctionKeysEnd);
+        ui::MenuSpec spec = numbered_menu(ui::kMenuFreeAnswer | ui::kMenuFunctionKeysEnd);
         press(c.keys);
-        MenuResult result = run_menu(spec);
+        ui::MenuResult result = run_menu(spec);
         EXPECT_EQ(result.choice, c.choice) << c.name;
         EXPECT_EQ(result.choice_number, c.choice_number) << c.name;
         EXPECT_EQ(result.selection, c.selection) << c.name;
         EXPECT_EQ(result.key, c.keys.back()) << c.name;
     }
-    MenuSpec spec = numbered_menu(kMenuFreeAnswer);
+    ui::MenuSpec spec = numbered_menu(ui::kMenuFreeAnswer);
     press({"c", "\b", escape()});
-    run_menu(spec);
+    ui::run_menu(spec);
     EXPECT_EQ(text_at(21, 25, 2), "\xDD ");  // the marker stays, the answer is gone
     EXPECT_EQ(attr_at(21, 26), bar());
 }
 
 TEST_F(MenuTest, LetterMenuEndsOnPageKeysWithFlagOne) {
-    MenuSpec spec = letter_menu();
-    spec.flags |= kMenuFunctionKeysEnd;
+    ui::MenuSpec spec = letter_menu();
+    spec.flags |= ui::kMenuFunctionKeysEnd;
     press({ext(keys::kScanPageDown)});
-    MenuResult result = run_menu(spec);
+    ui::MenuResult result = run_menu(spec);
     EXPECT_TRUE(result.choice.empty());
     EXPECT_EQ(result.key, ext(keys::kScanPageDown));
     spec = letter_menu();  // without flag 1 the page keys are ignored
     press({ext(keys::kScanPageDown), "v"});
-    EXPECT_EQ(run_menu(spec).choice, "V");
+    EXPECT_EQ(ui::run_menu(spec).choice, "V");
 }
 
 TEST_F(MenuTest, FreeAnswerEnterWithoutTypingChoosesTheItemAndEscapeClearsNothing) {
-    MenuSpec spec = numbered_menu(kMenuFreeAnswer);
+    ui::MenuSpec spec = numbered_menu(ui::kMenuFreeAnswer);
     press({ext(keys::kScanDown), enter()});
-    MenuResult result = run_menu(spec);
+    ui::MenuResult result = run_menu(spec);
     EXPECT_EQ(result.choice, " 2");
     EXPECT_EQ(result.choice_number, 2);
-    spec = numbered_menu(kMenuFreeAnswer);
+    spec = numbered_menu(ui::kMenuFreeAnswer);
     press({"x", escape()});
-    result = run_menu(spec);
+    result = ui::run_menu(spec);
     EXPECT_TRUE(result.choice.empty());
     EXPECT_EQ(result.choice_number, 0);
 }
@@ -298,39 +301,39 @@ TEST_F(MenuTest, FreeAnswerEnterWithoutTypingChoosesTheItemAndEscapeClearsNothin
 TEST_F(MenuTest, FunctionAndPageKeysEndWithFlagOne) {
     for (std::string key :
          {keys::f(1), keys::f(5), keys::f(10), ext(keys::kScanPageUp), ext(keys::kScanPageDown)}) {
-        MenuSpec spec = numbered_menu(kMenuFunctionKeysEnd | kMenuKeepSelection);
+        ui::MenuSpec spec = numbered_menu(ui::kMenuFunctionKeysEnd | ui::kMenuKeepSelection);
         spec.selection = 2;
         press({key});
-        MenuResult result = run_menu(spec);
+        ui::MenuResult result = run_menu(spec);
         EXPECT_TRUE(result.choice.empty());
         EXPECT_EQ(result.choice_number, 0);
         EXPECT_EQ(result.key, key);
         EXPECT_EQ(result.selection, 2);
     }
-    MenuSpec spec = numbered_menu(0);  // without flag 1 they are ignored
+    ui::MenuSpec spec = numbered_menu(0);  // without flag 1 they are ignored
     press({keys::f(5), ext(keys::kScanPageDown), enter()});
-    EXPECT_EQ(run_menu(spec).choice_number, 1);
+    EXPECT_EQ(ui::run_menu(spec).choice_number, 1);
 }
 
 TEST_F(MenuTest, FlagOneTwentyEightEndsOnAnyLetter) {
-    MenuSpec spec = numbered_menu(kMenuLetterEnds);
+    ui::MenuSpec spec = numbered_menu(ui::kMenuLetterEnds);
     press({"5", "m"});
-    MenuResult result = run_menu(spec);
+    ui::MenuResult result = run_menu(spec);
     EXPECT_TRUE(result.choice.empty());
     EXPECT_EQ(result.choice_number, 0);
     EXPECT_EQ(result.key, "m");
 }
 
 TEST_F(MenuTest, HelpLineFollowsHelpModeAndFlagSixtyFour) {
-    MenuSpec spec = numbered_menu(kMenuLetterEnds);
+    ui::MenuSpec spec = numbered_menu(ui::kMenuLetterEnds);
     spec.help_lines = {"first", "second", "third", "fourth", "fifth"};
-    scr_write(screen_fields(), 25, 1, 7, 0, "legend");
+    ui::scr_write(ui::screen_fields(), 25, 1, 7, 0, "legend");
     press({escape()});
-    run_menu(spec);
+    ui::run_menu(spec);
     EXPECT_EQ(text_at(24, 1, 5), "first");
     EXPECT_EQ(text_at(25, 1, 6), "      ");  // flag 128 clears row 25 too
-    scr_fill(screen_fields(), 24, 1, 7, 0, 80);
-    spec = numbered_menu(kMenuNoHelpLine);
+    ui::scr_fill(ui::screen_fields(), 24, 1, 7, 0, 80);
+    spec = numbered_menu(ui::kMenuNoHelpLine);
     spec.help_lines = {"first"};
     press({escape()});
     run_menu(spec);
@@ -338,12 +341,12 @@ TEST_F(MenuTest, HelpLineFollowsHelpModeAndFlagSixtyFour) {
 }
 
 TEST_F(MenuTest, WithoutAnExplicitWidthTheBarGrowsWithTenItems) {
-    MenuSpec spec;
+    ui::MenuSpec spec;
     spec.first_row = 3;
     spec.first_column = 1;
     spec.item_count = 10;
     press({escape()});
-    run_menu(spec);
+    ui::run_menu(spec);
     EXPECT_EQ(attr_at(3, 4), bar());
     EXPECT_NE(attr_at(3, 5), bar());
 }

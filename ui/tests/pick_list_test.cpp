@@ -17,12 +17,12 @@ class PickListTest : public ToolkitTest {
         return lines;
     }
     // A box of four visible lines at rows 2-7, columns 5-16.
-    static PickWindow small_window() { return PickWindow{2, 5, 6, 12, 10, 1}; }
+    static ui::PickWindow small_window() { return ui::PickWindow{2, 5, 6, 12, 10, 1}; }
 };
 
 TEST_F(PickListTest, BoxHasDoubleTopAndBottomAndSingleSides) {
     press({escape()});
-    EXPECT_EQ(pick_from_list(numbered(3), small_window()), 0);
+    EXPECT_EQ(ui::pick_from_list(numbered(3), small_window()), 0);
     EXPECT_EQ(text_at(2, 5, 12), "\xD5" + std::string(10, '\xCD') + "\xB8");
     EXPECT_EQ(text_at(7, 5, 12), "\xD4" + std::string(10, '\xCD') + "\xBE");
     EXPECT_EQ(text_at(3, 5, 12), "\xB3line 1    \xB3");
@@ -50,30 +50,31 @@ TEST_F(PickListTest, KeysMoveTheCurrentLine) {
     };
     for (const Case& c : cases) {
         press(c.keys);
-        EXPECT_EQ(pick_from_list(numbered(10), small_window()), c.chosen);
+        EXPECT_EQ(ui::pick_from_list(numbered(10), small_window()), c.chosen);
     }
 }
 
 TEST_F(PickListTest, WindowScrollsOverTheCurrentLine) {
     press({ext(keys::kScanEnd), escape()});
-    pick_from_list(numbered(10), small_window());
+    ui::pick_from_list(numbered(10), small_window());
     EXPECT_EQ(text_at(3, 6, 10), "line 7    ");
     EXPECT_EQ(text_at(6, 6, 10), "line 10   ");
     EXPECT_EQ(attr_at(6, 6), attr_of(ColourPair{0, kBarColour}));
 }
 
 TEST_F(PickListTest, WindowsOffTheScreenFallBack) {
-    for (PickWindow bad : {PickWindow{20, 5, 10, 12, 10, 1}, PickWindow{2, 75, 5, 12, 10, 1},
-                           PickWindow{0, 5, 5, 12, 10, 1}, PickWindow{2, 5, 2, 12, 10, 1}}) {
-        PickWindow fitted = fitted_window(bad);
+    for (ui::PickWindow bad :
+         {ui::PickWindow{20, 5, 10, 12, 10, 1}, ui::PickWindow{2, 75, 5, 12, 10, 1},
+          ui::PickWindow{0, 5, 5, 12, 10, 1}, ui::PickWindow{2, 5, 2, 12, 10, 1}}) {
+        ui::PickWindow fitted = fitted_window(bad);
         EXPECT_EQ(fitted.top_row, 3);
         EXPECT_EQ(fitted.left_column, 30);
         EXPECT_EQ(fitted.height, 15);
         EXPECT_EQ(fitted.width, 20);
     }
-    PickWindow good = small_window();
-    EXPECT_EQ(fitted_window(good).top_row, good.top_row);
-    EXPECT_EQ(pick_from_list({}, good), 0);
+    ui::PickWindow good = small_window();
+    EXPECT_EQ(ui::fitted_window(good).top_row, good.top_row);
+    EXPECT_EQ(ui::pick_from_list({}, good), 0);
 }
 
 }  // namespace

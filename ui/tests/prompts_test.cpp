@@ -16,15 +16,15 @@ namespace keys = platform::keys;
 using PromptTest = ToolkitTest;
 
 TEST_F(PromptTest, PressEnterIgnoresOtherKeysAndTellsEnterFromEscape) {
-    locate(25, 1);
+    ui::locate(25, 1);
     press({"x", ext(keys::kScanUp), enter()});
-    EXPECT_EQ(press_enter(), PromptEnd::enter);
+    EXPECT_EQ(ui::press_enter(), ui::PromptEnd::enter);
     EXPECT_EQ(text_at(25, 1, 23), "Press Enter to Continue");
     EXPECT_EQ(attr_at(25, 1), attr_of(kScreenHighlight));
     press({keys::f(10)});
-    EXPECT_EQ(press_enter(), PromptEnd::enter);
+    EXPECT_EQ(ui::press_enter(), ui::PromptEnd::enter);
     press({escape()});
-    EXPECT_EQ(press_enter(), PromptEnd::escape);
+    EXPECT_EQ(ui::press_enter(), ui::PromptEnd::escape);
 }
 
 TEST_F(PromptTest, YesNoAnswers) {
@@ -34,18 +34,18 @@ TEST_F(PromptTest, YesNoAnswers) {
         char answer;
         int beeps;
     } cases[] = {
-        {"N", {enter()}, kAnswerNo, 0},           {"Y", {keys::f(10)}, kAnswerYes, 0},
-        {"", {enter(), "x", "y"}, kAnswerYes, 2}, {"N", {"q", "n"}, kAnswerNo, 1},
-        {"N", {escape()}, kAnswerEscape, 0},
+        {"N", {enter()}, ui::kAnswerNo, 0},           {"Y", {keys::f(10)}, ui::kAnswerYes, 0},
+        {"", {enter(), "x", "y"}, ui::kAnswerYes, 2}, {"N", {"q", "n"}, ui::kAnswerNo, 1},
+        {"N", {escape()}, ui::kAnswerEscape, 0},
     };
     for (const Case& c : cases) {
-        clear_line(10);
-        locate(10, 5);
+        ui::clear_line(10);
+        ui::locate(10, 5);
         press(c.keys);
-        EXPECT_EQ(ask_yes_no(c.default_answer), c.answer) << c.default_answer;
+        EXPECT_EQ(ui::ask_yes_no(c.default_answer), c.answer) << c.default_answer;
         EXPECT_EQ(sounds().size(), static_cast<std::size_t>(c.beeps));
         EXPECT_EQ(text_at(10, 5, 8), "[Y/N] : ");
-        if (c.answer != kAnswerEscape) {
+        if (c.answer != ui::kAnswerEscape) {
             EXPECT_EQ(text_at(10, 13, 1), std::string(1, c.answer));
         }
     }
@@ -53,24 +53,24 @@ TEST_F(PromptTest, YesNoAnswers) {
 
 TEST_F(PromptTest, TimedWaitReturnsAtOnceWhenAKeyIsWaiting) {
     press({"k"});
-    timed_wait(5);
-    EXPECT_EQ(platform::read_key(), "k");
+    ui::timed_wait(5);
+    EXPECT_EQ(console::read_key(), "k");
 }
 
 TEST_F(PromptTest, FieldEntryGoesOnAfterLeftAndRightWithoutLosingTheText) {
-    locate(7, 3);
+    ui::locate(7, 3);
     press({ext(keys::kScanEnd), "d", ext(keys::kScanRight), ext(keys::kScanHome),
            ext(keys::kScanLeft), "x", ext(keys::kScanPageDown)});
-    FieldEntry entry = enter_field(10, "abc");
+    ui::FieldEntry entry = ui::enter_field(10, "abc");
     EXPECT_EQ(entry.text, "xabcd");
     EXPECT_EQ(entry.key, ext(keys::kScanPageDown));
     EXPECT_EQ(text_at(7, 3, 10), "xabcd_____");
 }
 
 TEST_F(PromptTest, RepeatingEntryBuzzesUntilEnterEscOrF10) {
-    locate(7, 3);
+    ui::locate(7, 3);
     press({"a", ext(keys::kScanPageDown), "b", keys::f(2), keys::f(10)});
-    FieldEntry entry = enter_field_until_done(5, "");
+    ui::FieldEntry entry = ui::enter_field_until_done(5, "");
     EXPECT_EQ(entry.text, "ab");
     EXPECT_EQ(entry.key, keys::f(10));
     EXPECT_EQ(sounds(), (std::vector<std::string>{"100 15", "100 15"}));

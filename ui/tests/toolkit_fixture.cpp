@@ -85,7 +85,7 @@ void ToolkitTest::SetUp() {
     ASSERT_TRUE(created);
     auto bytes = platform::session_bytes();
     std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
-    SessionRecord& record = session();
+    SessionRecord& record = platform::session();
     fill_key_table(record.keys);
     fill_colours(record.colours);
     record.rule_char = 205;
@@ -95,37 +95,37 @@ void ToolkitTest::SetUp() {
     platform::ScreenMemory& screen = platform::screen_memory();
     std::fill(std::begin(screen.cells), std::end(screen.cells), platform::ScreenCell{' ', 7});
     press({});
-    platform::discard_pending_keys();
-    platform::take_sounds();
-    set_colour(kScreenNormal);
+    console::discard_pending_keys();
+    console::take_sounds();
+    ui::set_colour(kScreenNormal);
 }
 
 void ToolkitTest::TearDown() {
-    EXPECT_EQ(platform::queued_test_keys(), 0u) << "keys left unread";
+    EXPECT_EQ(console::queued_test_keys(), 0u) << "keys left unread";
 }
 
 void ToolkitTest::press(std::vector<std::string> keys) {
-    platform::queue_test_keys(std::move(keys));
+    console::queue_test_keys(std::move(keys));
 }
 
 std::vector<std::string> ToolkitTest::sounds() {
-    return platform::take_sounds();
+    return console::take_sounds();
 }
 
 std::string ToolkitTest::text_at(int row, int column, int length) {
     std::string text(static_cast<std::size_t>(length), '\0');
-    scr_read_chars(screen_fields(), row, column, text);
+    ui::scr_read_chars(ui::screen_fields(), row, column, text);
     return text;
 }
 
 std::uint8_t ToolkitTest::attr_at(int row, int column) {
     std::string attribute(1, '\0');
-    scr_read_attrs(screen_fields(), row, column, attribute);
+    ui::scr_read_attrs(ui::screen_fields(), row, column, attribute);
     return static_cast<std::uint8_t>(attribute[0]);
 }
 
 std::uint8_t ToolkitTest::attr_of(ColourPair colour) {
-    return attribute_of(colour.foreground, colour.background);
+    return ui::attribute_of(colour.foreground, colour.background);
 }
 
 }  // namespace qb::testing

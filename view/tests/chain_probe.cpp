@@ -19,7 +19,7 @@ int main() {
         return text;
     };
     std::ofstream report(out);
-    report << "handover " << qb::session().handover_code << "\n"
+    report << "handover " << qb::platform::session().handover_code << "\n"
            << row(1) << "\n"
            << row(6) << "\n";
     return report ? 0 : 2;

@@ -11,7 +11,7 @@
 #include "platform/platform_config.h"
 #include "platform/session.h"
 
-namespace qb {
+namespace qb::view {
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,7 +34,7 @@ std::vector<std::string> lines_of(const fs::path& file) {
     config.drives[1].letter = 'R';
     config.drives[1].host_root = (root / "r").string();
     config.current_drive = 'C';
-    SessionRecord& record = session();
+    SessionRecord& record = platform::session();
     record.program_drive = "C:";
     record.program_dir = "\\PROGS\\";
     record.ram_drive = "R";
@@ -67,4 +67,4 @@ TEST(ProgramChain, QxviewReturnsToTheMainMenuFromTheProgramDisk) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qb::view

@@ -83,15 +83,15 @@ void write_settings_file(const std::filesystem::path& folder, const std::string&
     colours.value = 11;
     colours.key = 3;
     colours.bar = 6;
-    DrfRecord drf = default_drf(colours, {1987, 6, 9, 0, 0, 0, 0});
+    framework::DrfRecord drf = framework::default_drf(colours, {1987, 6, 9, 0, 0, 0, 0});
     for (std::size_t k = 0; k < index_names.size() && k < drf.index_names.size(); ++k) {
         drf.index_names[k] = index_names[k];
         if (k < index_flags.size()) drf.index_flags[k] = index_flags[k];
     }
     drf.primary_index = static_cast<std::int16_t>(primary_index);
-    SettingsRecord bytes{};
+    framework::SettingsRecord bytes{};
     bytes.fill(' ');
-    encode_drf(drf, &bytes);
+    framework::encode_drf(drf, &bytes);
     std::ofstream out(folder / (name + ".DRF"), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }

@@ -34,7 +34,7 @@ TEST_F(Directory, OneHundredAndNineDatabasesPageByOneHundredAndEight) {
     EXPECT_EQ(row_text(24).find("PgDn"), std::string::npos);
     run({page_down(), page_down(), key('\r')});
     EXPECT_EQ(text_at(3, 3, 27), "Current Database  : C:DB108") << "PgDn stays on the last page";
-    session().database.name.clear();  // back to the directory at the next start
+    platform::session().database.name.clear();  // back to the directory at the next start
     run({page_down(), page_up(), key('\r')});
     EXPECT_EQ(text_at(3, 3, 27), "Current Database  : C:DB000");
 }
@@ -98,7 +98,7 @@ TEST_F(Directory, FunctionKeysStartModulesOrLeave) {
     run({f(5)});
     EXPECT_NE(screen_text().find("Module QXCREATE is NOT on current program disk."),
               std::string::npos);
-    EXPECT_EQ(session().module_option, 0);
+    EXPECT_EQ(platform::session().module_option, 0);
 }
 
 }  // namespace

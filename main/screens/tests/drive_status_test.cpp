@@ -43,7 +43,7 @@ TEST_F(DriveStatus, TypedPathIsNormalisedTestedAndTaken) {
     EXPECT_EQ(text_at(8, 1, 10), "Path   : \\");
     EXPECT_EQ(text_at(24, 1, 41), "Select the drive of the Database you want");
     run(keys_of({{f(4), key('\r')}, typed(" data "), {f(10)}}));
-    EXPECT_EQ(session().data_dir, "\\DATA\\");
+    EXPECT_EQ(platform::session().data_dir, "\\DATA\\");
     EXPECT_EQ(text_at(3, 1, 5), "INNER") << screen_text();
     EXPECT_FALSE(data_has("DATA/QX.TST")) << "the test file is removed again";
 }
@@ -52,9 +52,9 @@ TEST_F(DriveStatus, AnEmptiedPathBecomesTheRoot) {
     write_data_file(data(), {.name = "ALPHA", .records = 1});
     fs::create_directories(data() / "DATA");
     write_data_file(data() / "DATA", {.name = "INNER", .records = 5});
-    session().data_dir = "\\DATA\\";
+    platform::session().data_dir = "\\DATA\\";
     run({f(4), key('\r'), key(127), f(10)});
-    EXPECT_EQ(session().data_dir, "\\");
+    EXPECT_EQ(platform::session().data_dir, "\\");
     EXPECT_EQ(text_at(3, 1, 5), "ALPHA") << screen_text();
 }
 
@@ -62,7 +62,7 @@ TEST_F(DriveStatus, AnUnreachablePathIsRefusedAndTheOldOneKept) {
     write_data_file(data(), {.name = "ALPHA", .records = 1});
     run(keys_of({{f(4), key('\r')}, typed("nowhere"), {f(10)}}));
     EXPECT_EQ(text_at(24, 1, 37), "Error reading drive/path: C:\\NOWHERE\\");
-    EXPECT_EQ(session().data_dir, "\\");
+    EXPECT_EQ(platform::session().data_dir, "\\");
     run(keys_of({{f(4), key('\r')}, typed("nowhere"), {f(10), key('\r'), key(27)}}));
     EXPECT_EQ(text_at(3, 1, 5), "ALPHA") << "Esc: back to the same directory";
 }
@@ -81,8 +81,8 @@ TEST_F(DriveStatus, DriveLettersChangeThePathOrAreRefused) {
     run({f(4), key('d'), f(10)});
     EXPECT_EQ(text_at(24, 1, 28), "Insert new disk in drive : D");
     run({f(4), key('d'), f(10), key('\r')});
-    EXPECT_EQ(session().data_drive, "D:");
-    EXPECT_EQ(session().data_dir, "\\SUB\\");
+    EXPECT_EQ(platform::session().data_drive, "D:");
+    EXPECT_EQ(platform::session().data_dir, "\\SUB\\");
     EXPECT_EQ(text_at(3, 1, 6), "ONDISK") << screen_text();
 }
 
@@ -90,9 +90,9 @@ TEST_F(DriveStatus, FixedDiskNeverAsksForADisk) {
     write_data_file(data(), {.name = "ALPHA", .records = 1});
     map_drive_d(false);
     write_data_file(data() / "DRIVE-D", {.name = "DBASE", .records = 2});
-    session().fixed_disk_flag = 1;
+    platform::session().fixed_disk_flag = 1;
     run({f(4), key('d'), f(10)});
-    EXPECT_EQ(session().data_drive, "D:");
+    EXPECT_EQ(platform::session().data_drive, "D:");
     EXPECT_EQ(text_at(3, 1, 5), "DBASE");
 }
 
@@ -120,7 +120,7 @@ TEST_F(DriveStatus, SearchListInUseAndTurnedOff) {
     write_data_file(data(), {.name = "ALPHA", .records = 9});
     write_text_file(data() / "ALPHA.SLT", std::string("\x04\x00\x01\x00", 4));
     run({key('\r')});
-    session().search_list_state = 1;
+    platform::session().search_list_state = 1;
     run({});
     EXPECT_EQ(text_at(3, 40, 27), "Primary Index : Search List");
     EXPECT_EQ(text_at(5, 3, 21), "Records in List   : 4");
@@ -128,7 +128,7 @@ TEST_F(DriveStatus, SearchListInUseAndTurnedOff) {
     run({f(2)});
     EXPECT_EQ(text_at(12, 1, 12), std::string(1, char(16)) + "Search List");
     run({f(3)});
-    EXPECT_EQ(session().search_list_state, -1);
+    EXPECT_EQ(platform::session().search_list_state, -1);
     EXPECT_EQ(text_at(3, 40, 29), "Primary Index : Record Number");
     EXPECT_EQ(row_text(25).find("F3"), std::string::npos);
     run({f(2)});
@@ -153,7 +153,7 @@ TEST_F(DriveStatus, ClosingBannerAsWritten) {
               "3. NEVER turn off the power to your computer before exiting properly");
     EXPECT_EQ(text_at(16, 1, 18), "   from QUILLBASE.");
     EXPECT_EQ(attr_at(20, 1), 0x07);
-    session().display_type = 4;
+    platform::session().display_type = 4;
     draw_closing_banner();
     EXPECT_EQ(attr_at(20, 1), 0x03) << "cyan on black for display type 4";
 }

@@ -62,7 +62,7 @@ TEST_F(EraseRename, ErasingAnotherDatabaseRemovesAllItsFiles) {
     EXPECT_FALSE(data_has("BYCUST.NDJ"));
     EXPECT_TRUE(data_has("BYALPHA.NDX"));
     EXPECT_TRUE(data_has("ALPHA.IFA"));
-    EXPECT_EQ(session().database.name, "ALPHA");
+    EXPECT_EQ(platform::session().database.name, "ALPHA");
 }
 
 TEST_F(EraseRename, TheEraseListAndItsQuestion) {
@@ -86,7 +86,7 @@ TEST_F(EraseRename, ErasingTheCurrentDatabaseSaysSoAndSelectsAnother) {
     open("ALPHA");
     run({key('d'), key('e'), key('\r'), key('y'), key('\r')});
     EXPECT_EQ(text_at(6, 1, 32), "You erased the current Database!");
-    EXPECT_EQ(attr_at(6, 1), attr_of(session().colours.message.highlight));
+    EXPECT_EQ(attr_at(6, 1), attr_of(platform::session().colours.message.highlight));
     run({key('d'), key('e'), key('\r'), key('y'), key('\r'), key('\r')});
     EXPECT_EQ(text_at(6, 1, 18), "No Database Files!") << screen_text();
     EXPECT_TRUE(files().empty()) << *files().begin();
@@ -101,7 +101,7 @@ TEST_F(EraseRename, ADriveThatTakesNoChangesKeepsTheDatabaseOpen) {
     EXPECT_EQ(text_at(6, 1, 56), "Database ALPHA could not be erased: Disk write-protected")
         << screen_text();
     EXPECT_EQ(files(), before);
-    EXPECT_EQ(session().database.name, "ALPHA");
+    EXPECT_EQ(platform::session().database.name, "ALPHA");
     run({key('d'), key('e'), key('\r'), key('y'), key('\r'), key('\r')});
     EXPECT_NE(row_text(3).find("C:ALPHA"), std::string::npos) << screen_text();
 }
@@ -117,7 +117,8 @@ TEST_F(EraseRename, RenameMovesEverySideFileAndKeepsIndexNames) {
     std::set<std::string> moved = files();
     moved.erase("BYALPHA.NDJ");  // the index's journal, when the engine keeps one, stays too
     EXPECT_EQ(moved, expected);
-    EXPECT_EQ(session().database.index_count, 1) << "the index still opens by its own name";
+    EXPECT_EQ(platform::session().database.index_count, 1)
+        << "the index still opens by its own name";
 }
 
 TEST_F(EraseRename, RenameRefusesTakenAndIllegalNames) {
@@ -127,7 +128,7 @@ TEST_F(EraseRename, RenameRefusesTakenAndIllegalNames) {
     run(keys_of({{key('d'), key('n')}, typed("beta"), {key('\r')}}));
     EXPECT_EQ(text_at(24, 1, 36), "Enter new name for Database ALPHA : ");
     EXPECT_EQ(text_at(25, 1, 18), "Duplicate Name!   ");
-    EXPECT_EQ(attr_at(25, 1), attr_of(session().colours.message.highlight));
+    EXPECT_EQ(attr_at(25, 1), attr_of(platform::session().colours.message.highlight));
     run(keys_of({{key('d'), key('n')}, typed("a-b"), {key('\r')}}));
     EXPECT_EQ(text_at(25, 1, 18), "Illegal Name!     ");
     run(keys_of({{key('d'), key('n')}, typed("a-b"), {key('\r'), key('\r')}}));

@@ -35,11 +35,11 @@ TEST_F(MainMenu, ItemsStartTheirModulesWithEntryModeAndOption) {
     };
     open({.name = "ALPHA", .records = 2});
     for (const Case& c : cases) {
-        session().handover_code = 1;
+        platform::session().handover_code = 1;
         Ending end = run(c.keys);
         EXPECT_EQ(end.program_started, c.module) << c.keys[0];
         if (c.handover >= 0) {
-            EXPECT_EQ(session().handover_code, c.handover) << c.module;
+            EXPECT_EQ(platform::session().handover_code, c.handover) << c.module;
         }
     }
 }
@@ -69,7 +69,7 @@ TEST_F(MainMenu, OutsideModulesGiveTheDiskNoticeAndEscReturns) {
             << screen_text();
         EXPECT_NE(row_text(9).find("To return to Main Menu press Esc"), std::string::npos);
         if (c.option >= 0) {
-            EXPECT_EQ(session().module_option, c.option) << c.notice;
+            EXPECT_EQ(platform::session().module_option, c.option) << c.notice;
         }
         std::vector<std::string> then_escape = c.keys;
         then_escape.push_back(key(27));
@@ -96,7 +96,7 @@ TEST_F(MainMenu, AnEmptyDatabaseRefusesWhatNeedsRecords) {
     run({key('u'), key('a')});
     EXPECT_NE(screen_text().find("Module QXPOST is NOT on current program disk."),
               std::string::npos);
-    EXPECT_EQ(session().module_option, 1);
+    EXPECT_EQ(platform::session().module_option, 1);
 }
 
 TEST_F(MainMenu, PostNeedsAPrimaryIndex) {
@@ -145,7 +145,7 @@ TEST_F(MainMenu, DatabaseFormatPagesFifteenFields) {
 
 TEST_F(MainMenu, StatusScreenShowsTheSession) {
     open({.name = "ALPHA", .records = 2});
-    session().ram_drive = "R";
+    platform::session().ram_drive = "R";
     run({f(2)});
     EXPECT_NE(row_text(1).find("S t a t u s"), std::string::npos);
     EXPECT_EQ(text_at(3, 2, 25), "Current Database  : ALPHA");
@@ -167,7 +167,7 @@ namespace {
 
 TEST_F(MainMenu, WithoutFieldsOnlyDatabasesTransferAndQuitAct) {
     open({.name = "ALPHA", .records = 2});
-    session().database.field_count = 0;
+    platform::session().database.field_count = 0;
     for (char letter : std::string("VBEPSIGRMFLUJO")) {
         run({key(letter)});
         EXPECT_EQ(text_at(24, 1, 27), "'C:\\ALPHA' has no fields!  ") << letter;
@@ -182,9 +182,9 @@ TEST_F(MainMenu, WithoutFieldsOnlyDatabasesTransferAndQuitAct) {
 
 TEST_F(MainMenu, EqualForegroundAndBackgroundBringBackTheDefaultColours) {
     open({.name = "ALPHA", .records = 2});
-    session().colours = ColourTable{};
+    platform::session().colours = ColourTable{};
     run({});
-    const ColourTable& colours = session().colours;
+    const ColourTable& colours = platform::session().colours;
     EXPECT_EQ(colours.screen.normal.foreground, 7);
     EXPECT_EQ(colours.message.highlight.foreground, 15);
     EXPECT_EQ(colours.key, 7);
@@ -193,7 +193,7 @@ TEST_F(MainMenu, EqualForegroundAndBackgroundBringBackTheDefaultColours) {
 
 TEST_F(MainMenu, MonochromeStatusValuesAreBrightWhite) {
     open({.name = "ALPHA", .records = 2});
-    session().mono_marker = "M";
+    platform::session().mono_marker = "M";
     run({f(2)});
     EXPECT_EQ(attr_at(3, 22), 0x0F);
 }

@@ -52,9 +52,9 @@ void QxmainTest::SetUp() {
     fs::create_directories(programs_);
     map_drive_c(root_, programs_);
     install_dos_services(&dos());
-    fm_set_name_resolver(&platform::dos_host_name);
-    set_program_kind(ProgramKind::main);
-    SessionRecord& s = session();
+    db::fm_set_name_resolver(&platform::dos_host_name);
+    db::set_program_kind(db::ProgramKind::main);
+    SessionRecord& s = platform::session();
     s.data_drive = "C:";
     s.data_dir = "\\";
     s.program_drive = "C:";
@@ -67,7 +67,7 @@ void QxmainTest::SetUp() {
 }
 
 void QxmainTest::TearDown() {
-    close_database();
+    db::close_database();
     fs::remove_all(root_);
     FrameworkTest::TearDown();
 }
@@ -76,7 +76,7 @@ Ending QxmainTest::catch_ending(void (*body)(void*), void* context) {
     Ending ending;
     try {
         body(context);
-    } catch (const platform::KeysExhausted&) {
+    } catch (const console::KeysExhausted&) {
         ending.keys_ran_out = true;
     } catch (const qb::testing::ProgramStarted& started) {
         ending.program_started = started.name;

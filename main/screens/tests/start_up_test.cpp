@@ -42,7 +42,7 @@ TEST_F(StartUp, ListsTheDatabasesAndOpensThePickedOne) {
     EXPECT_EQ(text_at(4, 40, 19), "View Mode     : All");
     EXPECT_EQ(text_at(8, 10, 16), "View/Change Data");
     EXPECT_EQ(text_at(18, 46, 4), "Quit");
-    EXPECT_EQ(session().handover_code, 1);
+    EXPECT_EQ(platform::session().handover_code, 1);
     EXPECT_TRUE(std::filesystem::exists(programs() / "QX.CFG"));
     EXPECT_TRUE(data_has("ALPHA.DRF")) << "settings created with defaults";
 }
@@ -61,7 +61,7 @@ TEST_F(StartUp, TypedNameIsCheckedAgainstTheList) {
 
 TEST_F(StartUp, ANonzeroHandoverWithoutNameStillInitialises) {
     write_data_file(data(), {.name = "ALPHA", .records = 1});
-    session().handover_code = 3;
+    platform::session().handover_code = 3;
     run({});
     EXPECT_NE(row_text(1).find("D a t a b a s e     D i r e c t o r y"), std::string::npos);
 }
@@ -69,7 +69,7 @@ TEST_F(StartUp, ANonzeroHandoverWithoutNameStillInitialises) {
 TEST_F(StartUp, ReturningWithAHandoverGoesStraightToTheMainMenu) {
     write_data_file(data(), {.name = "ALPHA", .records = 2});
     run({key('\r')});
-    ASSERT_EQ(session().handover_code, 1);
+    ASSERT_EQ(platform::session().handover_code, 1);
     std::filesystem::remove(data() / "ALPHA.DRF");
     run({});
     EXPECT_NE(row_text(1).find("M A I N   M E N U"), std::string::npos);
@@ -84,15 +84,15 @@ namespace {
 
 TEST_F(StartUp, AnUnreadableDataLocationIsReportedThenTheDrivesDirectoryIsOffered) {
     write_data_file(data(), {.name = "ALPHA", .records = 1});
-    session().data_dir = "\\GONE\\";
-    session().database.name = "ALPHA";
+    platform::session().data_dir = "\\GONE\\";
+    platform::session().database.name = "ALPHA";
     run({});
     EXPECT_EQ(text_at(24, 1, 30), "Error reading data base drive.");
     EXPECT_EQ(sounds(), (std::vector<std::string>{"1000 30"}));
     run({key('\r')});
     EXPECT_EQ(text_at(3, 1, 5), "ALPHA") << "the directory of the drive's current directory";
-    EXPECT_TRUE(session().data_dir.empty());
-    EXPECT_TRUE(session().database.name.empty());
+    EXPECT_TRUE(platform::session().data_dir.empty());
+    EXPECT_TRUE(platform::session().database.name.empty());
 }
 
 TEST_F(StartUp, AFloppyThatLostTheOpenDatabaseIsAskedBack) {
@@ -101,7 +101,7 @@ TEST_F(StartUp, AFloppyThatLostTheOpenDatabaseIsAskedBack) {
     a.host_root = (data() / "FLOPPY").string();
     std::filesystem::create_directories(data() / "FLOPPY");
     write_data_file(data() / "FLOPPY", {.name = "ALPHA", .records = 1});
-    session().data_drive = "A:";
+    platform::session().data_drive = "A:";
     run({key('\r')});
     ASSERT_EQ(text_at(3, 3, 27), "Current Database  : A:ALPHA");
     std::filesystem::rename(data() / "FLOPPY" / "ALPHA.DBF", data() / "ALPHA.DBF");
@@ -109,10 +109,11 @@ TEST_F(StartUp, AFloppyThatLostTheOpenDatabaseIsAskedBack) {
     EXPECT_EQ(text_at(6, 1, 30), "Database ALPHA is still open  ");
     EXPECT_EQ(text_at(8, 1, 52), "Re-insert the data disk that contains database ALPHA");
     // Enter checks again (still missing); Esc goes back to the main menu by starting QXMAIN.
-    session().handover_code = 1;  // as the first run left it before it stopped in the prompt
+    platform::session().handover_code =
+        1;  // as the first run left it before it stopped in the prompt
     Ending end = run({key('d'), key('s'), key('\r'), key(27)});
     EXPECT_EQ(end.program_started, "QXMAIN");
-    EXPECT_EQ(session().database.name, "ALPHA") << "nothing closed";
+    EXPECT_EQ(platform::session().database.name, "ALPHA") << "nothing closed";
 }
 
 }  // namespace

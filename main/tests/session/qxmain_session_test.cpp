@@ -8,6 +8,7 @@
 
 #include "demo/demo_database.h"
 #include "main/screens/tests/database_files.h"
+#include "main/tests/session/session_steps.h"
 #include "tests/session_helper.h"
 
 namespace qb::qxmain::testing {
@@ -17,22 +18,10 @@ namespace fs = std::filesystem;
 using qb::testing::Session;
 using qb::testing::SessionResult;
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void write_demo(const Session& s) {
     std::string csv = read_text(QB_DEMO_CSV_PATH);
     ASSERT_FALSE(csv.empty()) << QB_DEMO_CSV_PATH;
     ASSERT_EQ(demo::write_demo_database(csv, s.data_dir().string()), "");
-}
-
-// A snapshot step that writes the screen into the session folder.
-std::string snap(const Session& s, const std::string& name) {
-    return "<snap " + (s.root() / name).string() + ">";
 }
 
 TEST(QxmainSession, WithoutDatabasesTheNoticeAndEscLeaveWithTheBanner) {
@@ -151,7 +140,7 @@ TEST(QxmainSession, EraseOnAWriteProtectedDriveSaysItCouldNotAndKeepsTheDatabase
     write_data_file(floppy, {.name = "ONDISK", .records = 4});
     s.option("--drive");
     s.option("D=" + floppy.string() + ":ro");
-    s.type("<F4>D<F10><Enter><Enter>");  // D: as the location, ONDISK opened
+    s.type("<F4>D<F10><Enter>");  // D: as the location, ONDISK opened
     s.type("DE<Enter>Y<Enter>" + snap(s, "notice.txt") + "<Enter>" + snap(s, "menu.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();

@@ -9,6 +9,7 @@
 
 #include "framework/settings_files.h"
 #include "main/screens/tests/database_files.h"
+#include "main/tests/session/session_steps.h"
 #include "tests/session_helper.h"
 
 namespace qb::qxmain::testing {
@@ -17,17 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using qb::testing::Session;
 using qb::testing::SessionResult;
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string snap(const Session& s, const std::string& name) {
-    return "<snap " + (s.root() / name).string() + ">";
-}
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -38,8 +28,8 @@ void expect_banner(const SessionResult& r) {
     EXPECT_TRUE(r.shows("End of QUILLBASE")) << r.screen_text();
 }
 
-void write_qx_config(const Session& s, const QxConfig& config) {
-    const SettingsRecord bytes = encode_qx_config(config);
+void write_qx_config(const Session& s, const framework::QxConfig& config) {
+    const framework::SettingsRecord bytes = encode_qx_config(config);
     std::ofstream(s.home_dir() / "QX.CFG", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));

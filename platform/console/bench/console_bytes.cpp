@@ -9,7 +9,7 @@
 namespace {
 
 using namespace qb::platform;
-using namespace qb::platform::console;
+using namespace qb::console;
 
 void fill_worst(ScreenMemory& screen) {
     for (int i = 0; i < kScreenCells; ++i)

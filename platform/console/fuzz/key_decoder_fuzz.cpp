@@ -17,7 +17,7 @@ void check_key(const std::string& key) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    qb::platform::console::KeyDecoder decoder(data[0] & 1 ? 0x08 : 0x7F);
+    qb::console::KeyDecoder decoder(data[0] & 1 ? 0x08 : 0x7F);
     std::vector<std::string> keys;
     for (std::size_t i = 1; i < size; ++i) {
         // The byte 0xFE stands for the Esc delay running out mid-stream.

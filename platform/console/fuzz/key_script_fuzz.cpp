@@ -6,9 +6,9 @@
 #include "platform/console/key_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using qb::platform::console::ScriptStep;
+    using qb::console::ScriptStep;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const auto parse = qb::platform::console::parse_key_script(text, "/keys");
+    const auto parse = qb::console::parse_key_script(text, "/keys");
     if (!parse.error.empty() && !parse.steps.empty()) std::abort();
     for (const ScriptStep& step : parse.steps) {
         if (step.kind != ScriptStep::Kind::key) continue;

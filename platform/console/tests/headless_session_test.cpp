@@ -14,7 +14,7 @@
 #include "platform/machine_block.h"
 #include "platform/platform_config.h"
 
-namespace qb::platform {
+namespace qb::console {
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,8 +35,8 @@ class HeadlessSession : public ::testing::Test {
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         std::string error;
-        ASSERT_TRUE(create_machine_block(&error)) << error;
-        PlatformConfig& config = platform_config();
+        ASSERT_TRUE(platform::create_machine_block(&error)) << error;
+        platform::PlatformConfig& config = platform::platform_config();
         config.headless = 1;
         config.key_script = (dir_ / "session.keys").string();
         config.screen_dump = (dir_ / "screen.txt").string();
@@ -47,7 +47,8 @@ class HeadlessSession : public ::testing::Test {
     void write_script(const std::string& text) { std::ofstream(dir_ / "session.keys") << text; }
     void put_text(int row, const std::string& text) {
         for (std::size_t i = 0; i < text.size(); ++i)
-            screen_memory().cells[row * kScreenColumns + i] = {std::uint8_t(text[i]), 0x07};
+            platform::screen_memory().cells[row * platform::kScreenColumns + i] = {
+                std::uint8_t(text[i]), 0x07};
     }
 
     fs::path dir_;
@@ -59,7 +60,7 @@ TEST_F(HeadlessSession, ScriptKeysSnapshotsAndSoundsArriveInOrder) {
     EXPECT_EQ(read_key(), "a");
     put_text(0, "HELLO \xcd");
     EXPECT_EQ(read_key(), "b");
-    EXPECT_EQ(read_key(), keys::f(10));
+    EXPECT_EQ(read_key(), platform::keys::f(10));
     const std::string snapshot = read_file(dir_ / "first.txt");
     EXPECT_EQ(snapshot.substr(0, 10), "HELLO \xe2\x95\x90 ");
     EXPECT_EQ(std::count(snapshot.begin(), snapshot.end(), '\n'), 25);
@@ -97,11 +98,11 @@ TEST_F(HeadlessSession, ABadScriptStopsTheProgramWithTheLine) {
 }
 
 TEST_F(HeadlessSession, WithoutAScriptTheFirstKeyWaitEndsTheSession) {
-    platform_config().key_script.clear();
+    platform::platform_config().key_script.clear();
     console_start();
     EXPECT_FALSE(key_waiting());
     EXPECT_EXIT(read_key(), ::testing::ExitedWithCode(3), "");
 }
 
 }  // namespace
-}  // namespace qb::platform
+}  // namespace qb::console

@@ -6,15 +6,15 @@
 #include "platform/console/speaker.h"
 #include "platform/key_codes.h"
 
-namespace qb::platform {
+namespace qb::console {
 namespace {
 
 TEST(TestKeyQueue, KeysComeBackInOrderAndWaitingTracksTheQueue) {
-    queue_test_keys({"a", keys::f(10)});
-    queue_test_keys({std::string(1, keys::kEnter)});
+    queue_test_keys({"a", platform::keys::f(10)});
+    queue_test_keys({std::string(1, platform::keys::kEnter)});
     EXPECT_TRUE(key_waiting());
     EXPECT_EQ(read_key(), "a");
-    EXPECT_EQ(read_key(), keys::extended(keys::kScanF1 + 9));
+    EXPECT_EQ(read_key(), platform::keys::extended(platform::keys::kScanF1 + 9));
     EXPECT_EQ(queued_test_keys(), 1u);
     EXPECT_EQ(read_key(), "\r");
     EXPECT_FALSE(key_waiting());
@@ -37,4 +37,4 @@ TEST(TestKeyQueue, TonesAreLoggedUntilTaken) {
 }
 
 }  // namespace
-}  // namespace qb::platform
+}  // namespace qb::console

@@ -8,10 +8,10 @@
 #include "platform/console/script_keys.h"
 #include "platform/key_codes.h"
 
-namespace qb::platform::console {
+namespace qb::console {
 namespace {
 
-using keys::extended;
+using platform::keys::extended;
 
 std::vector<std::string> keys_of(const ScriptParse& parse) {
     std::vector<std::string> out;
@@ -32,16 +32,24 @@ TEST(KeyScript, TextAndNamesBecomeKeys) {
         {"ab C", {"a", "b", " ", "C"}},
         {"a\nb\r\nc", {"a", "b", "c"}},
         {"<Enter><esc><TAB><S-Tab><BS><Space><Lt>",
-         {"\r", "\x1b", "\t", extended(keys::kScanShiftTab), "\b", " ", "<"}},
+         {"\r", "\x1b", "\t", platform::keys::extended(platform::keys::kScanShiftTab), "\b", " ",
+          "<"}},
         {"<Up><Down><Left><Right><PgUp><PgDn><Home><End><Ins><Del>",
-         {extended(0x48), extended(0x50), extended(0x4B), extended(0x4D), extended(0x49),
-          extended(0x51), extended(0x47), extended(0x4F), extended(0x52), extended(0x53)}},
-        {"<F1><F9><F10><A-F10>", {keys::f(1), keys::f(9), keys::f(10), extended(0x71)}},
+         {platform::keys::extended(0x48), platform::keys::extended(0x50),
+          platform::keys::extended(0x4B), platform::keys::extended(0x4D),
+          platform::keys::extended(0x49), platform::keys::extended(0x51),
+          platform::keys::extended(0x47), platform::keys::extended(0x4F),
+          platform::keys::extended(0x52), platform::keys::extended(0x53)}},
+        {"<F1><F9><F10><A-F10>",
+         {platform::keys::f(1), platform::keys::f(9), platform::keys::f(10),
+          platform::keys::extended(0x71)}},
         {"<C-Left><C-Right><C-Home><C-End><C-PgUp><C-PgDn>",
-         {extended(0x73), extended(0x74), extended(0x77), extended(0x75), extended(0x84),
-          extended(0x76)}},
+         {platform::keys::extended(0x73), platform::keys::extended(0x74),
+          platform::keys::extended(0x77), platform::keys::extended(0x75),
+          platform::keys::extended(0x84), platform::keys::extended(0x76)}},
         {"<S-F1><C-F10><A-F1><A-E><C-A><C-BS>",
-         {extended(0x54), extended(0x67), extended(0x68), extended(0x12), "\x01", "\x7f"}},
+         {platform::keys::extended(0x54), platform::keys::extended(0x67),
+          platform::keys::extended(0x68), platform::keys::extended(0x12), "\x01", "\x7f"}},
         {"é═>", {"\x82", "\xcd", ">"}},
         {"<snap /tmp/x.txt><snap  rel.txt ><Ahead>q",
          {"snap:/tmp/x.txt", "snap:/keys/rel.txt", "ahead", "q"}},
@@ -116,4 +124,4 @@ TEST(ScriptKeys, StepsRunInOrderAndThePositionIsKept) {
 }
 
 }  // namespace
-}  // namespace qb::platform::console
+}  // namespace qb::console

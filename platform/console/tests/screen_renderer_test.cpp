@@ -6,14 +6,14 @@
 
 #include "platform/console/cp437.h"
 
-namespace qb::platform::console {
+namespace qb::console {
 namespace {
 
 // A small terminal: follows CUP, SGR (kept as its text) and UTF-8 glyphs, which is all the
 // renderer may send apart from cursor shape sequences.
 struct Glass {
-    char32_t glyph[kScreenCells] = {};
-    std::string sgr[kScreenCells];
+    char32_t glyph[platform::kScreenCells] = {};
+    std::string sgr[platform::kScreenCells];
     int row = 0, column = 0;
     std::string current_sgr;
 
@@ -45,23 +45,23 @@ struct Glass {
         const std::size_t length = lead < 0x80 ? 1 : lead >= 0xE0 ? 3 : 2;
         char32_t ch = length == 1 ? lead : lead & (0x7F >> length);
         for (std::size_t k = 1; k < length; ++k) ch = (ch << 6) | (bytes[i + k] & 0x3F);
-        EXPECT_LT(column, kScreenColumns) << "wrote past the right edge";
-        glyph[row * kScreenColumns + column] = ch;
-        sgr[row * kScreenColumns + column] = current_sgr;
+        EXPECT_LT(column, platform::kScreenColumns) << "wrote past the right edge";
+        glyph[row * platform::kScreenColumns + column] = ch;
+        sgr[row * platform::kScreenColumns + column] = current_sgr;
         ++column;
         return i + length;
     }
-    void expect_shows(const ScreenMemory& screen, const TerminalTraits& traits) {
-        for (int i = 0; i < kScreenCells; ++i) {
+    void expect_shows(const platform::ScreenMemory& screen, const TerminalTraits& traits) {
+        for (int i = 0; i < platform::kScreenCells; ++i) {
             ASSERT_EQ(glyph[i], cp437_glyph(screen.cells[i].character)) << "cell " << i;
             ASSERT_EQ(sgr[i], sgr_for(screen.cells[i].attribute, traits)) << "cell " << i;
         }
     }
 };
 
-void scribble(ScreenMemory& screen, std::mt19937& random, int cells) {
+void scribble(platform::ScreenMemory& screen, std::mt19937& random, int cells) {
     for (int n = 0; n < cells; ++n) {
-        ScreenCell& cell = screen.cells[random() % kScreenCells];
+        platform::ScreenCell& cell = screen.cells[random() % platform::kScreenCells];
         cell.character = static_cast<std::uint8_t>(random());
         cell.attribute = static_cast<std::uint8_t>(random() % 4 == 0 ? random() : 0x1E);
     }
@@ -71,7 +71,7 @@ TEST(ScreenRenderer, ChangesDrawnOverWhatIsShownGiveTheScreen) {
     const TerminalTraits traits_list[] = {{}, {false, false, CursorStyle::decscusr}, {true, true}};
     for (const TerminalTraits& traits : traits_list) {
         std::mt19937 random(7);
-        ScreenMemory screen{};
+        platform::ScreenMemory screen{};
         ShownScreen shown{};
         Glass glass;
         scribble(screen, random, 3000);
@@ -86,9 +86,9 @@ TEST(ScreenRenderer, ChangesDrawnOverWhatIsShownGiveTheScreen) {
 }
 
 TEST(ScreenRenderer, OnlyWhatChangedIsSent) {
-    ScreenMemory screen{};
-    for (ScreenCell& cell : screen.cells) cell = {' ', 0x17};
-    screen.cursor_shape = CursorShape::hidden;
+    platform::ScreenMemory screen{};
+    for (platform::ScreenCell& cell : screen.cells) cell = {' ', 0x17};
+    screen.cursor_shape = platform::CursorShape::hidden;
     ShownScreen shown{};
     std::string out;
     render_changes(screen, shown, {}, out);
@@ -96,7 +96,7 @@ TEST(ScreenRenderer, OnlyWhatChangedIsSent) {
     render_changes(screen, shown, {}, out);
     EXPECT_EQ(out, "");
 
-    screen.cells[2 * kScreenColumns + 4] = {0xCD, 0x1E};
+    screen.cells[2 * platform::kScreenColumns + 4] = {0xCD, 0x1E};
     render_changes(screen, shown, {}, out);
     EXPECT_EQ(out, "\x1b[3;5H\x1b[0;93;44m\xe2\x95\x90");
 
@@ -108,11 +108,11 @@ TEST(ScreenRenderer, OnlyWhatChangedIsSent) {
 }
 
 TEST(ScreenRenderer, CursorShapeAndPlaceAreSentOnlyWhenTheyChange) {
-    ScreenMemory screen{};
+    platform::ScreenMemory screen{};
     ShownScreen shown{};
     std::string out;
     render_changes(screen, shown, {}, out);
-    screen.cursor_shape = CursorShape::insert;
+    screen.cursor_shape = platform::CursorShape::insert;
     screen.cursor_row = 21;
     screen.cursor_column = 4;
     out.clear();
@@ -121,11 +121,11 @@ TEST(ScreenRenderer, CursorShapeAndPlaceAreSentOnlyWhenTheyChange) {
     out.clear();
     render_changes(screen, shown, {}, out);
     EXPECT_EQ(out, "");
-    screen.cursor_shape = CursorShape::overwrite;
+    screen.cursor_shape = platform::CursorShape::overwrite;
     render_changes(screen, shown, {}, out);
     EXPECT_EQ(out, "\x1b[?25h\x1b[3 q");
     out.clear();
-    screen.cursor_shape = CursorShape::hidden;
+    screen.cursor_shape = platform::CursorShape::hidden;
     render_changes(screen, shown, {false, false, CursorStyle::linux_console}, out);
     EXPECT_EQ(out, "\x1b[?25l\x1b[?1c");
 }
@@ -144,4 +144,4 @@ TEST(ScreenRenderer, AttributesBecomeOneSgrEach) {
 }
 
 }  // namespace
-}  // namespace qb::platform::console
+}  // namespace qb::console

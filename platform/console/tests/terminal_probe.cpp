@@ -19,6 +19,7 @@
 namespace {
 
 using namespace qb::platform;
+using namespace qb::console;
 
 std::string hex(const std::string& key) {
     std::string out;
@@ -41,19 +42,19 @@ void show(int row, const std::string& text, std::uint8_t attribute) {
 // The line is written just after a flush, as work between key waits does, so touching the display
 // alone does not show it.
 void wait_for_a_key() {
-    display_flush();
+    qb::console::display_flush();
     show(23, "WAITING FOR A KEY", 0x07);
-    display_touched();
-    while (!key_waiting()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    qb::console::display_touched();
+    while (!qb::console::key_waiting()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 int run_program(const char* log_path) {
-    console_start();
+    qb::console::console_start();
     std::ofstream log(log_path, std::ios::app);
     log << "ready " << getpid() << std::endl;
     show(0, "PROBE \xcd\xcd", 0x1E);
     for (int row = 1;; row = row % 23 + 1) {
-        const std::string key = read_key();
+        const std::string key = qb::console::read_key();
         log << hex(key) << std::endl;
         show(row, "KEY " + hex(key), 0x07);
         if (key == "q") return 0;
@@ -70,12 +71,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
-    console_prepare_terminal();
+    qb::console::console_prepare_terminal();
     const pid_t child = fork();
     if (child == 0) _exit(run_program(argv[1]));
     int status = 0;
     waitpid(child, &status, 0);
-    console_restore_terminal();
+    qb::console::console_restore_terminal();
     if (WIFSIGNALED(status)) std::printf("program ended by signal %d\n", WTERMSIG(status));
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

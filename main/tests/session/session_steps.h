@@ -1,0 +1,25 @@
+// What QXMAIN's session tests share: reading a file the session wrote, and a key-script step
+// that writes the screen into the session folder.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/session_helper.h"
+
+namespace qb::qxmain::testing {
+
+inline std::string read_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline std::string snap(const qb::testing::Session& s, const std::string& name) {
+    return "<snap " + (s.root() / name).string() + ">";
+}
+
+}  // namespace qb::qxmain::testing

@@ -1,0 +1,65 @@
+// Two sessions on one data folder: what the user is told when QXMAIN opens a database that
+// another session has open, and what it may do with it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "main/screens/tests/database_files.h"
+#include "main/tests/session/session_steps.h"
+#include "tests/session_helper.h"
+
+namespace qb::qxmain::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using qb::testing::Session;
+using qb::testing::SessionResult;
+
+// CUST with 3 records and indexes NAMEA and NAMEB, the data file ending in a record its count
+// never took in (which a session that may write cuts off).
+void write_database(const Session& s) {
+    write_data_file(s.data_dir(), {.name = "CUST", .records = 3});
+    write_index_file(s.data_dir(), "NAMEA", "NAME", 10);
+    write_index_file(s.data_dir(), "NAMEB", "NAME", 10);
+    write_settings_file(s.data_dir(), "CUST", {"NAMEA", "NAMEB"}, 1);
+    std::string bytes = read_text(s.data_dir() / "CUST.DBF");
+    bytes.pop_back();  // the end mark
+    std::ofstream(s.data_dir() / "CUST.DBF", std::ios::binary | std::ios::trunc)
+        << bytes << " R4        " << '\x1a';
+}
+
+// Another session holds the database: this one opens it for reading only, says so, and never
+// writes to the data file, not even to repair its end.
+TEST(SharedFiles, ADatabaseAnotherSessionHasOpenIsOnlyRead) {
+    Session s;
+    write_database(s);
+    const fs::path data = s.data_dir() / "CUST.DBF";
+    const std::string before = read_text(data);
+    const int other = ::open(data.c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    s.option("--db").option("CUST");
+    s.type(snap(s, "notice.txt") + "<Enter>" + snap(s, "menu.txt") + "Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text;
+    const std::string notice = read_text(s.root() / "notice.txt");
+    EXPECT_NE(notice.find("CUST is open in another session: read only"), std::string::npos)
+        << notice;
+    EXPECT_NE(notice.find("Press Enter to Continue"), std::string::npos) << notice;
+    EXPECT_NE(read_text(s.root() / "menu.txt").find("M A I N"), std::string::npos);
+    EXPECT_EQ(read_text(data), before);
+    ::close(other);
+
+    // Once the other session let go, the next session may write: the end is repaired.
+    s.type("Q");
+    SessionResult alone = s.run();
+    EXPECT_EQ(alone.exit_code, 0) << alone.error_text;
+    EXPECT_EQ(read_text(data).size(), before.size() - 11);
+}
+
+}  // namespace
+}  // namespace qb::qxmain::testing
