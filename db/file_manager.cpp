@@ -13,7 +13,7 @@ namespace {
 
 class FarHeap final : public engine::FarMemoryAccess {
   public:
-    engine::MutableBytes block(std::uint16_t segment) override {
+    MutableBytes block(std::uint16_t segment) override {
         std::uint8_t* bytes = platform::far_pointer(segment);
         if (bytes == nullptr) return {};
         return {bytes, platform::far_block_bytes(segment)};

@@ -1,5 +1,5 @@
 // make_demo CSV FOLDER: writes the demo database from CSV into FOLDER (created when missing),
-// with the definitions of the definitions/ folder beside CSV.
+// and beside it the saved definitions (reports, labels) found in definitions/ next to CSV.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

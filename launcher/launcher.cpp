@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "framework/version.h"
 #include "launcher/chain.h"
 #include "launcher/drive_memory.h"
 #include "launcher/drive_setup.h"
@@ -18,10 +19,6 @@
 #include "platform/machine_block.h"
 #include "platform/platform_config.h"
 #include "platform/session.h"
-
-#ifndef QB_VERSION
-#define QB_VERSION "0"
-#endif
 
 namespace qb::launcher {
 namespace {
@@ -113,7 +110,7 @@ int run_launcher(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::printf("quillbase %s\n", QB_VERSION);
+        std::printf("quillbase %s\n", std::string(framework::kQuillbaseVersion).c_str());
         return 0;
     }
     if (!options.database.empty() && !database_name(&options.database)) {

@@ -162,7 +162,8 @@ bool parse_options(int argc, char** argv, Options* options, std::string* error) 
     optind = 1;
     opterr = 0;
     for (;;) {
-        int id = getopt_long(argc, argv, "", kLongOptions, nullptr);
+        int id = getopt_long(argc, argv, "h", kLongOptions, nullptr);
+        if (id == 'h') id = kHelp;
         if (id == -1) break;
         if (id == '?' || id == ':') {
             std::string name = optind > 0 && optind <= argc ? argv[optind - 1] : "?";
@@ -197,7 +198,7 @@ const char* usage_text() {
            "                      a text queue: UTF-8 characters and LF line ends\n"
            "  --program-dir DIR   where the program files are\n"
            "  --home DIR          per-user folder with QX.CFG and links to the programs\n"
-           "  --help, --version\n";
+           "  -h, --help, --version\n";
 }
 
 }  // namespace qb::launcher
