@@ -114,10 +114,19 @@ class PrivateCups {
     }
 
     // A queue with the text-only driver that writes each job into out/<name>.txt.
-    bool add_text_queue(const std::string& name) {
-        return run({"lpadmin", "-h", socket().string(), "-p", name, "-E", "-v",
-                    "file://" + output(name).string(), "-m",
-                    "drv:///cupsfilters.drv/textonly.ppd"}) == 0;
+    // Gives lpadmin's words when it fails.  A daemon just started may still refuse for a moment.
+    std::string add_text_queue(const std::string& name) {
+        fs::path said = folder_ / "lpadmin.txt";
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            if (run({"lpadmin", "-h", socket().string(), "-p", name, "-E", "-v",
+                     "file://" + output(name).string(), "-m",
+                     "drv:///cupsfilters.drv/textonly.ppd"},
+                    said) == 0) {
+                return "";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return read_text(said);
     }
 
     // Waits until no job is pending and the queue's file has content.
@@ -161,7 +170,8 @@ TEST(LabelCups, LabelsReachATextQueue) {
     PrivateCups cups;
     std::string why = cups.start();
     if (!why.empty()) GTEST_SKIP() << "cupsd cannot run here: " << why;
-    ASSERT_TRUE(cups.add_text_queue("labels")) << cups.log();
+    std::string refused = cups.add_text_queue("labels");
+    ASSERT_EQ(refused, "") << cups.log();
     Session s;
     prepare(s, "|lp -h " + cups.socket().string() + " -d labels");
     // Label A to the printer: setup F10, no test pattern, then the end-of-session screen.
