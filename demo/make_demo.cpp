@@ -1,4 +1,5 @@
-// make_demo CSV FOLDER: writes the demo database from CSV into FOLDER (created when missing).
+// make_demo CSV FOLDER: writes the demo database from CSV into FOLDER (created when missing),
+// and beside it the saved definitions (reports, labels) found in definitions/ next to CSV.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,18 @@ int main(int argc, char** argv) {
     if (!error.empty()) {
         std::fprintf(stderr, "make_demo: %s\n", error.c_str());
         return 1;
+    }
+    const std::filesystem::path definitions =
+        std::filesystem::path(argv[1]).parent_path() / "definitions";
+    for (const auto& entry : std::filesystem::directory_iterator(definitions, ignored)) {
+        if (!entry.is_regular_file()) continue;
+        std::filesystem::copy_file(entry.path(),
+                                   std::filesystem::path(argv[2]) / entry.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing, ignored);
+        if (ignored) {
+            std::fprintf(stderr, "make_demo: cannot copy %s\n", entry.path().c_str());
+            return 1;
+        }
     }
     return 0;
 }
