@@ -69,7 +69,7 @@ class SaveSteps {
         db::write_field_values(values);
         int status = 0;
         db::fm_write_record(status, kDataFile, record);
-        if (!failed(status)) undo_.push_back({Step::rewrite, 0, {}, record, before});
+        if (!failed(status)) undo_.push_back({Step::rewrite, 0, db::IndexKey{}, record, before});
         return status;
     }
 
