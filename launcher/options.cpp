@@ -19,6 +19,7 @@ enum OptionId {
     kScreen,
     kSounds,
     kMono,
+    kReadOnly,
     kPrinter,
     kPrinterText,
     kProgramDir,
@@ -38,6 +39,7 @@ const option kLongOptions[] = {
     {"screen", required_argument, nullptr, kScreen},
     {"sounds", required_argument, nullptr, kSounds},
     {"mono", no_argument, nullptr, kMono},
+    {"read-only", no_argument, nullptr, kReadOnly},
     {"printer", required_argument, nullptr, kPrinter},
     {"printer-text", required_argument, nullptr, kPrinterText},
     {"program-dir", required_argument, nullptr, kProgramDir},
@@ -99,6 +101,9 @@ bool apply_option(int id, const std::string& value, Options* options, std::strin
             return true;
         case kMono:
             options->monochrome = true;
+            return true;
+        case kReadOnly:
+            options->read_only = true;
             return true;
         case kPrinter:
             options->printer = value;
@@ -191,6 +196,7 @@ const char* usage_text() {
            "  --sounds FILE       log every sound to FILE\n"
            "  --time \"YYYY-MM-DD HH:MM:SS\"  a fixed system date and time\n"
            "  --mono              monochrome display\n"
+           "  --read-only         records may be viewed and entered, not changed or deleted\n"
            "  --bell off|bell|visual  how beeps sound in a terminal\n"
            "  --printer TARGET    printer output: a file, or \"|command args\" (no shell)\n"
            "  --printer-text raw|utf8\n"

@@ -18,6 +18,7 @@ struct Options {
     std::string database;  // database name to open at once
     bool headless = false;
     bool monochrome = false;
+    bool read_only = false;  // session flag bit 1: records may be viewed, not changed
     std::string key_script, screen_dump, sound_log;
     bool fixed_time_set = false;
     long long fixed_time = 0;  // wall time as seconds since 1970 read as UTC
