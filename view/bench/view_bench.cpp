@@ -6,7 +6,8 @@
 //   end         End and Home, each showing its record (the figure is per key)
 //   step/notdel, end/notdel   the same with display mode Not deleted, every other record deleted
 //   save        a CHANGE that moves the record's key in each of the five indexes, with its
-//               commits (the data file and five indexes synced)
+//               commits (the data file and five indexes synced), and again with --defer-commits
+//               (the figure before the commit)
 // Goals: a step under 1 ms, End under 2 ms, a save under 5 ms before its commit.
 // Each session chooses the first index as the primary one on QXVIEW's order menu (I, B).
 // Run it by hand: build/bench/view_bench
@@ -140,6 +141,14 @@ int main() {
                 "C" + k + "<Enter>" + k + "<Enter>" + k + "<Enter>" + k + "<Enter>" + k + "<F10>";
         }
         report("save (5 keys)", base, run(s, "VIB" + saves), kSaves);
+        // The same without the commits after each save (they come when QXVIEW ends).
+        Session deferred;
+        prepared(deferred, false).option("--defer-commits");
+        const double quiet = run(deferred, "VIB");
+        report("save, no sync", quiet, run(deferred, "VIB" + saves), kSaves);
+        const std::string data = file_bytes(deferred.data_dir() / "BENCH.DBF");
+        std::printf("  (the last save is in the data file: %s)\n",
+                    data.find("Z1000199  Z1000199") != std::string::npos ? "yes" : "NO");
     }
     {
         Session s;
