@@ -58,6 +58,53 @@ TEST(LabelSession, ThreeAcrossWithCopiesToAFile) {
     EXPECT_NE(read_text(s.root() / "back.txt").find("M A I N   M E N U"), std::string::npos);
 }
 
+TEST(LabelSession, TestPatternThenLabelsToThePrinter) {
+    Session s;
+    prepare(s);
+    const fs::path printer = s.root() / "printer.out";
+    s.option("--printer").option(printer.string());
+    // Printer, setup F10; a test pattern (Y), then none (N); F10 on the box prints; F10 leaves
+    // the end-of-session screen.
+    s.type("PMA<F10>P<F10>Y" + snap(s, "asked.txt") + "N" + snap(s, "box.txt") + "<F10>");
+    s.type(snap(s, "end.txt") + "<F10>Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
+    // Placement p shows as its digit: 1 first name, 2 last name, 3 company, 4 address, 5 city,
+    // 6 state, 7 zip; the template's comma stays.
+    const std::string test_label[] = {"111111111111 222222222222222", std::string(28, '3'),
+                                      std::string(25, '4'), "555555555555555, 66  7777777777"};
+    std::string test_row;
+    for (const std::string& line : test_label) {
+        std::string padded = line;
+        padded.resize(32, ' ');
+        std::string row = padded + "  " + padded + "  " + line;
+        test_row += row + "\r\n";
+    }
+    // Twice, each with the two empty lines between rows; then the page ends with a form feed.
+    std::string expected = test_row + "\r\n\r\n" + test_row + "\r\n\r\n\f" +
+                           read_text(QB_EXPECTED_DIR "/customer_lba.lst");
+    EXPECT_EQ(read_text(printer), expected);
+    EXPECT_NE(
+        read_text(s.root() / "asked.txt").find("Do you want to output a test pattern [Y/N] : "),
+        std::string::npos);
+    EXPECT_NE(read_text(s.root() / "box.txt").find("F10Continue  EscAbort"), std::string::npos)
+        << read_text(s.root() / "box.txt");
+    EXPECT_NE(read_text(s.root() / "end.txt").find("E n d   o f   S e s s i o n"),
+              std::string::npos);
+}
+
+TEST(LabelSession, EscAtTheTestPatternGoesBackToTheDestination) {
+    Session s;
+    prepare(s);
+    s.option("--printer").option((s.root() / "printer.out").string());
+    s.type("PMA<F10>P<F10><Esc>" + snap(s, "destination.txt") + "<Esc><Esc><Esc>Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
+    EXPECT_NE(read_text(s.root() / "destination.txt").find("P r i n t   D e s t i n a t i o n"),
+              std::string::npos);
+    EXPECT_EQ(read_text(s.root() / "printer.out"), "");  // nothing printed, nothing sent
+}
+
 TEST(LabelSession, FloatingNamesOneAcrossToTheScreenStopOnEsc) {
     Session s;
     prepare(s);

@@ -223,6 +223,24 @@ TEST_F(LabelRunTest, RowsPerPageEndThePage) {
     EXPECT_EQ(run(names("1,6,1,1,0,1,1,2,1"), people(2)), "P1\r\n\r\nP2\r\n\r\n\r\n\r\n");
 }
 
+TEST_F(LabelRunTest, SingleSheetsPauseAfterEveryRowAndAtThePageEnd) {
+    platform::session().printing.page_length = 6;
+    platform::session().printing.form_feed_kind = 1;
+    printing::output().single_sheets = true;
+    // Rows 1 and 3: one pause each; row 2 ends the page: the page-end pause and the row's.  (In
+    // the test every queued key is also "waiting": the check after each row reads one and, the
+    // output being a file, ignores it.)
+    press({"a", "b", "c", "d", "e", "f", "g"});
+    EXPECT_EQ(run(names("1,6,1,1,0,0,1,2,1"), people(3)), "P1\r\nP2\r\nP3\r\n");
+}
+
+TEST_F(LabelRunTest, EscWaitingBetweenRowsStopsAtOnce) {
+    press({escape()});
+    EXPECT_THROW(run(names("1,6,1,1,0,0,1,0,1"), people(3)), ProgramStarted);
+    EXPECT_EQ(read("LABELS.LST"), "P1\r\n");
+    EXPECT_EQ(disk().started, std::vector<std::string>({"QXMAIN"}));
+}
+
 TEST_F(LabelRunTest, MarginAndLineCodes) {
     platform::session().printing.left_margin = 2;
     Loaded l = load(

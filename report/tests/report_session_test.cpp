@@ -162,7 +162,26 @@ TEST(ReportSession, TheDemoReportOnTheScreenShowsItsFirstPageAndStopsOnEsc) {
     EXPECT_NE(read_text(s.root() / "after.txt").find("M A I N   M E N U"), std::string::npos);
 }
 
-TEST(ReportSession, WithoutDefinitionsANoticeAndADamagedOneIsNamed) {
+// F9 on the range screen changes the order for this run only.
+TEST(ReportSession, AnOrderChosenForTheRunIsForgottenAfterIt) {
+    Session s;
+    write_demo(s);
+    s.option("--db").option("CUSTOMER");
+    s.type("PRB<F9>A" + snap(s, "range.txt") + "<F10>F<F10>" + snap(s, "menu.txt") + "Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
+    EXPECT_NE(read_text(s.root() / "range.txt").find("Primary Index : Record Number"),
+              std::string::npos)
+        << read_text(s.root() / "range.txt");
+    const std::string printed = s.read_file("QX.LST");
+    EXPECT_EQ(printed.substr(0, printed.find("\r\n")),
+              "Robinson        Edward       (522) 816-4448");
+    EXPECT_NE(read_text(s.root() / "menu.txt").find("Primary Index : LASTNAME+FIRSTNAME"),
+              std::string::npos)
+        << read_text(s.root() / "menu.txt");
+}
+
+TEST(ReportSession, WithoutDefinitionsANoticeEscLeavesAndADamagedOneIsNamed) {
     Session s;
     write_small_database(s);
     s.option("--db").option("SMALL");
@@ -177,6 +196,7 @@ TEST(ReportSession, WithoutDefinitionsANoticeAndADamagedOneIsNamed) {
 
     const std::string text = small_report();
     s.write_file("SMALL.RPC", text.substr(0, text.find("3,6,10,8")));
+    s.type("PR<Esc>" + snap(s, "escaped.txt"));
     s.type("PRC" + snap(s, "damaged.txt") + "<Enter>" + snap(s, "menu2.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text;
@@ -185,6 +205,7 @@ TEST(ReportSession, WithoutDefinitionsANoticeAndADamagedOneIsNamed) {
         << damaged;
     EXPECT_NE(damaged.find("it ends early, in placement 3."), std::string::npos) << damaged;
     EXPECT_NE(read_text(s.root() / "menu2.txt").find("M A I N   M E N U"), std::string::npos);
+    EXPECT_NE(read_text(s.root() / "escaped.txt").find("M A I N   M E N U"), std::string::npos);
 }
 
 // Count, total and average per group over the 65 535 records, against python3-dbfread.
