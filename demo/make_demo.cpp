@@ -21,22 +21,15 @@ int main(int argc, char** argv) {
     text << in.rdbuf();
     std::error_code ignored;
     std::filesystem::create_directories(argv[2], ignored);
-    const std::string error = qb::demo::write_demo_database(text.str(), argv[2]);
+    std::string error = qb::demo::write_demo_database(text.str(), argv[2]);
+    if (error.empty()) {
+        std::filesystem::path definitions =
+            std::filesystem::path(argv[1]).parent_path() / "definitions";
+        error = qb::demo::copy_demo_definitions(definitions.string(), argv[2]);
+    }
     if (!error.empty()) {
         std::fprintf(stderr, "make_demo: %s\n", error.c_str());
         return 1;
-    }
-    const std::filesystem::path definitions =
-        std::filesystem::path(argv[1]).parent_path() / "definitions";
-    for (const auto& entry : std::filesystem::directory_iterator(definitions, ignored)) {
-        if (!entry.is_regular_file()) continue;
-        std::filesystem::copy_file(entry.path(),
-                                   std::filesystem::path(argv[2]) / entry.path().filename(),
-                                   std::filesystem::copy_options::overwrite_existing, ignored);
-        if (ignored) {
-            std::fprintf(stderr, "make_demo: cannot copy %s\n", entry.path().c_str());
-            return 1;
-        }
     }
     return 0;
 }

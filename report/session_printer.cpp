@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "db/file_manager.h"
+#include "db/record_buffer.h"
 #include "db/status_check.h"
 #include "platform/far_memory.h"
 #include "platform/session.h"
@@ -26,7 +27,9 @@ constexpr char kEndOfText = 26;
 
 bool SessionPrinter::next_record(std::vector<std::string>* values, std::uint16_t* record_number) {
     if (db::next_in_range(range_) != 0) return false;
-    printing::read_record_values(list_, values);
+    // In place: a run reads tens of thousands of records.
+    db::read_field_values(values);
+    values->resize(static_cast<std::size_t>(list_.count()) + 1);
     *record_number = platform::session().database.current_record;
     return true;
 }

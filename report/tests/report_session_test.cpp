@@ -162,6 +162,25 @@ TEST(ReportSession, TheDemoReportOnTheScreenShowsItsFirstPageAndStopsOnEsc) {
     EXPECT_NE(read_text(s.root() / "after.txt").find("M A I N   M E N U"), std::string::npos);
 }
 
+// F9 on the range screen changes the order for this run only.
+TEST(ReportSession, AnOrderChosenForTheRunIsForgottenAfterIt) {
+    Session s;
+    write_demo(s);
+    s.option("--db").option("CUSTOMER");
+    s.type("PRB<F9>A" + snap(s, "range.txt") + "<F10>F<F10>" + snap(s, "menu.txt") + "Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
+    EXPECT_NE(read_text(s.root() / "range.txt").find("Primary Index : Record Number"),
+              std::string::npos)
+        << read_text(s.root() / "range.txt");
+    const std::string printed = s.read_file("QX.LST");
+    EXPECT_EQ(printed.substr(0, printed.find("\r\n")),
+              "Robinson        Edward       (522) 816-4448");
+    EXPECT_NE(read_text(s.root() / "menu.txt").find("Primary Index : LASTNAME+FIRSTNAME"),
+              std::string::npos)
+        << read_text(s.root() / "menu.txt");
+}
+
 TEST(ReportSession, WithoutDefinitionsANoticeAndADamagedOneIsNamed) {
     Session s;
     write_small_database(s);

@@ -449,5 +449,18 @@ TEST_F(ViewSession, DisplayModeDeletedWithoutDeletedRecordsRunsToTheEndOrStopsOn
     expect_rows(before);
 }
 
+TEST_F(ViewSession, AReadOnlySessionRefusesChangeDeleteAndUndelete) {
+    s.option("--read-only");
+    s.type("VC" + snap("c.txt") + "D" + snap("d.txt") + "U" + snap("u.txt") + "M");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    for (const char* name : {"c.txt", "d.txt", "u.txt"}) {
+        EXPECT_EQ(row_of(name, 23).substr(0, 4), "VIEW") << name;
+        EXPECT_EQ(row_of(name, 23).find("DEL", 30), std::string::npos) << name;
+    }
+    EXPECT_EQ(std::count(r.sounds.begin(), r.sounds.end(), kBuzz), 3);
+    expect_rows(before);
+}
+
 }  // namespace
 }  // namespace qb::view::testing
