@@ -74,9 +74,9 @@ TEST_F(EntrySession, AnEmptyDatabaseTakesRecordsAndEnterSavesPastTheLastField) {
 
 // A logical value typed in lower case is stored in the upper case other dBASE readers expect.
 TEST_F(EntrySession, LogicalValuesAreStoredInUpperCase) {
-    ASSERT_EQ(write_table(s.data_dir() / "PARTS.DBF", {{"NAME", 'C', 10, 0}, {"PAID", 'L', 1, 0}},
-                          {}),
-              "");
+    ASSERT_EQ(
+        write_table(s.data_dir() / "PARTS.DBF", {{"NAME", 'C', 10, 0}, {"PAID", 'L', 1, 0}}, {}),
+        "");
     s.option("--db").option("PARTS");
     s.type("EBolt<Enter>t<Enter><Enter>Nut<Enter>y<Enter>VM");
     SessionResult r = s.run();
