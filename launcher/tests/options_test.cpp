@@ -40,6 +40,8 @@ TEST(LauncherOptions, EveryOptionSetsItsField) {
                        "--mono",
                        "--printer",
                        "|lp -d x",
+                       "--printer-text",
+                       "utf8",
                        "--program-dir",
                        "/p",
                        "--home",
@@ -60,6 +62,7 @@ TEST(LauncherOptions, EveryOptionSetsItsField) {
     EXPECT_EQ(options.screen_dump, "s.txt");
     EXPECT_EQ(options.sound_log, "b.txt");
     EXPECT_EQ(options.printer, "|lp -d x");
+    EXPECT_TRUE(options.printer_utf8);
     EXPECT_EQ(options.program_folder, "/p");
     EXPECT_EQ(options.home, "/h");
 }
@@ -77,6 +80,7 @@ TEST(LauncherOptions, BadCommandLinesAreRefusedWithAReason) {
         {"--time", "2026-01-01 24:00:00"},
         {"--time", "2026-01-01 10:00:00x"},
         {"--bell", "loud"},
+        {"--printer-text", "latin1"},
     };
     for (const auto& words : cases) {
         Options options;
