@@ -30,8 +30,8 @@ std::vector<std::string_view> lines_of(std::string_view bytes) {
 // the 16-bit range becomes 0.
 int number_item(std::string_view text) {
     const std::optional<double> value = expr::leading_number(text);
-    if (!value || *value != static_cast<double>(static_cast<long>(*value)) || *value < -32768 ||
-        *value > 32767) {
+    if (!value || !(*value >= -32768 && *value <= 32767) ||
+        *value != static_cast<double>(static_cast<long>(*value))) {
         return 0;
     }
     return static_cast<int>(*value);
@@ -171,8 +171,8 @@ SearchCriteria read_saved_search(std::string_view bytes) {
         row.op = number_item(item(numbers, 1));
         row.connector =
             number_item(item(numbers, 2)) == kConnectorAnd ? kConnectorAnd : kConnectorOr;
-        row.field_name = trimmed(item(names, 0)).substr(0, 10);
-        row.op_text = trimmed(item(names, 1)).substr(0, 2);
+        row.field_name = trimmed(trimmed(item(names, 0)).substr(0, 10));
+        row.op_text = trimmed(trimmed(item(names, 1)).substr(0, 2));
         row.connector_text = row.connector == kConnectorAnd ? "AND" : "OR";
         row.value = std::string(line(first + 2));
         read = i + 1;

@@ -29,6 +29,7 @@ namespace qb::search {
 namespace {
 
 constexpr std::size_t kMemoBufferBytes = 5008;
+constexpr std::uint32_t kCounterStep = 256;
 
 // The record in the record buffer, for the table test; memo texts through the file manager.
 class BufferRecord : public TestedRecord {
@@ -95,9 +96,9 @@ void show_counters(std::uint32_t searched, std::uint32_t found) {
 void run_search(const SearchCriteria& criteria, db::RangeState& range) {
     SessionRecord& s = platform::session();
     const DatabaseState& database = s.database;
+    // The work list is written whole when the run ends (a file of its own beside it, renamed over
+    // it), so a run that is cut off leaves the search list as it was.
     const std::string work_host = host_path(db::work_list_path());
-    int error = platform::replace_host_file(work_host, {});
-    if (error != 0) framework::report_error(platform::dos_error_from_errno(error), 0);
 
     ui::set_colour(ui::screen_normal());
     ui::clear_screen();
@@ -133,14 +134,18 @@ void run_search(const SearchCriteria& criteria, db::RangeState& range) {
             match = table.met(record);
         }
         if (match && found.size() < 65535) found.push_back(database.current_record);
-        show_counters(searched, static_cast<std::uint32_t>(found.size()));
+        // Drawing the counters costs more than testing a record: they are brought up to date
+        // every few hundred records, and at the end.
+        if (searched % kCounterStep == 0)
+            show_counters(searched, static_cast<std::uint32_t>(found.size()));
     }
+    show_counters(searched, static_cast<std::uint32_t>(found.size()));
 
     std::string list;
     list.reserve(2 + 2 * found.size());
     put16(&list, static_cast<std::uint16_t>(found.size()));
     for (std::uint16_t rec : found) put16(&list, rec);
-    error = platform::replace_host_file(work_host, list);
+    int error = platform::replace_host_file(work_host, list);
     if (error != 0) framework::report_error(platform::dos_error_from_errno(error), 0);
     error = platform::dos_delete(db::search_list_path());
     if (error != 0 && error != platform::kDosFileNotFound) framework::report_error(error, 0);
