@@ -16,7 +16,8 @@ namespace {
 constexpr std::string_view kTitle = "E x p o r t   D a t a";
 constexpr int kNameWidth = 40;
 
-const std::vector<std::string> kFormats = {"CSV Text File", "SQLite Database", "dBASE III Copy"};
+const std::vector<std::string> kFormats = {"CSV Text File", "SQLite Database",
+                                           "Database Copy (dBASE III)"};
 const std::vector<std::string> kHelp = {
     "Comma-separated values with a header row, for spreadsheets and other programs",
     "A table in an SQLite database file",

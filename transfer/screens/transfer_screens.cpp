@@ -55,7 +55,7 @@ int letter_menu(std::string_view title, const std::vector<std::string>& labels,
     for (std::size_t i = 0; i < labels.size(); ++i) {
         ui::scr_write_initial(fields, 6 + 2 * static_cast<int>(i), 27, normal.foreground,
                               normal.background, high.foreground, high.background, labels[i]);
-        letters.push_back(labels[i][0]);
+        letters.push_back(upper(labels[i][0]));
         widest = std::max(widest, labels[i].size());
     }
     ui::MenuSpec spec;
