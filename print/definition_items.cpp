@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "expr/number_text.h"
+#include "platform/dos_errors.h"
 #include "platform/dos_files.h"
 
 namespace qb::printing {

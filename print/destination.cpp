@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/error_report.h"
+#include "platform/dos_errors.h"
 #include "platform/dos_files.h"
 #include "platform/session.h"
 #include "print/output.h"

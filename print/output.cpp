@@ -9,6 +9,7 @@
 #include "framework/main_menu_return.h"
 #include "platform/console/cp437.h"
 #include "platform/devices.h"
+#include "platform/dos_errors.h"
 #include "platform/dos_files.h"
 #include "platform/platform_config.h"
 #include "platform/session.h"
@@ -46,9 +47,9 @@ OutputState g_output;
 Channel g_channel;
 
 bool is_device_error(int error) {
-    return error == framework::kErrorDeviceTimeout || error == framework::kErrorDeviceFault ||
-           error == framework::kErrorOutOfPaper || error == framework::kErrorDeviceIo ||
-           error == framework::kErrorDiskNotReady || error == framework::kErrorMedia;
+    return error == platform::kDosDeviceTimeout || error == platform::kDosDeviceFault ||
+           error == platform::kErrorOutOfPaper || error == platform::kDosIoError ||
+           error == platform::kDosDiskNotReady || error == platform::kDosMediaError;
 }
 
 // A printer target that takes text (--printer-charset utf8) gets the UTF-8 of every code page

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/dos_errors.h"
 #include "platform/dos_files.h"
 #include "platform/key_codes.h"
 #include "platform/session.h"
