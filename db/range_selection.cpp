@@ -26,7 +26,7 @@ namespace {
 
 namespace keys = platform::keys;
 
-constexpr int kModeField = 0, kDirectionField = 1, kStartField = 2, kEndField = 3;
+constexpr int kModeField = 0, kDirectionField = 1, kStartField = 2;
 constexpr std::size_t kLongestKeyShown = 60;
 
 int primary() {
