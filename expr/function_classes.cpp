@@ -1,5 +1,8 @@
 #include "expr/function_classes.h"
 
+#include <cassert>
+#include <string>
+
 #include "expr/function_table.h"
 
 namespace qb::expr {
@@ -53,6 +56,7 @@ const FunctionClass* class_of_function(int index) {
 }
 
 char function_result_type(const FunctionClass& fc, const char* types) {
+    assert(std::char_traits<char>::length(types) >= static_cast<std::size_t>(fc.arguments));
     for (int i = 0; i < fc.arguments; ++i) {
         char wanted = fc.argument_types[i];
         bool allowed = wanted == '?'   ? is_data_type(types[i]) || types[i] == 'M'

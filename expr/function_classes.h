@@ -28,7 +28,7 @@ const FunctionClass* find_class(char letter);
 const FunctionClass* class_of_function(int index);
 
 // The result type of a call whose argument types are given in order, or 0 when the types are not
-// allowed.  REQUIRES: types holds fc.arguments letters.
+// allowed.  `types` holds fc.arguments letters (asserted in debug builds).
 char function_result_type(const FunctionClass& fc, const char* types);
 
 }  // namespace qb::expr

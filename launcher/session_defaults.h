@@ -13,7 +13,8 @@ struct StartLocations {
     char data_drive = 'C';
 };
 
-// REQUIRES: `session` is zero-filled (the machine block's session area of a new block).
+// `session` is zero-filled, the machine block's session area of a new block (asserted in debug
+// builds).
 void fill_session_record(const StartLocations& where, bool monochrome, SessionRecord* session);
 
 // The key codes of the roles, from the PC keyboard (platform/key_codes.h).
