@@ -13,7 +13,7 @@ namespace {
 
 class FarHeap final : public engine::FarMemoryAccess {
   public:
-    engine::MutableBytes block(std::uint16_t segment) override {
+    MutableBytes block(std::uint16_t segment) override {
         std::uint8_t* bytes = platform::far_pointer(segment);
         if (bytes == nullptr) return {};
         return {bytes, platform::far_block_bytes(segment)};
@@ -21,11 +21,14 @@ class FarHeap final : public engine::FarMemoryAccess {
 };
 
 FmNameResolver name_resolver = nullptr;
+engine::FileSystem* file_system = nullptr;
 
 engine::FileManager& manager() {
     static FarHeap far;
     static engine::FileManager* fm = [] {
-        auto* created = new engine::FileManager(platform::resident_bytes(), far);
+        auto* created = new engine::FileManager(
+            platform::resident_bytes(), far,
+            file_system != nullptr ? *file_system : engine::posix_file_system());
         // A program may end through exit() (a key script that runs out): leave nothing pending.
         std::atexit([] { fm_prepare_handover(); });
         return created;
@@ -46,6 +49,10 @@ int done(int& status, std::uint16_t value) {
 
 void fm_set_name_resolver(FmNameResolver resolver) {
     name_resolver = resolver;
+}
+
+void fm_use_file_system(engine::FileSystem& files) {
+    file_system = &files;
 }
 void fm_prepare_handover() {
     manager().prepare_handover();

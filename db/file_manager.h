@@ -18,41 +18,10 @@
 //   9 no further entry / every key smaller                10 not an index / memo file
 //   11 no earlier entry        12 limit reached (65 535 records, memo too long)
 //
-// Detail codes (fm_error_detail), with the status they come with:
-//   0     no failure
-//   101   file number outside 0..1 (1)          102   data file not open (1)
-//   103   record buffer missing or smaller than the record / field table (1)
-//   104   key buffer missing or shorter than the key (1)
-//   105   memo buffer missing (1)                106   index slot outside 0..4 (1)
-//   107   index slot not open (1)                108   memo file not open (1)
-//   109   file open read-only (1)                110   memo reference is not a block number (1)
-//   111   memo text contains 0x1A (1)            112, 113  unusable field list or name (1)
-//   202   shorter than a data file header (2)    203   other version byte, e.g. dBASE IV (2)
-//   204   dBASE II file (2)                      205   header length past the end of file (2)
-//   206   field descriptors not terminated (2)   207   more than 128 fields (2)
-//   208   field type other than C N D L M (2)    209   field width 0 (2)
-//   210   header length below 33 (2)             211   record length below the field widths (2)
-//   212   no fields (2)
-//   390   warning: the header's record count disagrees with the file; the whole records
-//         really present (up to the count) are used (0)
-//   401   not a memo file (10)                   402   memo block beyond the memo file (5)
-//   403   memo longer than the memo buffer; the buffer holds its start (12)
-//   501   read failed (5)   502 write failed (6)   503 commit (sync) failed (6)
-//   504   disk full (6)     505 file not found (4)  506 the system refused to open it (4)
-//   507   the file ends inside a counted record (5)
-//   508   65 535 records: no more appends (12)   509   record number outside 1..count (3)
-//   510   a link or a device has a side file's name (6)
-//   511   the header's record length disagrees with its fields and the file: damaged header (5)
-//   601..628  index files: 601..607 header damaged or not an index (10), 610..613 page
-//         damaged (5), 620 key of the wrong size (1), 621 record number 0 (1), 622 entry
-//         already indexed (1), 623 entry not in the index (7), 625 index read-only (1),
-//         627 index full (12), 628 index left half-written by a killed program and
-//         opened read-only, so it cannot be repaired (5)
-//   1402  warning: no 0x1A after the records, or bytes after it (0)
-//   1590  warning: a record's flag byte was neither blank nor '*'; read as not deleted (0)
-//   4290  warning: opened read-only (write-protected file, or fields wider than dBASE III
-//         allows) (0)
-//   4291  warning: opened read-only, another session has the file open for writing (0)
+// Detail codes (fm_error_detail): the table in engine/detail_codes.h gives each code with the
+// status it comes with, its error class and item, whether it is a warning (status 0) and what it
+// means.  Ranges the programs rely on: 202..310 not a data file (with status 2); warnings 390,
+// 1402, 1590, 4290 and 4291 (and 630..633 about an index's journal and age).
 //
 // fm_error_location: bits 0-3 class (1 disk - Re-try may help, 2 damaged file, 3 limit,
 // 4 invalid request, 5 not open / not writable / not in index), bits 4-7 the item in the class,
@@ -73,10 +42,15 @@
 #include <string>
 #include <string_view>
 
+#include "engine/file_io.h"
+
 namespace qb::db {
 
 using FmNameResolver = std::string (*)(std::string_view dos_name);
 void fm_set_name_resolver(FmNameResolver resolver);
+// For tests: the file system the resident file manager opens its files through (a faulty one
+// makes writes fail on purpose).  REQUIRES: called before the first fm_ call of the process.
+void fm_use_file_system(engine::FileSystem& files);
 
 // Commits every pending write and saves the index cursors for the next program; the framework
 // calls it before exec.

@@ -11,6 +11,8 @@ namespace qb::db {
 
 // The field values of the record in the record buffer (values[0] = "!NULL!").
 std::vector<std::string> read_field_values();
+// The same into *values, reusing its strings (runs over many records).
+void read_field_values(std::vector<std::string>* values);
 
 // Packs values[1..n] into the record buffer at offset 0.  A refused date leaves the buffer as it
 // was and names the field (the caller reports it).

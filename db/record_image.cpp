@@ -114,20 +114,24 @@ int read_date_part(std::string_view text, std::size_t* at, int most) {
 
 std::vector<std::string> split_record(std::string_view image, const DatabaseState& database) {
     std::vector<std::string> values;
-    values.emplace_back(kNullValue);
-    std::size_t at = 0;
+    split_record(image, database, &values);
+    return values;
+}
+
+void split_record(std::string_view image, const DatabaseState& database,
+                  std::vector<std::string>* values) {
     const int count = std::min<int>(database.field_count, kMaxFields);
+    values->resize(static_cast<std::size_t>(count) + 1);
+    (*values)[0].assign(kNullValue);
+    std::size_t at = 0;
     for (int i = 1; i <= count; ++i) {
         const std::size_t width = database.fields[i].width;
-        std::string value(width, ' ');
-        if (at < image.size()) {
-            const std::size_t got = std::min(width, image.size() - at);
-            value.replace(0, got, image.substr(at, got));
-        }
+        std::string& value = (*values)[static_cast<std::size_t>(i)];
+        const std::size_t got = at < image.size() ? std::min(width, image.size() - at) : 0;
+        value.assign(image.substr(std::min(at, image.size()), got));
+        value.resize(width, ' ');
         at += width;
-        values.push_back(std::move(value));
     }
-    return values;
 }
 
 std::string pack_number(std::string_view value, int width, int decimals) {

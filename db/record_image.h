@@ -25,6 +25,10 @@ inline constexpr std::string_view kNullValue = "!NULL!";
 // values[0] = "!NULL!", values[i] = the width(i) bytes of field i.  An image shorter than the
 // fields (a damaged field table) gives blanks for the missing bytes.
 std::vector<std::string> split_record(std::string_view image, const DatabaseState& database);
+// The same into *values (resized to field_count + 1), reusing its strings: no allocation per
+// record in a run over many records.
+void split_record(std::string_view image, const DatabaseState& database,
+                  std::vector<std::string>* values);
 
 // A number typed as text (read like BASIC's VAL: leading blanks, sign, digits, point, exponent;
 // reading stops at the first other character) rounded half away from zero to `decimals`,

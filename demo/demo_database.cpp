@@ -1,5 +1,7 @@
 #include "demo/demo_database.h"
 
+#include <filesystem>
+
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -255,6 +257,20 @@ std::string write_demo_database(std::string_view csv_text, const std::string& fo
     }
     if (error.empty()) error = write_settings(folder);
     return error;
+}
+
+std::string copy_demo_definitions(const std::string& definitions_folder,
+                                  const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(definitions_folder, error)) {
+        if (!entry.is_regular_file()) continue;
+        fs::copy_file(entry.path(), fs::path(folder) / entry.path().filename(),
+                      fs::copy_options::overwrite_existing, error);
+        if (error) return "cannot copy " + entry.path().string() + ": " + error.message();
+    }
+    if (error) return "cannot read " + definitions_folder + ": " + error.message();
+    return "";
 }
 
 }  // namespace qb::demo

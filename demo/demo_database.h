@@ -18,6 +18,10 @@ namespace qb::demo {
 
 inline constexpr const char* kDemoDatabase = "CUSTOMER";
 
+// Copies the definitions shipped with the demo (report and label definitions, printer drivers:
+// every file of `definitions_folder`) into the target folder.  "" on success, else a reason.
+std::string copy_demo_definitions(const std::string& definitions_folder, const std::string& folder);
+
 // Writes the demo database from the text of customers.csv.  Returns "" on success, else a
 // one-line reason (a malformed line names its line number).
 std::string write_demo_database(std::string_view csv_text, const std::string& folder);

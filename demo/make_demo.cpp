@@ -1,4 +1,5 @@
-// make_demo CSV FOLDER: writes the demo database from CSV into FOLDER (created when missing).
+// make_demo CSV FOLDER: writes the demo database from CSV into FOLDER (created when missing),
+// and beside it the saved definitions (reports, labels) found in definitions/ next to CSV.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +21,12 @@ int main(int argc, char** argv) {
     text << in.rdbuf();
     std::error_code ignored;
     std::filesystem::create_directories(argv[2], ignored);
-    const std::string error = qb::demo::write_demo_database(text.str(), argv[2]);
+    std::string error = qb::demo::write_demo_database(text.str(), argv[2]);
+    if (error.empty()) {
+        std::filesystem::path definitions =
+            std::filesystem::path(argv[1]).parent_path() / "definitions";
+        error = qb::demo::copy_demo_definitions(definitions.string(), argv[2]);
+    }
     if (!error.empty()) {
         std::fprintf(stderr, "make_demo: %s\n", error.c_str());
         return 1;

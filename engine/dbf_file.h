@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/byte_order.h"
 #include "engine/file_io.h"
+#include "records/byte_order.h"
 
 namespace qb::engine {
 

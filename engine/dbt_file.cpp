@@ -9,8 +9,7 @@
 namespace qb::engine {
 namespace {
 
-constexpr std::uint8_t kMemoEnd = 0x1A;
-constexpr std::size_t kOffVersion = 16;
+using dbt::kTextEnd;
 
 std::uint64_t blocks_for(std::uint64_t bytes) {
     return (bytes + kMemoBlock - 1) / kMemoBlock;
@@ -52,7 +51,7 @@ Status DbtFile::load_header() {
     if (!status.ok()) return status;
     std::uint8_t head[4];
     std::size_t got = 0;
-    status = file_->read_at(0, head, sizeof head, &got);
+    status = file_->read_at(dbt::kOffNextFree, head, sizeof head, &got);
     if (!status.ok()) return status;
     if (got < sizeof head) {
         return Status::error(Code::not_this_kind, kDetailNotMemoFile, "not a memo file");
@@ -67,8 +66,8 @@ Status DbtFile::load_header() {
 
 Status DbtFile::create(std::unique_ptr<File> file, std::unique_ptr<DbtFile>* out) {
     std::vector<std::uint8_t> block(kMemoBlock, 0);
-    put_u32(block, 0, 1);
-    block[kOffVersion] = 0x03;
+    put_u32(block, dbt::kOffNextFree, 1);
+    block[dbt::kOffVersion] = dbt::kVersion;
     Status status = file->truncate(0);
     if (status.ok()) status = file->write_at(0, block.data(), block.size());
     if (!status.ok()) return status;
@@ -100,7 +99,7 @@ Status DbtFile::read(std::string_view reference, MutableBytes buffer, std::size_
     std::vector<std::uint8_t> text(capacity + 1);
     status = file_->read_at(start, text.data(), text.size(), &got);
     if (!status.ok()) return status;
-    auto end = std::find(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(got), kMemoEnd);
+    auto end = std::find(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(got), kTextEnd);
     std::size_t n = static_cast<std::size_t>(end - text.begin());
     Status result = Status::success();
     if (n > capacity) {
@@ -121,7 +120,7 @@ Status DbtFile::write(Bytes text, std::string* reference) {
         return Status::error(Code::invalid, kDetailReadOnly, "the memo file is open read-only");
     }
     std::size_t n = static_cast<std::size_t>(std::find(text.begin(), text.end(), 0) - text.begin());
-    if (std::find(text.begin(), text.begin() + n, kMemoEnd) != text.begin() + n) {
+    if (std::find(text.begin(), text.begin() + n, kTextEnd) != text.begin() + n) {
         return Status::error(Code::invalid, kDetailMemoTextHasEof,
                              "memo text contains the end-of-text byte 0x1A");
     }
@@ -132,17 +131,17 @@ Status DbtFile::write(Bytes text, std::string* reference) {
     std::uint64_t blocks = blocks_for(n + 2);
     std::vector<std::uint8_t> bytes(blocks * kMemoBlock, 0);
     std::memcpy(bytes.data(), text.data(), n);
-    bytes[n] = kMemoEnd;
-    bytes[n + 1] = kMemoEnd;
+    bytes[n] = kTextEnd;
+    bytes[n + 1] = kTextEnd;
     std::uint32_t block = next_free_;
     if (std::uint64_t{block} + blocks > UINT32_MAX) {
-        return Status::error(Code::no_space, kDetailDiskFull, "memo file full");
+        return Status::error(Code::no_space, kDetailMemoFileFull, "memo file full");
     }
     Status status = file_->write_at(std::uint64_t{block} * kMemoBlock, bytes.data(), bytes.size());
     if (!status.ok()) return status;
     std::uint8_t head[4];
-    put_u32(MutableBytes(head, 4), 0, static_cast<std::uint32_t>(block + blocks));
-    status = file_->write_at(0, head, sizeof head);
+    put_u32(MutableBytes(head, 4), dbt::kOffNextFree, static_cast<std::uint32_t>(block + blocks));
+    status = file_->write_at(dbt::kOffNextFree, head, sizeof head);
     if (!status.ok()) return status;
     next_free_ = static_cast<std::uint32_t>(block + blocks);
     std::string number = std::to_string(block);

@@ -25,12 +25,20 @@
 #include <string>
 #include <string_view>
 
-#include "engine/byte_order.h"
 #include "engine/file_io.h"
+#include "records/byte_order.h"
 
 namespace qb::engine {
 
 inline constexpr std::size_t kMemoBlock = 512;
+
+// The offsets of block 0 above.
+namespace dbt {
+inline constexpr std::size_t kOffNextFree = 0;
+inline constexpr std::size_t kOffVersion = 16;
+inline constexpr std::uint8_t kVersion = 0x03;
+inline constexpr std::uint8_t kTextEnd = 0x1A;
+}  // namespace dbt
 inline constexpr std::size_t kMemoBufferBytes = 5008;  // text and its terminating NUL
 inline constexpr std::size_t kMemoReferenceLength = 10;
 

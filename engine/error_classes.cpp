@@ -40,68 +40,12 @@ std::string encode(const ClassText& text) {
     return out + bodies;
 }
 
-ErrorPlace index_place(std::uint16_t detail) {
-    if (detail <= 607) return {2, 1};
-    if (detail <= 613) return {2, 4};
-    if (detail == 620) return {4, 4};
-    if (detail == 623) return {5, 3};
-    if (detail == 625 || detail == 628) return {5, 2};  // read-only, or needs a rollback
-    if (detail == 627) return {3, 3};
-    return {4, 7};
-}
-
 }  // namespace
 
 ErrorPlace error_place(std::uint16_t detail) {
-    if (detail == 0 || is_warning_detail(detail)) return {};
-    if (detail >= 202 && detail <= 310) return {2, 1};
-    if (detail >= kDetailIndexFirst && detail <= kDetailIndexLast) return index_place(detail);
-    switch (detail) {
-        case kDetailReadFailed:
-            return {1, 1};
-        case kDetailWriteFailed:
-            return {1, 2};
-        case kDetailSyncFailed:
-            return {1, 3};
-        case kDetailDiskFull:
-            return {1, 4};
-        case kDetailFileNotFound:
-        case kDetailOpenRefused:
-            return {1, 5};
-        case kDetailRecordMissing:
-            return {2, 2};
-        case kDetailRecordLengthDamaged:
-            return {2, 1};
-        case kDetailNotMemoFile:
-        case kDetailMemoPastFile:
-            return {2, 3};
-        case kDetailRecordLimit:
-            return {3, 1};
-        case kDetailMemoTooLong:
-            return {3, 2};
-        case kDetailBadFileNumber:
-        case kDetailBadSlot:
-            return {4, 1};
-        case kDetailRecordOutside:
-            return {4, 2};
-        case kDetailNoRecordBuffer:
-        case kDetailNoKeyBuffer:
-        case kDetailNoMemoBuffer:
-            return {4, 3};
-        case kDetailBadMemoReference:
-        case kDetailMemoTextHasEof:
-            return {4, 5};
-        case kDetailBadFieldDefinition:
-        case kDetailBadName:
-            return {4, 6};
-        case kDetailFileNotOpen:
-        case kDetailIndexNotOpen:
-        case kDetailMemoNotOpen:
-            return {5, 1};
-        case kDetailReadOnly:
-            return {5, 2};
-    }
-    return {4, 7};
+    const DetailInfo* info = find_detail(detail);
+    if (info == nullptr) return detail == 0 ? ErrorPlace{} : ErrorPlace{4, 7};  // any request
+    return {info->error_class, info->item};
 }
 
 std::array<std::string, kErrorClasses> error_class_table() {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/byte_order.h"
+#include "records/byte_order.h"
 
 namespace qb::engine {
 

@@ -105,40 +105,16 @@ std::uint16_t FileManager::fail(const Status& status, std::uint16_t fm_status, i
     return fm_status;
 }
 
+// The status comes with the detail code (detail_codes.h); the few failures without one are
+// told apart by their engine code.
 std::uint16_t FileManager::fail_status(const Status& status, int file_kind) {
-    std::uint16_t fm_status = kFmInvalid;
-    switch (status.code) {
-        case Code::ok:
-            return warn(status.detail);
-        case Code::out_of_range:
-            fm_status = kFmOutOfRange;
-            break;
-        case Code::not_this_kind:
-            fm_status = file_kind == kFmDataFile ? kFmNotDataFile : kFmNotOtherFile;
-            break;
-        case Code::corrupt:
-            fm_status = kFmReadFailed;
-            break;
-        case Code::io_error:
-            if (status.detail == kDetailFileNotFound || status.detail == kDetailOpenRefused) {
-                fm_status = kFmCannotOpen;
-            } else {
-                fm_status = status.detail == kDetailReadFailed ? kFmReadFailed : kFmWriteFailed;
-            }
-            break;
-        case Code::invalid:
-            fm_status = kFmInvalid;
-            break;
-        case Code::no_space:
-            fm_status = kFmLimit;
-            break;
-        case Code::not_found:
-            fm_status = kFmNoEntry;
-            break;
-        case Code::end_of_index:
-            fm_status = kFmAtEnd;
-            break;
+    if (status.ok()) return warn(status.detail);
+    if (const DetailInfo* info = find_detail(status.detail)) {
+        return fail(status, info->status, file_kind);
     }
+    std::uint16_t fm_status = kFmInvalid;
+    if (status.code == Code::not_found) fm_status = kFmNoEntry;
+    if (status.code == Code::end_of_index) fm_status = kFmAtEnd;
     return fail(status, fm_status, file_kind);
 }
 

@@ -26,13 +26,13 @@
 #include <string>
 #include <string_view>
 
-#include "engine/byte_order.h"
 #include "engine/dbf_file.h"
 #include "engine/dbt_file.h"
 #include "engine/far_memory_access.h"
 #include "engine/fm_status.h"
 #include "engine/ndx_file.h"
 #include "engine/resident_table.h"
+#include "records/byte_order.h"
 
 namespace qb::engine {
 

@@ -1,6 +1,6 @@
 // The file manager's numeric statuses, as every program's status check sees them.  Statuses 0
-// and 8 are success; the rest name a failure whose detail code (detail_codes.h) says exactly what
-// went wrong.
+// and 8 are success; the rest name a failure whose detail code says exactly what went wrong (the
+// table in detail_codes.h gives the status of each detail code).
 //
 //   0   done
 //   1   unusable request: bad file number or slot, buffer not bound, file read-only ...

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/detail_codes.h"
 #include "engine/ndx_journal.h"
 #include "engine/ndx_pages.h"
 #include "engine/ndx_tree.h"
@@ -54,7 +55,7 @@ Status NdxFile::open(std::unique_ptr<File> file, NdxJournal journal, bool writab
                             : inspect_ndx_journal(*file, *journal.file, &state);
         if (!s.ok()) return s;
         if (state == NdxJournalState::unfinished && !writable)
-            return Status::error(Code::corrupt, ndx_detail::unfinished,
+            return Status::error(Code::corrupt, kDetailIndexUnfinished,
                                  "the index has an unfinished change; open it for writing to "
                                  "undo it");
         if (state == NdxJournalState::stale) journal.file.reset();
@@ -81,10 +82,10 @@ Status NdxFile::create(std::unique_ptr<File> file, NdxJournal journal, const Ind
     if (info.type != KeyType::character) header.info.key_length = kNumericKeyLength;
     header.key_length = header.info.key_length;
     if (header.key_length == 0 || header.key_length > kMaxKeyLength)
-        return invalid(ndx_detail::bad_create, "key length must be 1..100");
+        return invalid(kDetailIndexBadCreate, "key length must be 1..100");
     if (info.expression.empty() || info.expression.size() > kMaxExpressionLength ||
         info.expression.find('\0') != std::string::npos)
-        return invalid(ndx_detail::bad_create, "key expression must be 1..100 characters");
+        return invalid(kDetailIndexBadCreate, "key expression must be 1..100 characters");
     header.group_length = ndx_group_length(header.key_length);
     header.keys_per_page = ndx_keys_per_page(header.key_length);
     header.root = 1;
@@ -112,7 +113,7 @@ Status NdxFile::normalise(std::string_view key, std::string* out) const {
         return Status::success();
     }
     if (key.size() < kNumericKeyLength)
-        return invalid(ndx_detail::bad_key,
+        return invalid(kDetailIndexKeySize,
                        "numeric and date keys are 8 bytes, got " + std::to_string(key.size()));
     out->assign(key.substr(0, kNumericKeyLength));
     return Status::success();
@@ -244,14 +245,14 @@ Status NdxFile::locate(std::string_view key, std::uint32_t record) {
             return Status::success();
         }
     }
-    return Status::error(Code::not_found, ndx_detail::no_entry,
+    return Status::error(Code::not_found, kDetailIndexNoEntry,
                          "record " + std::to_string(record) + " is not indexed under that key");
 }
 
 Status NdxFile::check_writable(std::uint32_t record) const {
     if (!pages_->writable())
-        return invalid(ndx_detail::read_only, "the index is open for reading only");
-    if (record == 0) return invalid(ndx_detail::bad_record, "record number 0");
+        return invalid(kDetailIndexReadOnly, "the index is open for reading only");
+    if (record == 0) return invalid(kDetailIndexRecordZero, "record number 0");
     return Status::success();
 }
 
@@ -280,7 +281,7 @@ Status NdxFile::insert(std::string_view key, std::uint32_t record) {
     if (!at_end) {
         if (Status s = tree.entry_at(at, &e); !s.ok()) return s;
         if (e->record == record && compare_keys(info_.type, e->key, k) == 0)
-            return invalid(ndx_detail::duplicate_entry,
+            return invalid(kDetailIndexDuplicate,
                            "record " + std::to_string(record) + " is already indexed there");
     }
     pages_->begin_change();
@@ -300,7 +301,7 @@ Status NdxFile::remove(std::string_view key, std::uint32_t record) {
     bool found = !at_end && tree.entry_at(at, &e).ok() && e->record == record &&
                  compare_keys(info_.type, e->key, k) == 0;
     if (!found)
-        return Status::error(Code::not_found, ndx_detail::no_entry,
+        return Status::error(Code::not_found, kDetailIndexNoEntry,
                              "record " + std::to_string(record) + " is not indexed under that key");
     pages_->begin_change();
     return finish_change(tree.remove(at));
@@ -338,7 +339,7 @@ Status NdxFile::restore_cursor(const CursorState& state) {
         return Status::success();
     }
     if (state.key_length != info_.key_length || state.where > CursorState::after_last)
-        return invalid(ndx_detail::bad_cursor, "saved cursor does not belong to this index");
+        return invalid(kDetailIndexBadCursor, "saved cursor does not belong to this index");
     cursor_ = state;
     return Status::success();
 }

@@ -36,38 +36,38 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/detail_codes.h"
 #include "engine/ndx_file.h"
 #include "engine/status.h"
 
 namespace qb::engine {
 
 inline constexpr std::size_t kNdxPageSize = 512;
+
+// The offsets of the tables above.
+namespace ndx {
+inline constexpr std::size_t kOffRoot = 0;
+inline constexpr std::size_t kOffPageCount = 4;
+inline constexpr std::size_t kOffTypeHint = 9;
+inline constexpr std::size_t kOffKeyLength = 12;
+inline constexpr std::size_t kOffKeysPerPage = 14;
+inline constexpr std::size_t kOffKeyType = 16;
+inline constexpr std::size_t kOffGroupLength = 18;
+inline constexpr std::size_t kOffUnique = 23;
+inline constexpr std::size_t kOffExpression = 24;
+
+inline constexpr std::size_t kOffKeyCount = 0;    // tree page: n
+inline constexpr std::size_t kOffEntries = 4;     // tree page: entry 0
+inline constexpr std::size_t kOffEntryChild = 0;  // within an entry
+inline constexpr std::size_t kOffEntryRecord = 4;
+inline constexpr std::size_t kOffEntryKey = 8;
+inline constexpr std::size_t kEntryOverhead = 8;  // child and record before the key
+inline constexpr std::size_t kPageOverhead = 8;   // n, and the rightmost child
+}  // namespace ndx
 inline constexpr int kNdxMaxDepth = 32;  // deeper than any tree 2^32 entries can need
 using NdxPageBytes = std::array<std::uint8_t, kNdxPageSize>;
 
-// Detail codes of index statuses (Status::detail).
-namespace ndx_detail {
-inline constexpr std::uint16_t short_header = 601;      // the file is shorter than one page
-inline constexpr std::uint16_t bad_key_length = 602;    // K is 0 or over 100
-inline constexpr std::uint16_t bad_key_type = 603;      // type not 0/1, or type 1 with K != 8
-inline constexpr std::uint16_t bad_group_length = 604;  // G or M disagree with K
-inline constexpr std::uint16_t bad_root = 605;          // root outside 1..T-1
-inline constexpr std::uint16_t bad_page_count = 606;    // T disagrees with the file size
-inline constexpr std::uint16_t bad_expression = 607;    // no NUL inside the header page
-inline constexpr std::uint16_t bad_page = 610;          // a page's n, pointers or records
-inline constexpr std::uint16_t bad_order = 611;         // keys out of order inside a page
-inline constexpr std::uint16_t bad_depth = 612;         // leaves at different depths, cycles
-inline constexpr std::uint16_t page_unreadable = 613;   // a page lies (partly) past the end
-inline constexpr std::uint16_t bad_key = 620;           // a caller's key has the wrong size
-inline constexpr std::uint16_t bad_record = 621;        // record number 0
-inline constexpr std::uint16_t duplicate_entry = 622;   // (key, record) already indexed
-inline constexpr std::uint16_t no_entry = 623;          // (key, record) not in the index
-inline constexpr std::uint16_t bad_create = 624;        // create() arguments unusable
-inline constexpr std::uint16_t read_only = 625;         // a change to an index opened read-only
-inline constexpr std::uint16_t bad_cursor = 626;        // restored cursor from another index
-inline constexpr std::uint16_t full = 627;              // page numbers exhausted
-inline constexpr std::uint16_t unfinished = 628;        // read-only open of a hot journal
-}  // namespace ndx_detail
+// Index statuses carry the kDetailIndex... codes of detail_codes.h.
 
 struct NdxHeader {
     std::uint32_t root = 1;

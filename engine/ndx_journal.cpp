@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "engine/byte_order.h"
+#include "records/byte_order.h"
 
 namespace qb::engine {
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/detail_codes.h"
 #include "engine/ndx_journal.h"
 
 namespace qb::engine {
@@ -17,7 +18,7 @@ Status read_exact(File& file, std::uint64_t offset, NdxPageBytes* bytes) {
     if (Status s = file.read_at(offset, bytes->data(), bytes->size(), &got); !s.ok()) return s;
     if (got != bytes->size())
         return Status::error(
-            Code::corrupt, ndx_detail::page_unreadable,
+            Code::corrupt, kDetailIndexPagePastEnd,
             "index page at offset " + std::to_string(offset) + " lies past the end of the file",
             offset);
     return Status::success();
@@ -51,7 +52,7 @@ Status NdxPages::read(std::uint32_t number, NdxPage** out) {
         return Status::success();
     }
     if (number == 0 || number >= header_.page_count)
-        return Status::error(Code::corrupt, ndx_detail::bad_page,
+        return Status::error(Code::corrupt, kDetailIndexPage,
                              "index page " + std::to_string(number) + " outside 1.." +
                                  std::to_string(header_.page_count - 1));
     NdxPageBytes bytes{};
@@ -95,7 +96,7 @@ void NdxPages::save_header() {
 
 Status NdxPages::allocate(NdxPage** out) {
     if (header_.page_count == UINT32_MAX)
-        return Status::error(Code::no_space, ndx_detail::full, "index has 2^32 pages");
+        return Status::error(Code::no_space, kDetailIndexFull, "index has 2^32 pages");
     save_header();
     std::uint32_t number = header_.page_count++;
     header_dirty_ = true;

@@ -3,6 +3,7 @@
 // every interior page at two or more children, then collapse a root left with one child.
 #include <algorithm>
 
+#include "engine/detail_codes.h"
 #include "engine/ndx_tree.h"
 
 namespace qb::engine {
@@ -102,7 +103,7 @@ Status NdxTree::shore_up(NdxPath& path, std::size_t level) {
     if (Status s = pages_.read(parent->child(left ? at - 1 : at + 1), &sibling); !s.ok()) return s;
     if (sibling->leaf)
         return Status::error(
-            Code::corrupt, ndx_detail::bad_depth,
+            Code::corrupt, kDetailIndexDepth,
             "index page " + std::to_string(sibling->number) + ": a leaf beside an interior page");
     // Re-read: reading the sibling may not move cached pages, but keep the pointers fresh.
     if (Status s = pages_.read(path[level].page, &page); !s.ok()) return s;

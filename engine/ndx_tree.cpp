@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/detail_codes.h"
+
 namespace qb::engine {
 namespace {
 
 Status depth_fault(std::uint32_t page, std::string message) {
-    return Status::error(Code::corrupt, ndx_detail::bad_depth,
+    return Status::error(Code::corrupt, kDetailIndexDepth,
                          "index page " + std::to_string(page) + ": " + std::move(message),
                          std::uint64_t{page} * kNdxPageSize);
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "records/byte_order.h"
+
 namespace qb::framework {
 namespace {
 
@@ -20,9 +22,10 @@ constexpr std::size_t kNameBytes = 8, kDateBytes = 10;
 class RecordReader {
   public:
     explicit RecordReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-    std::uint8_t byte(std::size_t at) const { return at < bytes_.size() ? bytes_[at] : 0; }
+    std::uint8_t byte(std::size_t at) const { return u8_at(bytes_, at); }
+    // A word that the record's end cuts in two keeps its first byte.
     std::uint16_t word(std::size_t at) const {
-        return static_cast<std::uint16_t>(byte(at) | (byte(at + 1) << 8));
+        return at + 1 < bytes_.size() ? u16_at(bytes_, at) : byte(at);
     }
     std::int16_t signed_word(std::size_t at) const { return static_cast<std::int16_t>(word(at)); }
     std::string text(std::size_t at, std::size_t size) const {
@@ -42,9 +45,7 @@ class RecordReader {
 };
 
 void put_word(SettingsRecord* bytes, std::size_t at, std::int32_t value) {
-    auto word = static_cast<std::uint16_t>(value);
-    (*bytes)[at] = static_cast<std::uint8_t>(word & 0xFF);
-    (*bytes)[at + 1] = static_cast<std::uint8_t>(word >> 8);
+    put_u16(*bytes, at, static_cast<std::uint16_t>(value));
 }
 
 void put_text(SettingsRecord* bytes, std::size_t at, std::size_t size, std::string_view text) {

@@ -93,9 +93,9 @@ LabelLines build_label(const LabelDefinition& d, const printing::FieldList& fiel
         next_working_column = 0;
         if (p.line < 1 || p.line > d.label_lines) continue;
         std::string& line = lines[static_cast<std::size_t>(p.line - 1)];
-        std::string_view value = p.field >= 0 && static_cast<std::size_t>(p.field) < values.size()
-                                     ? values[p.field]
-                                     : "";
+        std::string_view value;
+        if (p.field >= 0 && static_cast<std::size_t>(p.field) < values.size())
+            value = values[p.field];
         printing::ValueSpec spec{fields.type_of(p.field), p.width, p.decimals, p.format};
         std::string text = printing::format_label_value(value, spec, tables);
         bool next_on_line = i + 1 < placements.size() && placements[i + 1].line == p.line;

@@ -18,7 +18,7 @@ using printing::output;
 // Row lines are output with the margin, the line codes filled in (cut to the row line's own
 // length) and trailing blanks and control characters removed.
 void output_row_line(const std::string& line) {
-    int margin = session().printing.left_margin;
+    int margin = platform::session().printing.left_margin;
     std::string text = printing::fill_line_codes(
         line, printing::LineCodeContext{output().page_number, static_cast<int>(line.size()),
                                         output().destination == printing::kScreen});
@@ -42,8 +42,8 @@ void output_row(const std::vector<std::string>& lines) {
 }
 
 void show_record_number(std::uint16_t record) {
-    set_colour(screen_normal());
-    print_at(6, 18, std::to_string(record) + "    ");
+    ui::set_colour(ui::screen_normal());
+    ui::print_at(6, 18, std::to_string(record) + "    ");
 }
 
 }  // namespace
@@ -66,11 +66,11 @@ std::vector<std::string> row_lines(const LabelDefinition& d,
 void print_labels(const LabelDefinition& d, const printing::FieldList& fields,
                   const NextRecord& next_record) {
     const bool to_screen = output().destination == printing::kScreen;
-    set_colour(screen_normal());
-    clear_screen();
+    ui::set_colour(ui::screen_normal());
+    ui::clear_screen();
     if (!to_screen) {
         printing::titled_screen("P r i n t i n g    L a b e l s");
-        print_at(6, 1, "Printing Record : ");
+        ui::print_at(6, 1, "Printing Record : ");
     }
     bool single_step = to_screen;
     const printing::FormatTables& tables = printing::session_tables();
@@ -90,7 +90,9 @@ void print_labels(const LabelDefinition& d, const printing::FieldList& fields,
             if (!to_screen) show_record_number(record);
             labels.push_back(build_label(d, fields, values, tables));
         }
-        if (exhausted && d.labels_across == 1) break;
+        // A row the records ran out before holds no label: it is not printed (a blank row of
+        // labels would waste stock), whatever the number across.
+        if (exhausted && labels.empty()) break;
         output_row(row_lines(d, labels));
         if (d.rows_per_page != 0) {
             if (++rows_on_page >= d.rows_per_page) {
@@ -106,9 +108,9 @@ void print_labels(const LabelDefinition& d, const printing::FieldList& fields,
         if (output().single_sheets) printing::sheet_pause();
     }
     if (to_screen) {
-        set_colour(screen_highlight());
-        locate(25, 20);
-        press_enter();
+        ui::set_colour(ui::screen_highlight());
+        ui::locate(25, 20);
+        ui::press_enter();
     }
 }
 
@@ -116,11 +118,11 @@ TestOutcome test_pattern(const LabelDefinition& d) {
     bool tested = false;
     for (;;) {
         printing::titled_screen("T e s t  L a b e l s");
-        set_colour(screen_normal());
-        print_at(6, 1, "Do you want to output a test pattern ");
-        char answer = ask_yes_no("N");
-        if (answer == kAnswerEscape) return TestOutcome::back;
-        if (answer == kAnswerNo) break;
+        ui::set_colour(ui::screen_normal());
+        ui::print_at(6, 1, "Do you want to output a test pattern ");
+        char answer = ui::ask_yes_no("N");
+        if (answer == ui::kAnswerEscape) return TestOutcome::back;
+        if (answer == ui::kAnswerNo) break;
         tested = true;
         std::vector<LabelLines> labels(static_cast<std::size_t>(d.labels_across),
                                        build_test_label(d));
@@ -135,16 +137,16 @@ TestOutcome test_pattern(const LabelDefinition& d) {
     }
     if (!tested) return TestOutcome::print;
     printing::titled_screen("T e s t  L a b e l s");
-    locate(25, 1);
-    key_legend("F10", "Continue  ");
-    key_legend("Esc", "Abort");
+    ui::locate(25, 1);
+    ui::key_legend("F10", "Continue  ");
+    ui::key_legend("Esc", "Abort");
     for (;;) {
-        std::string key = read_key();
-        if (key == std::string(1, 27) || is_main_menu_key(key)) {
+        std::string key = ui::read_key();
+        if (key == std::string(1, 27) || ui::is_main_menu_key(key)) {
             printing::finish_output();
-            return_to_main_menu();
+            framework::return_to_main_menu();
         }
-        if (is_f10(key)) return TestOutcome::print;
+        if (ui::is_f10(key)) return TestOutcome::print;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "framework/version.h"
 #include "launcher/chain.h"
 #include "launcher/drive_memory.h"
 #include "launcher/drive_setup.h"
@@ -18,10 +19,6 @@
 #include "platform/machine_block.h"
 #include "platform/platform_config.h"
 #include "platform/session.h"
-
-#ifndef QB_VERSION
-#define QB_VERSION "0"
-#endif
 
 namespace qb::launcher {
 namespace {
@@ -82,6 +79,7 @@ bool prepare_session(Options options, const Places& places, std::string* error) 
     if (!setup_platform(options, places.home, &config, &where.program_drive, error)) return false;
     remember_drives(places.home, config, where.program_drive);
     fill_session_record(where, options.monochrome, &platform::session());
+    if (options.read_only) platform::session().session_flags |= 2;
     CommandLineChoices given{!last_location, options.database};
     restore_saved_session(config.program_dir.str(), given, config, &platform::session());
     return true;
@@ -113,7 +111,7 @@ int run_launcher(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::printf("quillbase %s\n", QB_VERSION);
+        std::printf("quillbase %s\n", std::string(framework::kQuillbaseVersion).c_str());
         return 0;
     }
     if (!options.database.empty() && !database_name(&options.database)) {

@@ -19,8 +19,9 @@ enum OptionId {
     kScreen,
     kSounds,
     kMono,
+    kReadOnly,
     kPrinter,
-    kPrinterCharset,
+    kPrinterText,
     kProgramDir,
     kHome,
     kBell,
@@ -38,8 +39,9 @@ const option kLongOptions[] = {
     {"screen", required_argument, nullptr, kScreen},
     {"sounds", required_argument, nullptr, kSounds},
     {"mono", no_argument, nullptr, kMono},
+    {"read-only", no_argument, nullptr, kReadOnly},
     {"printer", required_argument, nullptr, kPrinter},
-    {"printer-charset", required_argument, nullptr, kPrinterCharset},
+    {"printer-text", required_argument, nullptr, kPrinterText},
     {"program-dir", required_argument, nullptr, kProgramDir},
     {"home", required_argument, nullptr, kHome},
     {"bell", required_argument, nullptr, kBell},
@@ -100,14 +102,17 @@ bool apply_option(int id, const std::string& value, Options* options, std::strin
         case kMono:
             options->monochrome = true;
             return true;
+        case kReadOnly:
+            options->read_only = true;
+            return true;
         case kPrinter:
             options->printer = value;
             options->printer_set = true;
             return true;
-        case kPrinterCharset:
+        case kPrinterText:
             options->printer_utf8 = value == "utf8";
-            if (value == "utf8" || value == "cp437") return true;
-            *error = "--printer-charset wants cp437 or utf8";
+            if (value == "utf8" || value == "raw") return true;
+            *error = "--printer-text wants raw or utf8";
             return false;
         case kProgramDir:
             options->program_folder = value;
@@ -162,7 +167,8 @@ bool parse_options(int argc, char** argv, Options* options, std::string* error) 
     optind = 1;
     opterr = 0;
     for (;;) {
-        int id = getopt_long(argc, argv, "", kLongOptions, nullptr);
+        int id = getopt_long(argc, argv, "h", kLongOptions, nullptr);
+        if (id == 'h') id = kHelp;
         if (id == -1) break;
         if (id == '?' || id == ':') {
             std::string name = optind > 0 && optind <= argc ? argv[optind - 1] : "?";
@@ -190,14 +196,15 @@ const char* usage_text() {
            "  --sounds FILE       log every sound to FILE\n"
            "  --time \"YYYY-MM-DD HH:MM:SS\"  a fixed system date and time\n"
            "  --mono              monochrome display\n"
+           "  --read-only         records may be viewed and entered, not changed or deleted\n"
            "  --bell off|bell|visual  how beeps sound in a terminal\n"
            "  --printer TARGET    printer output: a file, or \"|command args\" (no shell)\n"
-           "  --printer-charset cp437|utf8\n"
-           "                      bytes to the printer as they are (cp437, the default) or\n"
-           "                      as UTF-8 text, for print queues that take text\n"
+           "  --printer-text raw|utf8\n"
+           "                      printer bytes as produced (raw, the default), or as text for\n"
+           "                      a text queue: UTF-8 characters and LF line ends\n"
            "  --program-dir DIR   where the program files are\n"
            "  --home DIR          per-user folder with QX.CFG and links to the programs\n"
-           "  --help, --version\n";
+           "  -h, --help, --version\n";
 }
 
 }  // namespace qb::launcher

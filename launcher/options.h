@@ -18,12 +18,13 @@ struct Options {
     std::string database;  // database name to open at once
     bool headless = false;
     bool monochrome = false;
+    bool read_only = false;  // session flag bit 1: records may be viewed, not changed
     std::string key_script, screen_dump, sound_log;
     bool fixed_time_set = false;
     long long fixed_time = 0;  // wall time as seconds since 1970 read as UTC
     std::string printer;       // host file or "|command args"; empty = the default
     bool printer_set = false;
-    bool printer_utf8 = false;   // --printer-charset utf8
+    bool printer_utf8 = false;   // --printer-text utf8
     std::string program_folder;  // where the program executables are
     std::string home;            // per-user folder with QX.CFG and links to the programs
     std::string bell = "bell";

@@ -47,6 +47,18 @@ bool refresh_link(const fs::path& link, const fs::path& target, std::string* err
     return true;
 }
 
+// A link of ours (it points into the executables folder) whose program is gone, such as a test
+// program an older build put there, is taken away: the folder holds only what a user runs.
+void remove_stale_links(const fs::path& home, const fs::path& executables) {
+    std::error_code failure;
+    for (const fs::directory_entry& entry : fs::directory_iterator(home, failure)) {
+        if (!entry.is_symlink(failure)) continue;
+        const fs::path target = fs::read_symlink(entry.path(), failure);
+        if (failure || target.parent_path() != executables) continue;
+        if (!fs::exists(fs::symlink_status(target, failure))) fs::remove(entry.path(), failure);
+    }
+}
+
 }  // namespace
 
 bool default_program_home(std::string* home, std::string* error) {
@@ -98,6 +110,7 @@ bool prepare_program_home(const std::string& home, const std::string& executable
             return false;
         }
     }
+    remove_stale_links(home, executables);
     return true;
 }
 

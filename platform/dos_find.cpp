@@ -1,5 +1,6 @@
 // Find first / next: the matching 8.3 names of one folder, read at find_first.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -12,13 +13,18 @@
 namespace qb::platform {
 namespace {
 
-// The entry for one host name, or false when it is not to be listed.
-bool describe(const DriveMapping& drive, const std::string& folder, const char* host_name,
+// The entry for one host name of `folder` (a folder inside the drive, open as `dir`), or false
+// when it is not to be listed.  A plain entry of a folder inside the drive is inside it; only a
+// link needs its target looked at.
+bool describe(const DriveMapping& drive, const std::string& folder, int dir, const char* host_name,
               DosDirEntry* entry) {
-    std::string host = folder + "/" + host_name;
     struct stat info {};
-    if (stat(host.c_str(), &info) != 0) return false;  // dangling link
-    if (!detail::inside_drive(drive, host)) return false;
+    if (fstatat(dir, host_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (S_ISLNK(info.st_mode)) {
+        std::string host = folder + "/" + host_name;
+        if (stat(host.c_str(), &info) != 0) return false;  // dangling link
+        if (!detail::inside_drive(drive, host)) return false;
+    }
     entry->name = dos_upper(host_name);
     entry->size = info.st_size;
     entry->is_directory = S_ISDIR(info.st_mode);
@@ -34,7 +40,7 @@ int list_folder(const DriveMapping& drive, const std::string& folder, const std:
         std::string_view name = host_entry->d_name;
         if (!is_dos_name(name) || !dos_name_matches(pattern, name)) continue;
         DosDirEntry entry;
-        if (!describe(drive, folder, host_entry->d_name, &entry)) continue;
+        if (!describe(drive, folder, dirfd(dir.get()), host_entry->d_name, &entry)) continue;
         if (entry.is_directory && !with_directories) continue;
         out->push_back(std::move(entry));
     }

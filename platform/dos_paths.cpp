@@ -1,6 +1,10 @@
 // DOS path resolution over the drive map, and the current drive and directories.
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -143,8 +147,9 @@ int walk_host_path(const DriveMapping& drive, const std::vector<std::string>& co
     return kDosOk;
 }
 
-bool inside_drive(const DriveMapping& drive, const std::string& host) {
-    std::string root = real_path(drive.host_root.str());
+// The old rule, through the resolved paths: used where the quick answer is not certain.
+bool inside_by_real_paths(const std::string& root_path, const std::string& host) {
+    std::string root = real_path(root_path);
     std::string target = real_path(host);
     if (target.empty()) {
         // A link whose target is missing would let a create land wherever it points.
@@ -156,6 +161,87 @@ bool inside_drive(const DriveMapping& drive, const std::string& host) {
     if (target == root) return true;
     return target.compare(0, root.size(), root) == 0 &&
            (root.back() == '/' || target[root.size()] == '/');
+}
+
+namespace {
+
+// The drive roots, each opened once: a path inside a root is then checked in one call, with the
+// kernel refusing every way out of it (.., absolute links, links that climb).
+struct OpenRoot {
+    std::string path;
+    int descriptor = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+int root_descriptor(const std::string& root_path) {
+    static std::vector<OpenRoot> roots;
+    struct stat now {};
+    if (stat(root_path.c_str(), &now) != 0 || !S_ISDIR(now.st_mode)) return -1;
+    for (OpenRoot& root : roots) {
+        if (root.path != root_path) continue;
+        // The folder the name leads to now: a root replaced meanwhile is opened afresh.
+        if (root.device == now.st_dev && root.inode == now.st_ino) return root.descriptor;
+        close(root.descriptor);
+        root.descriptor = -1;
+    }
+    int descriptor = open(root_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return -1;
+    struct stat opened {};
+    if (fstat(descriptor, &opened) != 0 || opened.st_dev != now.st_dev ||
+        opened.st_ino != now.st_ino) {
+        close(descriptor);
+        return -1;
+    }
+    for (OpenRoot& root : roots) {
+        if (root.path == root_path) {
+            root = {root_path, descriptor, opened.st_dev, opened.st_ino};
+            return descriptor;
+        }
+    }
+    roots.push_back({root_path, descriptor, opened.st_dev, opened.st_ino});
+    return descriptor;
+}
+
+enum class Beneath { yes, missing, unsure };
+
+Beneath resolves_beneath(int root, const std::string& relative) {
+    open_how how{};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    long descriptor =
+        syscall(SYS_openat2, root, relative.empty() ? "." : relative.c_str(), &how, sizeof how);
+    if (descriptor >= 0) {
+        close(static_cast<int>(descriptor));
+        return Beneath::yes;
+    }
+    return errno == ENOENT ? Beneath::missing : Beneath::unsure;
+}
+
+}  // namespace
+
+bool inside_drive(const DriveMapping& drive, const std::string& host) {
+    const std::string root_path = drive.host_root.str();
+    // Paths built from the drive's root: a quick check of the rest, answered by the kernel.
+    // Where it cannot say yes (a link out of the root and back in, an old kernel), the resolved
+    // paths decide as before.
+    const bool under_root = host.size() > root_path.size() &&
+                            host.compare(0, root_path.size(), root_path) == 0 &&
+                            host[root_path.size()] == '/';
+    int root = under_root ? root_descriptor(root_path) : -1;
+    if (root >= 0) {
+        std::string relative = host.substr(root_path.size() + 1);
+        Beneath target = resolves_beneath(root, relative);
+        if (target == Beneath::yes) return true;
+        if (target == Beneath::missing) {
+            struct stat info {};
+            if (lstat(host.c_str(), &info) == 0) return false;  // a link to nothing
+            std::size_t slash = relative.find_last_of('/');
+            std::string parent = slash == std::string::npos ? "" : relative.substr(0, slash);
+            if (resolves_beneath(root, parent) == Beneath::yes) return true;
+        }
+    }
+    return inside_by_real_paths(root_path, host);
 }
 
 }  // namespace detail

@@ -34,8 +34,8 @@ struct PlatformConfig {
     std::int64_t fixed_time_origin = 0;  // host seconds at session start; 0 = frozen
     FixedString<512> printer_target;     // host file, or "|lp" style command name (no shell)
     FixedString<16> running_program;     // set by start_program; the launcher names it on a crash
-    // 1: the printer target expects UTF-8 text, so the printing programs send bytes from 128 up
-    // as the UTF-8 of their code page 437 character; 0: every byte is sent as it is.
+    // 1: the printer target takes text (--printer-text utf8): the printing programs send the
+    // code page 437 characters from 128 up as UTF-8 and CR LF as LF; 0: bytes as produced.
     std::uint8_t printer_utf8 = 0;
 };
 

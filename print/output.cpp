@@ -52,14 +52,17 @@ bool is_device_error(int error) {
            error == platform::kDosDiskNotReady || error == platform::kDosMediaError;
 }
 
-// A printer target that takes text (--printer-charset utf8) gets the UTF-8 of every code page
-// 437 character from 128 up; control codes and plain ASCII pass as they are.
+// A printer target that takes text (--printer-text utf8) gets the UTF-8 of every code page 437
+// character from 128 up and LF line ends; other control codes and plain ASCII pass as they are.
+// (output_line adds CR LF in one piece, so a line end is never split between two writes.)
 std::string for_printer(std::string_view bytes) {
     if (platform::platform_config().printer_utf8 == 0) return std::string(bytes);
     std::string text;
     text.reserve(bytes.size() + bytes.size() / 8);
-    for (char c : bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        char c = bytes[i];
         auto code = static_cast<std::uint8_t>(c);
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
         if (code < 128) {
             text += c;
         } else {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "report/definition_items.h"
+#include "print/definition_items.h"
 
 namespace qb::report {
 
@@ -49,38 +49,41 @@ class Reader {
     }
 
     std::optional<std::string> line() {
+        std::string item;
         if (!ok()) return std::nullopt;
-        std::optional<std::string> item = items_.line();
-        if (!item) fail(ReadProblem::ended_early);
+        if (!items_.line(&item)) return fail_text(ReadProblem::ended_early);
         return item;
     }
+    // A number item as a 16-bit value.
     std::optional<int> word() {
+        int value = 0;
         if (!ok()) return std::nullopt;
-        if (items_.at_end()) return fail(ReadProblem::ended_early);
-        std::optional<int> value = items_.word();
-        if (!value) fail(ReadProblem::bad_number);
+        if (!items_.integer(&value)) return fail(ReadProblem::ended_early);
         return value;
     }
     // A count line, 0..capacity (a negative count holds nothing).
     std::optional<int> count(int capacity) {
-        std::optional<std::string> text = line();
-        if (!text) return std::nullopt;
-        std::optional<int> value = count_value(*text);
-        if (!value) return fail(ReadProblem::bad_number);
-        if (*value > capacity) {
-            where_ += " (" + std::to_string(*value) + ")";
+        int value = 0;
+        if (!ok()) return std::nullopt;
+        if (!items_.count(&value)) return fail(ReadProblem::ended_early);
+        if (value > capacity) {
+            where_ += " (" + std::to_string(value) + ")";
             return fail(ReadProblem::over_capacity);
         }
-        return *value < 0 ? 0 : *value;
+        return value < 0 ? 0 : value;
     }
 
     std::optional<int> fail(ReadProblem problem) {
         if (ok()) outcome_ = {problem, where_};
         return std::nullopt;
     }
+    std::optional<std::string> fail_text(ReadProblem problem) {
+        fail(problem);
+        return std::nullopt;
+    }
 
   private:
-    DefinitionItems items_;
+    printing::ItemReader items_;
     ReadOutcome outcome_;
     std::string where_;
 };
@@ -108,16 +111,16 @@ bool read_template(Reader& in, ReportDefinition& report) {
     return true;
 }
 
-bool read_calc_field(Reader& in, ReportDefinition& report) {
-    CalcField calc;
+bool read_calc_field(Reader& in, printing::FieldList& list) {
+    printing::CalculatedField calc;
     if (!in.line()) return false;  // designer's own line
     std::optional<std::string> name = in.line();
     std::optional<int> type = in.word(), length = in.word(), decimals = in.word();
     if (!decimals) return false;
-    calc.def.name.assign(*name);
-    calc.def.type = static_cast<char>(*type);
-    calc.def.width = static_cast<std::uint8_t>(*length);
-    calc.def.decimals = static_cast<std::uint8_t>(*decimals);
+    calc.name = std::move(*name);
+    calc.type = static_cast<char>(*type);
+    calc.length = *length;
+    calc.decimals = *decimals;
     std::optional<int> size = in.count(kMaxCompiledFormula);
     if (!size) return false;
     for (int i = 0; i < *size; ++i) {
@@ -127,38 +130,21 @@ bool read_calc_field(Reader& in, ReportDefinition& report) {
         calc.code.push_back(static_cast<char>(*byte));
     }
     if (!in.line()) return false;  // designer's own line
-    report.fields.push_back(calc.def);
-    report.calc_fields.push_back(std::move(calc));
-    return true;
+    return list.append(std::move(calc)) || !in.fail(ReadProblem::over_capacity);
 }
 
-bool read_calc_fields(Reader& in, ReportDefinition& report) {
+bool read_calc_fields(Reader& in, printing::FieldList& list) {
     in.at("the number of calculated fields");
     std::optional<int> count = in.count(kMaxCalcFields);
     if (!count) return false;
-    if (report.database_field_count + *count > kMaxExtendedFields) {
-        return !in.fail(ReadProblem::over_capacity);
-    }
     for (int k = 1; k <= *count; ++k) {
         in.at("calculated field " + std::to_string(k));
-        if (!read_calc_field(in, report)) return false;
+        if (!read_calc_field(in, list)) return false;
     }
     return true;
 }
 
-// The placement's field number, checked against the name it was designed with.
-int checked_field(const ReportDefinition& report, int field, const std::string& name) {
-    if (field >= 1 && field <= report.field_count() &&
-        report.fields[static_cast<std::size_t>(field)].name.view() == name) {
-        return field;
-    }
-    for (int f = 1; f <= report.field_count(); ++f) {
-        if (report.fields[static_cast<std::size_t>(f)].name.view() == name) return f;
-    }
-    return 0;
-}
-
-bool read_placement(Reader& in, ReportDefinition& report) {
+bool read_placement(Reader& in, const printing::FieldList& list, ReportDefinition& report) {
     FieldPlacement p;
     int* numbers[] = {&p.field,       &p.line,      &p.column,   &p.line_width,
                       &p.total_width, &p.alignment, &p.decimals, &p.section};
@@ -172,19 +158,19 @@ bool read_placement(Reader& in, ReportDefinition& report) {
     p.format = std::move(*format);
     p.summary_code = std::move(*code);
     p.design_name = std::move(*name);
-    p.field = checked_field(report, p.field, p.design_name);
+    p.field = list.bind(p.field, p.design_name);
     p.summary = summary_number(p.summary_code, p.section);
     report.placements.push_back(std::move(p));
     return true;
 }
 
-bool read_placements(Reader& in, ReportDefinition& report) {
+bool read_placements(Reader& in, const printing::FieldList& list, ReportDefinition& report) {
     in.at("the number of placements");
     std::optional<int> count = in.count(kMaxPlacements);
     if (!count) return false;
     for (int n = 1; n <= *count; ++n) {
         in.at("placement " + std::to_string(n));
-        if (!read_placement(in, report)) return false;
+        if (!read_placement(in, list, report)) return false;
     }
     return true;
 }
@@ -255,23 +241,22 @@ std::string ReadOutcome::describe() const {
     return "";
 }
 
-ReadOutcome read_report_definition(std::string_view text, std::span<const FieldDef> database_fields,
+ReadOutcome read_report_definition(std::string_view text, printing::FieldList* fields,
                                    ReportDefinition* definition) {
     ReportDefinition& report = *definition;
     report = ReportDefinition{};
     Reader in(text);
-    std::size_t usable = std::min<std::size_t>(database_fields.size(), kMaxExtendedFields);
-    report.fields.insert(report.fields.end(), database_fields.begin(),
-                         database_fields.begin() + static_cast<std::ptrdiff_t>(usable));
-    report.database_field_count = static_cast<int>(usable);
-
     in.at("the description");
     std::optional<std::string> description = in.line();
     if (description) report.description = std::move(*description);
     if (description && read_sections(in, report) && read_template(in, report) &&
-        read_calc_fields(in, report) && read_placements(in, report) && read_groups(in, report)) {
-        read_options(in, report);
+        read_calc_fields(in, *fields)) {
+        if (read_placements(in, *fields, report) && read_groups(in, report))
+            read_options(in, report);
     }
+    // The engine's view of the extended field list.
+    for (int f = 1; f <= fields->count(); ++f) report.fields.push_back(fields->field(f));
+    report.database_field_count = fields->database_fields();
     return in.outcome();
 }
 

@@ -40,16 +40,17 @@
 #include <string_view>
 #include <vector>
 
+#include "print/calculated_fields.h"
 #include "records/database_state.h"
 
 namespace qb::report {
 
 inline constexpr int kSectionCount = 12;
-inline constexpr int kMaxCalcFields = 20;
+inline constexpr int kMaxCalcFields = printing::kMaxCalculatedFields;
 inline constexpr int kMaxPlacements = 148;
 inline constexpr int kMaxGroupLevels = 3;
 inline constexpr int kMaxTemplateLines = 1000;
-inline constexpr int kMaxExtendedFields = 148;  // database fields plus calculated fields
+inline constexpr int kMaxExtendedFields = printing::kMaxListedFields;
 
 // Section numbers.
 inline constexpr int kReportTitle = 1;
@@ -97,11 +98,6 @@ inline SummaryLevel summary_level(std::uint16_t number) {
     return static_cast<SummaryLevel>(number >> 8);
 }
 
-struct CalcField {
-    FieldDef def;      // name, type, length, decimals
-    std::string code;  // the compiled formula
-};
-
 enum class Alignment : std::uint8_t { left = 0, centred = 1, right = 2 };
 
 struct FieldPlacement {
@@ -137,7 +133,6 @@ struct ReportDefinition {
     std::string description;
     std::array<ReportSection, kSectionCount + 1> sections{};  // 1-based
     std::vector<std::string> template_lines{""};              // 1-based; [0] unused
-    std::vector<CalcField> calc_fields;                       // field F + 1 + index
     std::vector<FieldPlacement> placements;                   // in file order
     std::vector<GroupLevel> groups;                           // level 1 (outermost) first
     ReportOptions options;
@@ -154,7 +149,7 @@ struct ReportDefinition {
 enum class ReadProblem : std::uint8_t {
     none,
     ended_early,    // the file ends inside an item
-    bad_number,     // a number outside the 16-bit range, or a formula byte outside 0..255
+    bad_number,     // a formula byte outside 0..255
     over_capacity,  // a count beyond what a definition can hold
 };
 
@@ -166,8 +161,9 @@ struct ReadOutcome {
     std::string describe() const;
 };
 
-// Reads the text of a report definition against the open database's fields (1..F).
-ReadOutcome read_report_definition(std::string_view text, std::span<const FieldDef> database_fields,
+// Reads the text of a report definition.  `fields` holds the open database's fields (1..F) and
+// receives the calculated fields; the definition gets a copy of the whole list.
+ReadOutcome read_report_definition(std::string_view text, printing::FieldList* fields,
                                    ReportDefinition* definition);
 
 }  // namespace qb::report

@@ -77,6 +77,8 @@ class ReportRun {
         values_.assign(fields, "");
         previous_.assign(fields, "");
         values_[0] = previous_[0] = "!NULL!";
+        numbers_.assign(fields, 0);
+        numbers_record_.assign(fields, 0);
         group_count_ = static_cast<int>(std::min<std::size_t>(report.groups.size(), 3));
         states_.resize(report.placements.size());
         for (std::size_t p = 0; p < states_.size(); ++p) {
@@ -121,6 +123,9 @@ class ReportRun {
                    : 'C';
     }
     void swap_values() { values_.swap(previous_); }
+    // The numeric value of a field of the current record, converted once per record however
+    // many summaries read it.
+    double number_of(int field);
     void reset_accumulators(int from_level, int to_level);
 
     const ReportDefinition& report_;
@@ -129,6 +134,8 @@ class ReportRun {
     int group_count_ = 0;
 
     std::vector<std::string> values_, previous_;
+    std::vector<double> numbers_;
+    std::vector<long> numbers_record_;  // the record each entry of numbers_ was converted for
     std::vector<PlacementState> states_;
     // Counters are wider than the 16 bits a record number needs, so 65 535 records count right.
     std::array<long, 4> level_count_{};
@@ -260,8 +267,7 @@ void ReportRun::accumulate() {
         PlacementState& state = states_[p];
         const FieldPlacement& placement = report_.placements[p];
         if (!is_summed(state.kind) || type_of(placement.field) != 'N') continue;
-        const double v =
-            expr::leading_number(values_[static_cast<std::size_t>(placement.field)]).value_or(0);
+        const double v = number_of(placement.field);
         const long n = count_of_level(state.level);
         switch (state.kind) {
             case SummaryKind::largest:
@@ -362,6 +368,15 @@ void ReportRun::automatic_page_break() {
     if (!stopped_) page_restarted();
     in_page_footer_ = false;
     current_section_ = interrupted;
+}
+
+double ReportRun::number_of(int field) {
+    const std::size_t f = static_cast<std::size_t>(field);
+    if (numbers_record_[f] != total_count_) {
+        numbers_[f] = expr::leading_number(values_[f]).value_or(0);
+        numbers_record_[f] = total_count_;
+    }
+    return numbers_[f];
 }
 
 void ReportRun::reset_accumulators(int from_level, int to_level) {

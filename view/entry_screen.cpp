@@ -40,6 +40,7 @@ struct Entry {
     bool calculated = false;           // the calculated fields were computed for this record
     std::vector<std::string> as_read;  // the values the record started with
     RecordKeys old_keys;
+    RecordKeys keys;  // the keys the checks passed, for the save
 };
 
 const KeyTable& keys() {
@@ -233,7 +234,8 @@ void pick_choice(Entry& e, int field) {
     window.width = choices.widest + 4;
     window.left_column = 76 - window.width;
     window.top_row = 1;
-    window.height = std::min<int>(static_cast<int>(lines.size()) + 1, 21);
+    // Both frame rows count in the height: one line per entry needs the entries + 2.
+    window.height = std::min<int>(static_cast<int>(lines.size()) + 2, 21);
     window.line_width = choices.widest;
     const int chosen = ui::pick_from_list(lines, ui::fitted_window(window));
     draw_record_screen(e.v);
@@ -414,7 +416,10 @@ bool checks_pass(Entry& e) {
     for (int f = 1; f <= v.data_fields; ++f) {
         const FieldRule& rule = rule_of(v, f);
         const FieldDef& def = v.fields[static_cast<std::size_t>(f)];
-        if (!rule.range_checked()) continue;
+        // A blank value is the required check's business, not the range's.
+        if (!rule.range_checked() || counts_as_blank(v.values[static_cast<std::size_t>(f)], rule)) {
+            continue;
+        }
         const double x = range_value(def, v.values[static_cast<std::size_t>(f)], current_year());
         if (x < rule.minimum || x > rule.maximum) {
             refuse_at(e, f, def.name.str() + range_message(def, rule));
@@ -430,17 +435,18 @@ bool checks_pass(Entry& e) {
             return false;
         }
     }
+    ScreenValuesEnvironment env(v.fields, v.values, v.record, false);
+    e.keys = keys_for(env);
+    if (!keys_unique(e.keys, e.entering ? nullptr : &e.old_keys, v.record)) {
+        draw_entry_legend(e.entering);
+        return false;
+    }
     return true;
 }
 
 bool save(Entry& e) {
     ViewSession& v = e.v;
-    ScreenValuesEnvironment env(v.fields, v.values, v.record, false);
-    const RecordKeys keys = keys_for(env);
-    if (!keys_unique(keys, e.entering ? nullptr : &e.old_keys, v.record)) {
-        draw_entry_legend(e.entering);
-        return false;
-    }
+    const RecordKeys& keys = e.keys;
     const SaveOutcome outcome = e.entering
                                     ? save_new_record(v.values, keys)
                                     : save_changed_record(v.values, v.record, keys, e.old_keys);

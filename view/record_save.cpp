@@ -69,7 +69,7 @@ class SaveSteps {
         db::write_field_values(values);
         int status = 0;
         db::fm_write_record(status, kDataFile, record);
-        if (!failed(status)) undo_.push_back({Step::rewrite, 0, {}, record, before});
+        if (!failed(status)) undo_.push_back({Step::rewrite, 0, db::IndexKey{}, record, before});
         return status;
     }
 
@@ -124,6 +124,17 @@ class SaveSteps {
 
     std::vector<Undo> undo_;
 };
+
+// Commits the data file, then each index; the first failing status (0 when all went well).
+int commit_without_check() {
+    if (deferred_commit()) return 0;
+    int status = 0;
+    if (failed(db::fm_commit_data(status, kDataFile))) return status;
+    for (int k = 1; k <= index_count(); ++k) {
+        if (failed(db::fm_commit_index(status, k - 1))) return status;
+    }
+    return 0;
+}
 
 // Commits the data file, then each index, through the status check.
 void commit_saved() {
@@ -234,11 +245,12 @@ SaveOutcome save_changed_record(const std::vector<std::string>& values, std::uin
                 status = steps.insert(k, keys[i], record);
             }
         }
+        // Until both are committed the change may still be taken back whole.
+        if (!failed(status)) status = commit_without_check();
         if (failed(status)) {
             if (report_failure(steps, status)) continue;
             return {};
         }
-        commit_saved();
         return {true, record};
     }
 }

@@ -12,8 +12,9 @@
 //           commit the data file, commit each index (nothing reaches an index file before the
 //           data file holds the record)
 //
-// A failing commit is reported but not taken back: the change is in the file, only its
-// durability is in doubt.  The commits are left out when the session defers them.
+// In CHANGE a failing commit is taken back like any other step.  In ENTER the record is in the
+// data file once its commit is done: a later failing index commit is reported (Re-try commits
+// again) but not taken back.  The commits are left out when the session defers them.
 #pragma once
 
 #include <array>

@@ -69,10 +69,10 @@ TEST(DbfFile, NewFileHasTheLayoutOtherToolsExpect) {
     f.create(people_fields());
     const auto& b = f.disk->written;
     ASSERT_EQ(b.size(), 32u + 5 * 32 + 1 + 1);
-    EXPECT_EQ(b[0], 0x83);
-    EXPECT_EQ(b[8] | (b[9] << 8), 193);
-    EXPECT_EQ(b[10] | (b[11] << 8), 42);
-    EXPECT_EQ(b[29], 0x01);
+    EXPECT_EQ(b[dbf::kOffVersion], 0x83);
+    EXPECT_EQ(u16_at(b, dbf::kOffHeaderLength), 193);
+    EXPECT_EQ(u16_at(b, dbf::kOffRecordLength), 42);
+    EXPECT_EQ(b[dbf::kOffLanguage], 0x01);
     EXPECT_EQ(b[192], 0x0D);
     EXPECT_EQ(b[193], 0x1A);
     EXPECT_EQ(std::memcmp(&b[32], "NAME\0\0\0\0\0\0\0C", 12), 0);
@@ -257,22 +257,17 @@ TEST(DbfFile, DamagedHeadersAreRefusedWithADetail) {
         {"cut inside descriptors", [](auto& b) { b.resize(100); }, kDetailHeaderPastFile},
         {"dBASE IV version", [](auto& b) { b[0] = 0x8B; }, kDetailBadVersion},
         {"dBASE II", [](auto& b) { b[0] = 0x02; }, kDetailDbase2},
-        {"header length past the file",
-         [](auto& b) {
-             b[8] = 0xFF;
-             b[9] = 0x7F;
-         },
+        {"header length past the file", [](auto& b) { put_u16(b, dbf::kOffHeaderLength, 0x7FFF); },
          kDetailHeaderPastFile},
-        {"header length zero",
-         [](auto& b) {
-             b[8] = 0;
-             b[9] = 0;
-         },
+        {"header length zero", [](auto& b) { put_u16(b, dbf::kOffHeaderLength, 0); },
          kDetailHeaderTooShort},
         {"terminator missing", [](auto& b) { b[192] = 'X'; }, kDetailNoFieldTerminator},
-        {"bad type letter", [](auto& b) { b[32 + 11] = 'Q'; }, kDetailBadFieldType},
-        {"zero width", [](auto& b) { b[32 + 16] = 0; }, kDetailBadFieldWidth},
-        {"record length too small", [](auto& b) { b[10] = 10; }, kDetailRecordTooShort},
+        {"bad type letter", [](auto& b) { b[dbf::kHeaderSize + dbf::kOffFieldType] = 'Q'; },
+         kDetailBadFieldType},
+        {"zero width", [](auto& b) { b[dbf::kHeaderSize + dbf::kOffFieldWidth] = 0; },
+         kDetailBadFieldWidth},
+        {"record length too small", [](auto& b) { put_u16(b, dbf::kOffRecordLength, 10); },
+         kDetailRecordTooShort},
     };
     for (const Case& c : cases) {
         auto disk = std::make_shared<MemoryDisk>();

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "engine/detail_codes.h"
 #include "engine/error_classes.h"
@@ -414,6 +415,37 @@ TEST(ErrorClasses, TableDecodesAsTheErrorBoxReadsIt) {
     ErrorPlace place = error_place(kDetailRecordLimit);
     EXPECT_EQ(item_text(place.error_class, place.item), " records");
     EXPECT_EQ(error_place(kDetailCountMismatch).error_class, 0);
+}
+
+// Every row of the detail table is one the error box can show and the status checks can rely on.
+TEST(DetailTable, EveryRowIsConsistentWithTheStatusesAndTheErrorClasses) {
+    auto classes = error_class_table();
+    std::set<std::uint16_t> seen;
+    for (const DetailInfo& row : kDetails) {
+        std::string what = std::to_string(row.code) + " " + row.meaning;
+        EXPECT_TRUE(seen.insert(row.code).second) << what << ": code used twice";
+        EXPECT_EQ(find_detail(row.code), &row) << what;
+        if (row.warning) {
+            EXPECT_EQ(row.status, kFmOk) << what;
+            EXPECT_EQ(row.error_class, 0) << what;
+            EXPECT_EQ(error_place(row.code).error_class, 0) << what;
+            continue;
+        }
+        EXPECT_NE(row.status, kFmOk) << what;
+        EXPECT_NE(row.status, kFmNextGreater) << what;
+        EXPECT_LE(row.status, kFmLimit) << what;
+        ASSERT_GE(row.error_class, 1) << what;
+        ASSERT_LE(row.error_class, kErrorClasses) << what;
+        EXPECT_GE(row.item, 1) << what;
+        EXPECT_LE(row.item, classes[row.error_class - 1][10]) << what << ": no such item";
+        EXPECT_EQ((row.code >= 202 && row.code <= 310), row.status == kFmNotDataFile) << what;
+        ErrorPlace place = error_place(row.code);
+        EXPECT_EQ(place.error_class, row.error_class) << what;
+        EXPECT_EQ(place.item, row.item) << what;
+    }
+    EXPECT_EQ(find_detail(0), nullptr);
+    EXPECT_EQ(error_place(0).error_class, 0);
+    EXPECT_EQ(error_place(999).error_class, 4);  // a code of no row: an unusable request
 }
 
 }  // namespace

@@ -6,24 +6,25 @@
 
 #include "engine/ndx_format.h"
 #include "engine/tests/ndx_test_support.h"
+#include "records/byte_order.h"
 
 namespace qb::engine {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Image = std::vector<std::uint8_t>;
+// Offsets within a tree page: entry 0's child and record.
+constexpr std::size_t kChild0 = ndx::kOffEntries + ndx::kOffEntryChild;
+constexpr std::size_t kRecord0 = ndx::kOffEntries + ndx::kOffEntryRecord;
 
-std::uint32_t u32(const Bytes& b, std::size_t off) {
-    return b[off] | (b[off + 1] << 8) | (b[off + 2] << 16) | (std::uint32_t{b[off + 3]} << 24);
-}
-void set_u32(Bytes& b, std::size_t off, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[off + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 std::size_t page_at(std::uint32_t page) {
-    return std::size_t{page} * 512;
+    return std::size_t{page} * kNdxPageSize;
+}
+std::uint32_t root_of(const Image& b) {
+    return u32_at(b, ndx::kOffRoot);
 }
 
 // A three-level tree of 2000 numeric keys: root -> interior -> leaves.
-Bytes healthy_index() {
+Image healthy_index() {
     auto disk = std::make_shared<MemoryDisk>();
     auto index = testing::create_index(disk, KeyType::numeric, 8, "AMOUNT");
     for (std::uint32_t r = 1; r <= 2000; ++r)
@@ -33,42 +34,45 @@ Bytes healthy_index() {
 
 struct Damage {
     const char* name;
-    std::function<void(Bytes&)> apply;
+    std::function<void(Image&)> apply;
 };
 
 TEST(NdxDamage, EveryFaultGivesAStatus) {
     const Damage cases[] = {
-        {"key length 0", [](Bytes& b) { b[12] = 0; }},
-        {"key length 101", [](Bytes& b) { b[12] = 101; }},
-        {"entry length unlike the key", [](Bytes& b) { b[18] = 18; }},
-        {"truncated file", [](Bytes& b) { b.resize(b.size() / 2); }},
-        {"truncated to the header", [](Bytes& b) { b.resize(300); }},
-        {"root outside the file", [](Bytes& b) { set_u32(b, 0, 100000); }},
-        {"root is page 0", [](Bytes& b) { set_u32(b, 0, 0); }},
-        {"root points to itself", [](Bytes& b) { set_u32(b, page_at(u32(b, 0)) + 4, u32(b, 0)); }},
-        {"child beyond the file", [](Bytes& b) { set_u32(b, page_at(u32(b, 0)) + 4, 5000); }},
+        {"key length 0", [](Image& b) { b[ndx::kOffKeyLength] = 0; }},
+        {"key length 101", [](Image& b) { b[ndx::kOffKeyLength] = 101; }},
+        {"entry length unlike the key", [](Image& b) { b[ndx::kOffGroupLength] = 18; }},
+        {"truncated file", [](Image& b) { b.resize(b.size() / 2); }},
+        {"truncated to the header", [](Image& b) { b.resize(300); }},
+        {"root outside the file", [](Image& b) { put_u32(b, ndx::kOffRoot, 100000); }},
+        {"root is page 0", [](Image& b) { put_u32(b, ndx::kOffRoot, 0); }},
+        {"root points to itself",
+         [](Image& b) { put_u32(b, page_at(root_of(b)) + kChild0, root_of(b)); }},
+        {"child beyond the file",
+         [](Image& b) { put_u32(b, page_at(root_of(b)) + kChild0, 5000); }},
         {"cycle back to the root",
-         [](Bytes& b) {
-             std::uint32_t root = u32(b, 0);
-             std::uint32_t child = u32(b, page_at(root) + 4);
-             set_u32(b, page_at(child) + 4, root);
+         [](Image& b) {
+             std::uint32_t root = root_of(b);
+             std::uint32_t child = u32_at(b, page_at(root) + kChild0);
+             put_u32(b, page_at(child) + kChild0, root);
          }},
-        {"too many keys in a page", [](Bytes& b) { set_u32(b, page_at(u32(b, 0)), 200); }},
+        {"too many keys in a page",
+         [](Image& b) { put_u32(b, page_at(root_of(b)) + ndx::kOffKeyCount, 200); }},
         {"leaf keys out of order",
-         [](Bytes& b) {
-             std::uint32_t p = u32(b, 0);
-             while (u32(b, page_at(p) + 4) != 0) p = u32(b, page_at(p) + 4);
+         [](Image& b) {
+             std::uint32_t p = root_of(b);
+             while (u32_at(b, page_at(p) + kChild0) != 0) p = u32_at(b, page_at(p) + kChild0);
              std::swap_ranges(b.begin() + page_at(p) + 12, b.begin() + page_at(p) + 20,
                               b.begin() + page_at(p) + 12 + 16 * 3);
          }},
         {"record number 0 in a leaf",
-         [](Bytes& b) {
-             std::uint32_t p = u32(b, 0);
-             while (u32(b, page_at(p) + 4) != 0) p = u32(b, page_at(p) + 4);
-             set_u32(b, page_at(p) + 8, 0);
+         [](Image& b) {
+             std::uint32_t p = root_of(b);
+             while (u32_at(b, page_at(p) + kChild0) != 0) p = u32_at(b, page_at(p) + kChild0);
+             put_u32(b, page_at(p) + kRecord0, 0);
          }},
     };
-    const Bytes healthy = healthy_index();
+    const Image healthy = healthy_index();
     for (const Damage& d : cases) {
         SCOPED_TRACE(d.name);
         auto disk = std::make_shared<MemoryDisk>();

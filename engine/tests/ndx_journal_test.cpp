@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 
+#include "engine/detail_codes.h"
 #include "engine/ndx_format.h"
 #include "engine/ndx_journal.h"
 #include "engine/tests/ndx_test_support.h"
@@ -279,7 +280,7 @@ TEST(NdxJournal, AHotJournalIsRefusedReadOnlyAndRolledBackWritable) {
     Status s = NdxFile::open(std::make_unique<MemoryFile>(disks.index),
                              std::make_unique<MemoryFile>(disks.journal), false, &read_only);
     EXPECT_EQ(s.code, Code::corrupt);
-    EXPECT_EQ(s.detail, ndx_detail::unfinished);
+    EXPECT_EQ(s.detail, kDetailIndexUnfinished);
     EXPECT_EQ(entries_of(disks).size(), static_cast<std::size_t>(c.before));
 }
 

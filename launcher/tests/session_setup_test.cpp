@@ -185,6 +185,9 @@ TEST(ProgramFolder, LinksEachProgramAndLeavesTheUsersFilesAlone) {
     make("QXDATA", fs::perms::owner_read);                   // not executable
     std::ofstream(home.path() / "QXVIEW") << "mine";         // the user's own file
     fs::create_symlink("/nowhere", home.path() / "QXMAIN");  // a stale link
+    // A test program an older build put among the executables, and a link of the user's own.
+    fs::create_symlink(executables.path() / "QXTEST1", home.path() / "QXTEST1");
+    fs::create_symlink("/elsewhere/TOOL", home.path() / "MYTOOL");
     std::string error;
     ASSERT_TRUE(prepare_program_home(home.path().string(), executables.path().string(), &error))
         << error;
@@ -192,6 +195,8 @@ TEST(ProgramFolder, LinksEachProgramAndLeavesTheUsersFilesAlone) {
     EXPECT_FALSE(fs::is_symlink(home.path() / "QXVIEW"));
     EXPECT_FALSE(fs::exists(home.path() / "notes.txt"));
     EXPECT_FALSE(fs::exists(home.path() / "QXDATA"));
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(home.path() / "QXTEST1")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(home.path() / "MYTOOL")));
     // A second start finds everything in place.
     ASSERT_TRUE(prepare_program_home(home.path().string(), executables.path().string(), &error));
     EXPECT_EQ(fs::read_symlink(home.path() / "QXMAIN"), executables.path() / "QXMAIN");

@@ -1,6 +1,6 @@
 // qxmain_bench: the database work QXMAIN does before the user sees a screen.
-//   scan   the Database Directory's scan of a data folder holding 200 databases, plus the header
-//          peek of one detailed page (16 data files)
+//   scan   the Database Directory's scan of a data folder holding 200 and 1 000 databases, plus
+//          the header peek of one detailed page (16 data files)
 //   open   opening a database of 65 535 records with five indexes (the whole open sequence:
 //          data file, field table, settings, five indexes with their key expressions compiled)
 // Usage: qxmain_bench [DIR] (default /tmp).  Prints the mean time of each task in milliseconds.
@@ -32,7 +32,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using testing::TestDatabase;
 
-constexpr int kDatabases = 200;
 constexpr int kRecords = 65535;
 constexpr int kIndexes = 5;
 
@@ -51,10 +50,10 @@ void map_drive_c(const fs::path& root) {
     s.data_dir = "\\";
 }
 
-double bench_scan(const fs::path& root, PlatformDos& dos) {
-    fs::path folder = root / "scan";
+double bench_scan(const fs::path& root, PlatformDos& dos, int databases) {
+    fs::path folder = root / ("scan" + std::to_string(databases));
     fs::create_directories(folder);
-    for (int i = 0; i < kDatabases; ++i) {
+    for (int i = 0; i < databases; ++i) {
         testing::write_data_file(folder, {.name = "DB" + std::to_string(1000 + i), .records = 10});
         testing::write_settings_file(folder, "DB" + std::to_string(1000 + i), {}, 0);
     }
@@ -74,7 +73,8 @@ double bench_scan(const fs::path& root, PlatformDos& dos) {
         found = names.size();
     }
     double mean = ms_since(start) / kRounds;
-    std::printf("scan    %zu databases found, %.3f ms per scan and detailed page\n", found, mean);
+    std::printf("scan    %d databases, %zu listed, %.3f ms per scan and detailed page\n", databases,
+                found, mean);
     return mean;
 }
 
@@ -141,8 +141,10 @@ int main(int argc, char** argv) {
     qb::qxmain::install_dos_services(&dos);
     qb::db::fm_set_name_resolver(&qb::platform::dos_host_name);
     qb::db::set_program_kind(qb::db::ProgramKind::main);
-    fs::remove_all(root / "scan");
-    qb::qxmain::bench_scan(root, dos);
+    for (int databases : {200, 1000}) {
+        fs::remove_all(root / ("scan" + std::to_string(databases)));
+        qb::qxmain::bench_scan(root, dos, databases);
+    }
     qb::qxmain::bench_open(root);
     return 0;
 }

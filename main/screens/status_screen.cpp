@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "framework/main_menu_return.h"
+#include "framework/version.h"
 #include "main/logic/path_form.h"
 #include "main/logic/status_texts.h"
 #include "main/screens/main_menu_texts.h"
@@ -104,7 +105,7 @@ void draw_status_page() {
     ui::print_at(pointer_row, 1, std::string(1, static_cast<char>(16)));
     ui::locate(25, 1);
     ui::key_legend("F10", "Continue  ");
-    status_line(19, 2, "QUILLBASE Ver.  : ", "1.00");
+    status_line(19, 2, "QUILLBASE Ver.  : ", framework::kQuillbaseVersion);
     status_line(20, 2,
                 "System Date       : ", date_text(platform::now(), s.date_separator_field.view()));
 }

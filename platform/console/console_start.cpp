@@ -6,6 +6,7 @@
 #include "platform/console/display.h"
 #include "platform/console/screen_text.h"
 #include "platform/console/terminal_mode.h"
+#include "platform/console/terminal_room.h"
 #include "platform/machine_block.h"
 #include "platform/platform_config.h"
 
@@ -38,6 +39,7 @@ void console_prepare_terminal() {
     console::ConsoleState& state = block_state();
     if (platform::platform_config().headless) return;
     if (console::prepare_terminal(state)) console::restore_terminal_on_exit(state);
+    console::ask_for_room();
 }
 
 void console_start() {

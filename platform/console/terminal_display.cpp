@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/console/terminal_mode.h"
+#include "platform/console/terminal_room.h"
 
 namespace qb::console {
 namespace {
@@ -36,8 +37,7 @@ void write_to_terminal(std::string_view bytes) {
 void TerminalDisplay::show_too_small(int rows, int columns) {
     if (shown_.rows == rows && shown_.columns == columns && shown_.valid == 0) return;
     buffer_ = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
-    buffer_ += "The terminal is " + std::to_string(columns) + " x " + std::to_string(rows) +
-               " characters; QUILLBASE needs at least 80 x 25. Please enlarge the window.";
+    buffer_ += too_small_text(rows, columns, inside_tmux());
     write_to_terminal(buffer_);
     shown_.valid = 0;
     shown_.shape_known = 0;

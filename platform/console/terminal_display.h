@@ -1,5 +1,5 @@
 // Shows screen memory on a real terminal: the top left 80 x 25 cells of a terminal at least that
-// large, or a one-line request to enlarge a smaller one.
+// large, or a request to enlarge a smaller one that says how.
 #pragma once
 
 #include <chrono>

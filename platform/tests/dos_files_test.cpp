@@ -76,6 +76,13 @@ TEST_F(DosFilesTest, ResolvesNamesCaseInsensitivelyAndRefusesWhatDosRefuses) {
     fs::create_symlink(base_ / "outside", base_ / "c" / "ESCAPE");
     fs::create_symlink(base_ / "outside" / "SECRET.TXT", base_ / "c" / "LINK.TXT");
     fs::create_symlink(base_ / "outside" / "NEW.TXT", base_ / "c" / "DANGLE.TXT");
+    // Links that stay inside the drive, however they are written, are followed.
+    fs::create_symlink("ROOT.TXT", base_ / "c" / "INSIDE.TXT");
+    fs::create_symlink(base_ / "c" / "Data" / "People.dbf", base_ / "c" / "ABSOLUTE.DBF");
+    fs::create_symlink("Data", base_ / "c" / "DATALINK");
+    fs::create_symlink("../ROOT.TXT", base_ / "c" / "Data" / "UP.TXT");
+    fs::create_symlink("../../outside/SECRET.TXT", base_ / "c" / "Data" / "CLIMB.TXT");
+    fs::create_symlink("../c/Data", base_ / "c" / "ROUND");  // out of the drive and back in
     struct Case {
         std::string_view name;
         bool for_create;
@@ -108,6 +115,13 @@ TEST_F(DosFilesTest, ResolvesNamesCaseInsensitivelyAndRefusesWhatDosRefuses) {
         {"C:\\ESCAPE\\SECRET.TXT", false, 75, ""},
         {"C:\\LINK.TXT", false, 75, ""},
         {"C:\\DANGLE.TXT", true, 75, ""},
+        {"C:\\INSIDE.TXT", false, 0, "c/INSIDE.TXT"},
+        {"C:\\ABSOLUTE.DBF", false, 0, "c/ABSOLUTE.DBF"},
+        {"C:\\DATALINK\\PEOPLE.DBF", false, 0, "c/DATALINK/People.dbf"},
+        {"C:\\DATALINK\\NEW.DBF", true, 0, "c/DATALINK/NEW.DBF"},
+        {"C:\\DATA\\UP.TXT", false, 0, "c/Data/UP.TXT"},
+        {"C:\\DATA\\CLIMB.TXT", false, 75, ""},
+        {"C:\\ROUND\\PEOPLE.DBF", false, 0, "c/ROUND/People.dbf"},
     };
     for (const Case& c : cases) {
         std::string host;
@@ -150,20 +164,26 @@ TEST_F(DosFilesTest, FindFirstAndNextMatchWildcardsInNameOrder) {
     for (const char* name : {"B.DBF", "a.dbf", "AB.NDX", "ABC", "ZZ.DBT"}) {
         touch(base_ / "c" / "Data" / name);
     }
+    // Links are listed when their target is inside the drive.
+    fs::create_symlink("B.DBF", base_ / "c" / "Data" / "LINKED.DBF");
+    fs::create_symlink(base_ / "outside" / "SECRET.TXT", base_ / "c" / "Data" / "OUT.DBF");
+    fs::create_symlink("GONE.DBF", base_ / "c" / "Data" / "DANGLE.DBF");
     struct Case {
         std::string_view pattern;
         bool with_directories;
         std::vector<std::string> names;
     } cases[] = {
-        {"C:\\DATA\\*.DBF", false, {"A.DBF", "B.DBF", "PEOPLE.DBF"}},
+        {"C:\\DATA\\*.DBF", false, {"A.DBF", "B.DBF", "LINKED.DBF", "PEOPLE.DBF"}},
         {"DATA\\?.DBF", false, {"A.DBF", "B.DBF"}},
         {"DATA\\A*.*", false, {"A.DBF", "AB.NDX", "ABC"}},
         {"DATA\\*", false, {"ABC"}},
         {"DATA\\*", true, {"ABC", "SUB"}},
         {"DATA\\AB?", false, {"ABC"}},
-        {"DATA\\*.DB?", false, {"A.DBF", "B.DBF", "PEOPLE.DBF", "ZZ.DBT"}},
+        {"DATA\\*.DB?", false, {"A.DBF", "B.DBF", "LINKED.DBF", "PEOPLE.DBF", "ZZ.DBT"}},
         {"*.TXT", false, {"ROOT.TXT"}},
-        {"C:\\DATA\\", true, {"A.DBF", "AB.NDX", "ABC", "B.DBF", "PEOPLE.DBF", "SUB", "ZZ.DBT"}},
+        {"C:\\DATA\\",
+         true,
+         {"A.DBF", "AB.NDX", "ABC", "B.DBF", "LINKED.DBF", "PEOPLE.DBF", "SUB", "ZZ.DBT"}},
         {".", false, {"ROOT.TXT"}},
     };
     for (const Case& c : cases) {

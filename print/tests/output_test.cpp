@@ -150,7 +150,7 @@ TEST_F(OutputTest, TextQueueGetsUtf8) {
     printing::output_text("\f");
     press({platform::keys::f(10)});
     printing::finish_output();
-    EXPECT_EQ(read("printer.out"), "café ╔═╗ £\r\n\f");
+    EXPECT_EQ(read("printer.out"), "café ╔═╗ £\n\f");
 }
 
 // A print command that fails on its first start: the error prompt, Re-try, and the command

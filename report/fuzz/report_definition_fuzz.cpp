@@ -11,6 +11,7 @@
 #include "report/report_definition.h"
 #include "report/report_engine.h"
 #include "report/tests/report_builder.h"
+#include "report/tests/sample_reports.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using qb::expr::testing::make_field;
@@ -19,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         make_field("AMOUNT", 'N', 8, 2), make_field("NOTES", 'M', 10, 0)};
     qb::report::ReportDefinition report;
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    qb::report::read_report_definition(text, fields, &report);
+    qb::printing::FieldList list = qb::report::testing::field_list(fields);
+    qb::report::read_report_definition(text, &list, &report);
     if (report.template_count() > qb::report::kMaxTemplateLines ||
         report.placements.size() > qb::report::kMaxPlacements ||
         report.groups.size() > qb::report::kMaxGroupLevels ||

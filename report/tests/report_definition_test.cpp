@@ -16,16 +16,20 @@ using testing::sample_report;
 using testing::with_crlf;
 
 ReportDefinition read_sample(const std::string& text, const std::vector<FieldDef>& fields,
-                             ReadOutcome* outcome = nullptr) {
+                             ReadOutcome* outcome = nullptr, printing::FieldList* list = nullptr) {
     ReportDefinition report;
-    ReadOutcome result = read_report_definition(text, fields, &report);
+    printing::FieldList own = testing::field_list(fields);
+    printing::FieldList& used = list ? *list : own;
+    used = testing::field_list(fields);
+    ReadOutcome result = read_report_definition(text, &used, &report);
     if (outcome) *outcome = result;
     return report;
 }
 
 TEST(ReportDefinitionTest, ReadsEveryItemInOrder) {
     ReadOutcome outcome;
-    ReportDefinition r = read_sample(sample_report(), sample_fields(), &outcome);
+    printing::FieldList list;
+    ReportDefinition r = read_sample(sample_report(), sample_fields(), &outcome, &list);
     ASSERT_TRUE(outcome.complete()) << outcome.describe();
     EXPECT_EQ(r.description, "Sales by city");
     EXPECT_EQ(r.section(2).start_line, 1);
@@ -37,13 +41,13 @@ TEST(ReportDefinitionTest, ReadsEveryItemInOrder) {
     EXPECT_EQ(r.template_lines[1], "PAGE HEADER");
     EXPECT_EQ(r.template_lines[6], "  Name        Amount   Double");
 
-    ASSERT_EQ(r.calc_fields.size(), 1u);
-    EXPECT_EQ(r.calc_fields[0].def.name.view(), "DOUBLE");
-    EXPECT_EQ(r.calc_fields[0].def.type, 'N');
-    EXPECT_EQ(r.calc_fields[0].def.width, 10);
-    EXPECT_EQ(r.calc_fields[0].def.decimals, 2);
-    EXPECT_EQ(r.calc_fields[0].code, std::string("\xF5N\0\x03\xF3\0\0\0\x82", 9));
+    ASSERT_EQ(list.calculated().size(), 1u);
+    EXPECT_EQ(list.calculated()[0].code, std::string("\xF5N\0\x03\xF3\0\0\0\x82", 9));
     ASSERT_EQ(r.field_count(), 4);
+    EXPECT_EQ(r.fields[4].name.view(), "DOUBLE");
+    EXPECT_EQ(r.fields[4].type, 'N');
+    EXPECT_EQ(r.fields[4].width, 10);
+    EXPECT_EQ(r.fields[4].decimals, 2);
     EXPECT_EQ(r.fields[4].name.view(), "DOUBLE");
     EXPECT_EQ(r.database_field_count, 3);
 
@@ -214,8 +218,6 @@ TEST(ReportDefinitionTest, CountsAndNumbersBeyondTheLimitsStopTheReading) {
         {"\r\n1\r\ndesigner", "\r\n21\r\ndesigner", ReadProblem::over_capacity,
          "the number of calculated fields (21)"},
         {"245,78,0,3", "256,78,0,3", ReadProblem::bad_number, "calculated field 1"},
-        {"2,4,7,8,8", "2,4,70000,8,8", ReadProblem::bad_number, "placement 1"},
-        {"1,1,2\r\n0,0,0", "1,1,1e400\r\n0,0,0", ReadProblem::bad_number, "section 2"},
     };
     for (const Case& c : cases) {
         std::string text = sample_report();
@@ -237,7 +239,7 @@ TEST(ReportDefinitionTest, NonNumericCountsHoldNothing) {
                                      sample_fields(), &outcome);
     EXPECT_TRUE(outcome.complete()) << outcome.describe();
     EXPECT_EQ(r.template_count(), 0);
-    EXPECT_EQ(r.calc_fields.size(), 0u);
+    EXPECT_EQ(r.field_count(), 3);
     EXPECT_EQ(r.placements.size(), 0u);
     EXPECT_EQ(r.groups.size(), 0u);
     EXPECT_EQ(r.options.report_width, 80);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "expr/tests/field_defs.h"
+#include "print/calculated_fields.h"
 #include "records/database_state.h"
 
 namespace qb::report::testing {
@@ -16,6 +17,14 @@ using expr::testing::make_field;
 inline std::vector<FieldDef> sample_fields() {
     return {make_field("NAME", 'C', 10, 0), make_field("CITY", 'C', 8, 0),
             make_field("AMOUNT", 'N', 8, 2)};
+}
+
+// The extended field list of a database with these fields.
+inline printing::FieldList field_list(const std::vector<FieldDef>& fields) {
+    DatabaseState database;
+    database.field_count = static_cast<std::uint16_t>(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) database.fields[i + 1] = fields[i];
+    return printing::FieldList(database);
 }
 
 // Line ends become CR LF, as the designer writes them.

@@ -1,5 +1,6 @@
 #include "view/tests/view_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "engine/index_checker.h"
 #include "engine/ndx_field_keys.h"
 #include "engine/ndx_pages.h"
+#include "framework/settings_files.h"
 
 namespace qb::view::testing {
 
@@ -89,6 +91,60 @@ std::string write_table(const std::filesystem::path& dbf, const std::vector<Test
     }
     if (Status s = table->sync(); !s.ok()) return s.message;
     return "";
+}
+
+void change_settings(const std::filesystem::path& drf, const DrfChange& change) {
+    const std::string bytes = file_bytes(drf);
+    framework::SettingsRecord record{};
+    std::copy_n(bytes.begin(), std::min(bytes.size(), record.size()), record.begin());
+    framework::DrfRecord settings = framework::decode_drf(record);
+    if (change.index >= 1 && change.index <= kMaxIndexes) {
+        const std::size_t i = static_cast<std::size_t>(change.index - 1);
+        settings.index_flags[i] = change.flags;
+        if (!change.name.empty()) settings.index_names[i] = change.name;
+    }
+    if (change.form_letter != 0) settings.input_form_letter = change.form_letter;
+    framework::encode_drf(settings, &record);
+    std::ofstream out(drf, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(record.data()),
+              static_cast<std::streamsize>(record.size()));
+}
+
+std::string write_index(const std::filesystem::path& ndx, const std::filesystem::path& dbf,
+                        const std::string& expression, std::uint16_t key_length) {
+    using namespace qb::engine;
+    std::unique_ptr<File> data, index;
+    std::unique_ptr<DbfFile> table;
+    std::unique_ptr<NdxFile> tree;
+    IndexInfo info;
+    info.expression = expression;
+    info.key_length = key_length;
+    KeyFunction key_of;
+    if (!open_posix_file(dbf.string(), false, false, &data).ok() ||
+        !DbfFile::open(std::move(data), false, &table).ok() ||
+        !field_key_function(*table, info, &key_of).ok() ||
+        !open_posix_file(ndx.string(), true, true, &index).ok() ||
+        !NdxFile::create(std::move(index), info, &tree).ok()) {
+        return "cannot write " + ndx.string();
+    }
+    for (std::uint32_t rec = 1; rec <= table->record_count(); ++rec) {
+        std::string key;
+        if (!key_of(rec, &key).ok() || !tree->insert(key, rec).ok()) return "cannot index";
+    }
+    return tree->commit().ok() ? "" : "cannot commit " + ndx.string();
+}
+
+void write_search_list(const std::filesystem::path& slt,
+                       const std::vector<std::uint16_t>& records) {
+    std::string bytes;
+    auto put = [&](std::uint16_t v) {
+        bytes.push_back(static_cast<char>(v & 0xFF));
+        bytes.push_back(static_cast<char>(v >> 8));
+    };
+    put(static_cast<std::uint16_t>(records.size()));
+    for (std::uint16_t r : records) put(r);
+    std::ofstream out(slt, std::ios::binary | std::ios::trunc);
+    out << bytes;
 }
 
 std::string file_bytes(const std::filesystem::path& path) {

@@ -2,6 +2,7 @@
 // (python3-dbfread) sees them, and every index of the database walked by the index checker.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,6 +30,23 @@ struct TestColumn {
 };
 std::string write_table(const std::filesystem::path& dbf, const std::vector<TestColumn>& columns,
                         const std::vector<std::vector<std::string>>& records);
+
+// Rewrites the database's settings file through `change` (index names and flags, letters...).
+struct DrfChange {
+    int index = 0;  // 1..5: the index whose flags (and name, when given) change
+    std::uint16_t flags = 0;
+    std::string name;
+    char form_letter = 0;  // nonzero: the input form letter
+};
+void change_settings(const std::filesystem::path& drf, const DrfChange& change);
+
+// A character index NAME.NDX over field names joined by "+", with the key length given (the
+// keys of longer values are cut), holding every record of the data file.
+std::string write_index(const std::filesystem::path& ndx, const std::filesystem::path& dbf,
+                        const std::string& expression, std::uint16_t key_length);
+
+// NAME.SLT: the count, then the record numbers.
+void write_search_list(const std::filesystem::path& slt, const std::vector<std::uint16_t>& records);
 
 // The file's bytes.
 std::string file_bytes(const std::filesystem::path& path);

@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 using qb::testing::Session;
 using qb::testing::SessionResult;
 
+constexpr std::uint16_t kUnique = 1, kConfirm = 2;
 const std::string kBeep = "1000 30";
 const std::string kBuzz = "100 15";
 const char* const kIndexes[] = {"CUSTNAME.NDX", "CUSTBAL.NDX", "CUSTDATE.NDX"};
@@ -350,6 +351,115 @@ TEST_F(ViewSession, DeleteAndUndeleteWithTheMarker) {
     expected[static_cast<std::size_t>(order[1] - 1)][0] = '*';
     expect_rows(expected);
     expect_indexes_sound();
+}
+
+TEST_F(ViewSession, AUniqueIndexRefusesADuplicateWithOrWithoutTheQuestion) {
+    // Record 1 is Robinson Edward; records 2 and 6 share the name Long Michael.
+    change_settings(s.data_dir() / "CUSTOMER.DRF", {.index = 1, .flags = kUnique});
+    s.type("E1<Enter>Robinson<Enter>Edward<F10>" + snap("refused.txt") + "<Enter>" +
+           snap("back.txt") + "<Esc>M");
+    // A record keeping a key it shares with another is no conflict.
+    s.type("VIAF6<Enter>C<Down><Down><Down>Shared Co<F10>" + snap("kept.txt") + "M");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    EXPECT_EQ(row_of("refused.txt", 24).substr(0, 51),
+              "Key for CUSTNAME : LASTNAME+FIRSTNAME is not unique");
+    EXPECT_EQ(row_of("refused.txt", 25).substr(0, 23), "Press Enter to Continue");
+    EXPECT_EQ(row_of("back.txt", 23).substr(0, 5), "ENTER");
+    EXPECT_EQ(record_on("kept.txt"), 6);
+    EXPECT_NE(std::count(r.sounds.begin(), r.sounds.end(), kBeep), 0);
+    expect_rows(with_changes(before, {{6, {{4, "Shared Co"}}}}));
+
+    // With the question allowed, N refuses and Y keeps the duplicate.
+    change_settings(s.data_dir() / "CUSTOMER.DRF", {.index = 1, .flags = kUnique | kConfirm});
+    s.type("E1<Enter>Robinson<Enter>Edward<F10>" + snap("ask.txt") + "N" + snap("no.txt") +
+           "<F10>Y" + snap("yes.txt") + "M");
+    r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    EXPECT_EQ(row_of("ask.txt", 25).substr(0, 34), "Allow the duplicate key  [Y/N] : N");
+    EXPECT_EQ(row_of("no.txt", 23).substr(0, 5), "ENTER");
+    EXPECT_EQ(row_of("yes.txt", 25).substr(0, 17), "ENTER-next record");
+    std::vector<std::string> expected = with_changes(before, {{6, {{4, "Shared Co"}}}});
+    expected.push_back(" 1|Robinson|Edward||||||||||");
+    expect_rows(expected);
+    expect_indexes_sound();
+}
+
+TEST_F(ViewSession, AKeyLongerThanTheKeyLengthIsCutForTheCheckAndTheSave) {
+    // A fourth index over the names, ten characters long, unique.
+    ASSERT_EQ(write_index(s.data_dir() / "SHORT.NDX", s.data_dir() / "CUSTOMER.DBF",
+                          "LASTNAME+FIRSTNAME", 10),
+              "");
+    change_settings(s.data_dir() / "CUSTOMER.DRF", {.index = 4, .flags = kUnique, .name = "SHORT"});
+    // "Robinson  E..." cut to ten characters is record 1's key: refused.
+    s.type("E1<Enter>Robinson<Enter>Eve<F10>" + snap("refused.txt") + "<Enter>");
+    // "Robinsonia" is new within ten characters.
+    s.type("<Up>Robinsonia<F10>M");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    EXPECT_EQ(row_of("refused.txt", 24).substr(0, 48),
+              "Key for SHORT : LASTNAME+FIRSTNAME is not unique");
+    std::vector<std::string> expected = before;
+    expected.push_back(" 1|Robinsonia|Eve||||||||||");
+    expect_rows(expected);
+    expect_indexes_sound();
+    IndexCheck cut = check_index_file(s.data_dir() / "SHORT.NDX", s.data_dir() / "CUSTOMER.DBF");
+    EXPECT_TRUE(cut.sound) << cut.report;
+    EXPECT_EQ(cut.entries, 301u);
+}
+
+TEST_F(ViewSession, ASearchListRefusesEnterAndFindAndAnEmptyListHasNoRecord) {
+    write_search_list(s.data_dir() / "CUSTOMER.SLT", {5, 3, 9});
+    s.type("VIE" + snap("list.txt") + "<Down>" + snap("second.txt") + "<End>" + snap("last.txt") +
+           "EF" + snap("refused.txt"));
+    // Record Number chosen while the list is in use: the list stays on disk, not in use.
+    s.type("IA" + snap("numbers.txt") + "M");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    EXPECT_EQ(row_of("list.txt", 23).find("SEARCH LIST"),
+              4u + 8 * 3);  // column 13: "VIEW", 8 frames
+    EXPECT_EQ(record_on("list.txt"), 5);
+    EXPECT_EQ(record_on("second.txt"), 3);
+    EXPECT_EQ(record_on("last.txt"), 9);
+    EXPECT_EQ(record_on("refused.txt"), 9);
+    EXPECT_EQ(std::count(r.sounds.begin(), r.sounds.end(), kBuzz), 2);  // E and F
+    EXPECT_EQ(row_of("numbers.txt", 23).find("SEARCH LIST"), std::string::npos);
+    EXPECT_EQ(record_on("numbers.txt"), 1);
+    EXPECT_TRUE(fs::exists(s.data_dir() / "CUSTOMER.SLT"));
+
+    write_search_list(s.data_dir() / "CUSTOMER.SLT", {});
+    s.type("VIE" + snap("empty.txt") + "<Home>" + snap("home.txt") + "<End>M");
+    r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    EXPECT_EQ(record_on("home.txt"), 0);
+    EXPECT_EQ(std::count(r.sounds.begin(), r.sounds.end(), kBuzz), 3);  // choosing it, Home, End
+    expect_rows(before);
+}
+
+TEST_F(ViewSession, DisplayModeDeletedWithoutDeletedRecordsRunsToTheEndOrStopsOnSpace) {
+    const std::vector<int> order = name_order();
+    s.type("V<Down>ODD" + snap("deleted.txt") + "DA");
+    s.type("DD<Ahead><Space>" + snap("stopped.txt") + "OM");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    EXPECT_NE(row_of("deleted.txt", 23).find(" DELETED "), std::string::npos);
+    EXPECT_EQ(record_on("deleted.txt"), order[1]);  // nothing found: the record stays
+    EXPECT_EQ(row_of("stopped.txt", 23).find(" DELETED "), std::string::npos);  // All again
+    EXPECT_NE(record_on("stopped.txt"), 0);
+    expect_rows(before);
+}
+
+TEST_F(ViewSession, AReadOnlySessionRefusesChangeDeleteAndUndelete) {
+    s.option("--read-only");
+    s.type("VC" + snap("c.txt") + "D" + snap("d.txt") + "U" + snap("u.txt") + "M");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    for (const char* name : {"c.txt", "d.txt", "u.txt"}) {
+        EXPECT_EQ(row_of(name, 23).substr(0, 4), "VIEW") << name;
+        EXPECT_EQ(row_of(name, 23).find("DEL", 30), std::string::npos) << name;
+    }
+    EXPECT_EQ(std::count(r.sounds.begin(), r.sounds.end(), kBuzz), 3);
+    expect_rows(before);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "demo/demo_database.h"
@@ -197,6 +198,49 @@ TEST(QxmainSession, FilesBeyondWhatWeHandleGetAClearWord) {
             << read_text(s.root() / "next.txt");
         EXPECT_TRUE(read_text(file) == before) << c.name << " was changed";
     }
+}
+
+TEST(QxmainSession, HelpAndVersionAgreeWithTheProgram) {
+    std::string help;
+    for (const char* option : {"-h", "--help"}) {
+        Session s;
+        s.option(option);
+        SessionResult r = s.run();
+        EXPECT_EQ(r.exit_code, 0) << option << r.error_text;
+        EXPECT_EQ(r.output_text.rfind("Usage: quillbase", 0), 0u) << option << r.output_text;
+        if (help.empty()) help = r.output_text;
+        EXPECT_EQ(r.output_text, help) << option;
+    }
+    Session v;
+    v.option("--version");
+    SessionResult version = v.run();
+    EXPECT_EQ(version.exit_code, 0);
+    ASSERT_EQ(version.output_text.rfind("quillbase ", 0), 0u) << version.output_text;
+    std::string figure = version.output_text.substr(10);
+    while (!figure.empty() && figure.back() == '\n') figure.pop_back();
+
+    Session s;
+    write_data_file(s.data_dir(), {.name = "CUST", .records = 1});
+    s.type("<Enter><F2>" + snap(s, "status.txt") + "<F10>Q");
+    EXPECT_EQ(s.run().exit_code, 0);
+    const std::string status = read_text(s.root() / "status.txt");
+    EXPECT_NE(status.find("QUILLBASE Ver.  : " + figure + " "), std::string::npos) << figure << "\n"
+                                                                                   << status;
+}
+
+// The user's program folder holds what a user runs and the session's settings, nothing else.
+TEST(QxmainSession, TheProgramFolderHoldsOnlyWhatAUserRuns) {
+    Session s;
+    s.type("<Esc>");
+    EXPECT_EQ(s.run().exit_code, 0);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(s.home_dir())) {
+        names.insert(entry.path().filename().string());
+    }
+    const std::set<std::string> expected = {"QXMAIN",   "QXVIEW", "QXSEARCH",    "QXREPRTP",
+                                            "QXLABELP", "QX.CFG", "QXDRIVES.LST"};
+    for (const std::string& name : names) EXPECT_TRUE(expected.count(name) != 0) << name;
+    EXPECT_TRUE(names.count("QXMAIN") != 0);
 }
 
 }  // namespace

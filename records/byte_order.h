@@ -1,13 +1,15 @@
-// Little-endian decode and encode helpers over byte spans.  Every read is bounds-checked: a value
-// that does not lie inside the span yields false, never a read past it.  File bytes go through
-// these and nothing else; no struct is ever cast over them.
+// Little-endian decode and encode helpers over byte spans: the one byte codec of every file
+// layout (the engine's dBASE files, the settings files, the tests that look at bytes).  Every
+// access is bounds-checked: a value that does not lie inside the span yields false (or, from the
+// _at readers, 0), never a read or write past it.  File bytes go through these and nothing else;
+// no struct is ever cast over them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-namespace qb::engine {
+namespace qb {
 
 using Bytes = std::span<const std::uint8_t>;
 using MutableBytes = std::span<std::uint8_t>;
@@ -41,6 +43,21 @@ inline bool get_u64(Bytes bytes, std::size_t offset, std::uint64_t* out) {
     return true;
 }
 
+// The value at offset, or 0 when it does not lie inside the span (a layout whose missing tail
+// reads as zero, or one whose bounds the caller checked once for a whole page).
+inline std::uint8_t u8_at(Bytes bytes, std::size_t offset) {
+    std::uint8_t value = 0;
+    return get_u8(bytes, offset, &value) ? value : 0;
+}
+inline std::uint16_t u16_at(Bytes bytes, std::size_t offset) {
+    std::uint16_t value = 0;
+    return get_u16(bytes, offset, &value) ? value : 0;
+}
+inline std::uint32_t u32_at(Bytes bytes, std::size_t offset) {
+    std::uint32_t value = 0;
+    return get_u32(bytes, offset, &value) ? value : 0;
+}
+
 inline bool put_u16(MutableBytes bytes, std::size_t offset, std::uint16_t value) {
     if (offset > bytes.size() || bytes.size() - offset < 2) return false;
     bytes[offset] = static_cast<std::uint8_t>(value);
@@ -60,4 +77,4 @@ inline bool put_u64(MutableBytes bytes, std::size_t offset, std::uint64_t value)
     return true;
 }
 
-}  // namespace qb::engine
+}  // namespace qb

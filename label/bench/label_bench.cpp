@@ -1,0 +1,179 @@
+// Benchmark: 65 535 mailing labels, 3 across, printed to a file as a whole headless session: the
+// launcher, QXMAIN, P M, the letter, the range, the destination, the run over every record in
+// name order, and back to the main menu to quit.  Beside it, the sqlite3 command grouping the
+// same customers (SELECT g, count(*), sum(x), avg(x) ... GROUP BY g) as a whole process, and a
+// session that only starts and quits.  Prints the median and fastest of several runs of each.
+// Goal: the labels under 0.5 s.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "demo/demo_database.h"
+#include "tests/session_helper.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+constexpr int kRuns = 7;
+constexpr int kRecords = 65535;
+const char kSqlite[] = "/usr/bin/sqlite3";
+
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct Timing {
+    double median = 0, fastest = 0;
+};
+
+Timing summary(std::vector<double> runs) {
+    std::sort(runs.begin(), runs.end());
+    return {runs[runs.size() / 2], runs.front()};
+}
+
+int run_command(const std::vector<std::string>& words, const fs::path& out) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv;
+    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    int status = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (status != 0) return -1;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Customer {
+    std::string last, first, company, address, city, state, zip, balance;
+};
+
+// Deterministic customers: every seventh without a company (the address closes up).
+std::vector<Customer> customers() {
+    const char* lasts[] = {"Adams",  "Baker",  "Clark", "Davis", "Evans", "Foster",
+                           "Garcia", "Hughes", "Irwin", "Jones", "King",  "Lopez",
+                           "Miller", "Nolan",  "Owens", "Parker"};
+    const char* firsts[] = {"Ann", "Bob", "Cara", "Dan", "Eve", "Finn", "Gus", "Hana", "Ivo", "Jo"};
+    const char* cities[] = {"Springfield", "Dover", "Austin", "Boise", "Salem", "Helena", "Albany"};
+    const char* states[] = {"IL", "DE", "TX", "ID", "OR", "MT", "NY"};
+    std::vector<Customer> list;
+    unsigned seed = 12345;
+    for (int i = 0; i < kRecords; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        int city = static_cast<int>(seed >> 16) % 7;
+        Customer c;
+        c.last = std::string(lasts[(seed >> 8) % 16]) + std::to_string(i % 997);
+        c.first = firsts[i % 10];
+        c.company = i % 7 == 0 ? "" : "Company " + std::to_string(i % 5003);
+        c.address = std::to_string(1 + i % 9000) + " Main St";
+        c.city = cities[city];
+        c.state = states[city];
+        c.zip = std::to_string(10000 + (seed >> 4) % 89999);
+        c.balance = std::to_string(static_cast<int>((seed >> 3) % 1000000) - 500000) + ".25";
+        list.push_back(c);
+    }
+    return list;
+}
+
+// Three across, four lines, one copy, continuous stock: the demo's address label.
+constexpr const char* kLabels =
+    "Benchmark labels, 3 across\r\n7,32,4,3,2,1,1,0,1\r\n0\r\n"
+    "1,1,3,3,12,0\r\nW\r\nFIRSTNAME\r\n1,14,2,0,15,0\r\nW\r\nLASTNAME\r\n"
+    "2,1,4,0,28,0\r\n\r\nCOMPANY\r\n3,1,5,0,25,0\r\n\r\nADDRESS\r\n"
+    "4,1,6,3,15,0\r\nW\r\nCITY\r\n4,18,7,3,2,0\r\nC\r\nSTATE\r\n4,22,8,0,10,0\r\n\r\nZIP\r\n"
+    "!\r\n!\r\n!\r\n0,\r\n";
+
+}  // namespace
+
+int main() {
+    qb::testing::Session labels;
+    const std::vector<Customer> list = customers();
+    std::ostringstream csv;
+    csv << "CUSTNO,LASTNAME,FIRSTNAME,COMPANY,ADDRESS,CITY,STATE,ZIP,PHONE,SINCE,BALANCE,ACTIVE,"
+           "NOTES\n";
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const Customer& c = list[i];
+        csv << i + 1 << ',' << c.last << ',' << c.first << ',' << c.company << ',' << c.address
+            << ',' << c.city << ',' << c.state << ',' << c.zip << ",,," << c.balance << ",T,\n";
+    }
+    std::string error = qb::demo::write_demo_database(csv.str(), labels.data_dir().string());
+    if (!error.empty()) {
+        std::fprintf(stderr, "label_bench: %s\n", error.c_str());
+        return 1;
+    }
+    labels.write_file("CUSTOMER.LBA", kLabels);
+    labels.option("--db").option("CUSTOMER");
+
+    const fs::path folder = labels.root();
+    const fs::path rows_csv = folder / "rows.csv", database = folder / "bench.sqlite";
+    {
+        std::ofstream rows(rows_csv);
+        for (const Customer& c : list) rows << c.state << ',' << c.balance << '\n';
+    }
+    if (run_command({kSqlite, database.string(), "CREATE TABLE t(g TEXT, x REAL)", ".mode csv",
+                     ".import " + rows_csv.string() + " t"},
+                    folder / "load.txt") != 0) {
+        std::fprintf(stderr, "label_bench: %s could not load the rows\n", kSqlite);
+        return 1;
+    }
+    const std::string query = "SELECT g, count(*), sum(x), avg(x) FROM t GROUP BY g";
+
+    std::vector<double> label_runs, sqlite_runs, empty_runs;
+    for (int run = 0; run < kRuns; ++run) {
+        fs::remove(labels.data_dir() / "QX.LST");
+        labels.type("PMA<F10>F<F10>Q");
+        Clock::time_point start = Clock::now();
+        qb::testing::SessionResult result = labels.run();
+        label_runs.push_back(seconds_since(start));
+        if (result.exit_code != 0) {
+            std::fprintf(stderr, "label_bench: the session ended with %d\n%s\n", result.exit_code,
+                         result.screen_text().c_str());
+            return 1;
+        }
+        labels.type("Q");
+        start = Clock::now();
+        labels.run();
+        empty_runs.push_back(seconds_since(start));
+        start = Clock::now();
+        if (run_command({kSqlite, database.string(), query}, folder / "sqlite.txt") != 0) {
+            std::fprintf(stderr, "label_bench: sqlite3 failed\n");
+            return 1;
+        }
+        sqlite_runs.push_back(seconds_since(start));
+    }
+    // Every label shows its customer's ZIP once: count them in the printed file.
+    std::ifstream printed(labels.data_dir() / "QX.LST", std::ios::binary);
+    std::stringstream text;
+    text << printed.rdbuf();
+    std::string all = text.str();
+    std::unordered_multiset<std::string> words;
+    std::istringstream in(all);
+    for (std::string word; in >> word;) words.insert(word);
+    std::size_t zips = 0;
+    for (const Customer& c : list) zips += words.count(c.zip) > 0 ? 1 : 0;
+    const Timing l = summary(label_runs), q = summary(sqlite_runs), e = summary(empty_runs);
+    std::printf("label_bench: %d labels 3 across (%zu bytes printed), %d runs each\n", kRecords,
+                all.size(), kRuns);
+    std::printf("  QXLABELP session (P M, to a file)   median %.3f s  fastest %.3f s\n", l.median,
+                l.fastest);
+    std::printf("  sqlite3 GROUP BY, whole process     median %.3f s  fastest %.3f s\n", q.median,
+                q.fastest);
+    std::printf("  a session that only starts and quits: median %.3f s\n", e.median);
+    std::printf("  every customer's ZIP printed: %s\n", zips == list.size() ? "yes" : "NO");
+    return zips == list.size() ? 0 : 1;
+}

@@ -1,0 +1,245 @@
+// QXREPRTP through the launcher: from the main menu (P R) to the report letter, the range, the
+// destination and back; the printed file byte for byte, the screen, the notices, and totals that
+// an independent dBASE reader agrees with.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "demo/demo_database.h"
+#include "report/tests/bench_database.h"
+#include "report/tests/sample_reports.h"
+#include "tests/session_helper.h"
+
+namespace qb::report {
+namespace {
+
+namespace fs = std::filesystem;
+using qb::testing::Session;
+using qb::testing::SessionResult;
+using testing::with_crlf;
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string snap(const Session& s, const std::string& name) {
+    return "<snap " + (s.root() / name).string() + ">";
+}
+
+// SMALL: CITY C 6, NAME C 6, AMOUNT N 6.2, five records in two cities.
+void write_small_database(const Session& s) {
+    const std::vector<std::string> images = {"Oslo  Ann    10.50", "Oslo  Bob    -2.25",
+                                             "Rome  Cy      7.00", "Rome  Di    100.00",
+                                             "Rome  Ed      0.75"};
+    ASSERT_EQ(
+        testing::write_data_file(
+            (s.data_dir() / "SMALL.DBF").string(),
+            {{"CITY", 'C', 6, 0, 0}, {"NAME", 'C', 6, 0, 0}, {"AMOUNT", 'N', 6, 2, 0}}, images),
+        "");
+}
+
+// A page header with the page number and printer codes, a group per city with its total, a
+// page footer and the report's count and total.
+std::string small_report() {
+    return with_crlf(
+        "Sales by city\n"
+        "0,0,0\n1,1,2\n0,0,0\n3,1,2\n0,0,0\n0,0,0\n5,1,2\n0,0,0\n0,0,0\n7,1,2\n9,1,2\n11,1,2\n"
+        "12\n"
+        "*** page header\n"
+        "!BSALES!N page !P\n"
+        "*** city\n"
+        "City:\n"
+        "*** detail\n"
+        "\n"
+        "*** city total\n"
+        "  Total\n"
+        "*** page footer\n"
+        "-- !P --\n"
+        "*** summary\n"
+        "All\n"
+        "0\n"
+        "6\n"
+        "1,4,7,6,6,0,0,4\n\nV \nCITY\n"
+        "2,6,3,6,6,0,0,7\n\nV \nNAME\n"
+        "3,6,10,8,8,2,2,7\n,\nV \nAMOUNT\n"
+        "3,8,10,8,8,2,2,10\n,\nT \nAMOUNT\n"
+        "1,12,5,3,3,2,0,12\n\nCG\nCITY\n"
+        "3,12,10,8,8,2,2,12\n,\nTG\nAMOUNT\n"
+        "1\n"
+        "1,0,0,0\n"
+        "40,0,1,0\n");
+}
+
+// Left margin 2, page length 9, form feed character; ESC @ to start and end, ESC E bold, ESC F
+// normal.
+std::string small_printer() {
+    return with_crlf(
+        "Test printer\nLPT1:\n27,64\n27,64\n\n1\n\n0\n27,70\n27,69\n\n\n\n27,15\n18\n"
+        "2,9,0,0,0,0\n0\n");
+}
+
+// Worked out by hand: page 1 holds the header and body lines up to line 8 of 9, where the footer
+// starts; the last page is filled to line 8 before its footer.
+const char kSmallExpected[] =
+    "\x1b@"
+    "    \x1b"
+    "ESALES\x1b"
+    "F   page  1\r\n"
+    "  City: Oslo\r\n"
+    "    Ann       10.50\r\n"
+    "    Bob       -2.25\r\n"
+    "    Total      8.25\r\n"
+    "  City: Rome\r\n"
+    "    Cy         7.00\r\n"
+    "  --  1 --\r\n"
+    "\f"
+    "    \x1b"
+    "ESALES\x1b"
+    "F   page  2\r\n"
+    "    Di       100.00\r\n"
+    "    Ed         0.75\r\n"
+    "    Total    107.75\r\n"
+    "  All   5    116.00\r\n"
+    "\r\n"
+    "\r\n"
+    "  --  2 --\r\n"
+    "\f"
+    "\x1b@";
+
+TEST(ReportSession, AReportToAFileHasTheBytesWorkedOutByHand) {
+    Session s;
+    write_small_database(s);
+    s.write_file("SMALL.RPA", small_report());
+    s.write_file("QX.PTA", small_printer());
+    s.option("--db").option("SMALL");
+    // The printer's settings (chosen with F9, then left with Esc) stay for the file.
+    s.type("PRA<F10>P<F9>A" + snap(s, "setup.txt") + "<Esc>" + snap(s, "range.txt"));
+    s.type("<F10>F<F10>" + snap(s, "menu.txt") + "Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
+    EXPECT_NE(read_text(s.root() / "setup.txt").find("Printer    : Test printer"),
+              std::string::npos)
+        << read_text(s.root() / "setup.txt");
+    EXPECT_NE(read_text(s.root() / "range.txt").find("R a n g e"), std::string::npos);
+    EXPECT_NE(read_text(s.root() / "menu.txt").find("M A I N   M E N U"), std::string::npos);
+    EXPECT_EQ(s.read_file("QX.LST"), std::string(kSmallExpected, sizeof kSmallExpected - 1));
+}
+
+void write_demo(const Session& s) {
+    std::string csv = read_text(QB_DEMO_CSV_PATH);
+    ASSERT_FALSE(csv.empty()) << QB_DEMO_CSV_PATH;
+    ASSERT_EQ(demo::write_demo_database(csv, s.data_dir().string()), "");
+    for (const char* name : {"CUSTOMER.RPA", "CUSTOMER.RPB"}) {
+        s.write_file(name,
+                     read_text(fs::path(QB_DEMO_CSV_PATH).parent_path() / "definitions" / name));
+    }
+}
+
+// The screen shows the report a page at a time; Esc stops it and the main menu comes back.
+TEST(ReportSession, TheDemoReportOnTheScreenShowsItsFirstPageAndStopsOnEsc) {
+    Session s;
+    write_demo(s);
+    s.option("--db").option("CUSTOMER");
+    s.type("PRA<F10>S" + snap(s, "first_line.txt") + "<Enter>" + snap(s, "page.txt"));
+    s.type("<Esc>" + snap(s, "after.txt") + "Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
+    const std::string first = read_text(s.root() / "first_line.txt");
+    EXPECT_NE(first.find("C U S T O M E R   B A L A N C E S"), std::string::npos) << first;
+    EXPECT_NE(first.find("Single record"), std::string::npos) << first;
+    const std::string page = read_text(s.root() / "page.txt");
+    EXPECT_NE(page.find("Names beginning with A"), std::string::npos) << page;
+    EXPECT_NE(page.find("Abbott          Henry"), std::string::npos) << page;
+    EXPECT_EQ(page.find("Names beginning with C"), std::string::npos) << page;
+    EXPECT_NE(read_text(s.root() / "after.txt").find("M A I N   M E N U"), std::string::npos);
+}
+
+// F9 on the range screen changes the order for this run only.
+TEST(ReportSession, AnOrderChosenForTheRunIsForgottenAfterIt) {
+    Session s;
+    write_demo(s);
+    s.option("--db").option("CUSTOMER");
+    s.type("PRB<F9>A" + snap(s, "range.txt") + "<F10>F<F10>" + snap(s, "menu.txt") + "Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
+    EXPECT_NE(read_text(s.root() / "range.txt").find("Primary Index : Record Number"),
+              std::string::npos)
+        << read_text(s.root() / "range.txt");
+    const std::string printed = s.read_file("QX.LST");
+    EXPECT_EQ(printed.substr(0, printed.find("\r\n")),
+              "Robinson        Edward       (522) 816-4448");
+    EXPECT_NE(read_text(s.root() / "menu.txt").find("Primary Index : LASTNAME+FIRSTNAME"),
+              std::string::npos)
+        << read_text(s.root() / "menu.txt");
+}
+
+TEST(ReportSession, WithoutDefinitionsANoticeAndADamagedOneIsNamed) {
+    Session s;
+    write_small_database(s);
+    s.option("--db").option("SMALL");
+    s.type("PR" + snap(s, "none.txt") + "<Enter>" + snap(s, "menu.txt"));
+    s.run();
+    const std::string none = read_text(s.root() / "none.txt");
+    EXPECT_NE(none.find("ERROR:  You must first define a report by using 'Report Design'"),
+              std::string::npos)
+        << none;
+    EXPECT_NE(none.find("        from the Main Menu."), std::string::npos);
+    EXPECT_NE(read_text(s.root() / "menu.txt").find("M A I N   M E N U"), std::string::npos);
+
+    const std::string text = small_report();
+    s.write_file("SMALL.RPC", text.substr(0, text.find("3,6,10,8")));
+    s.type("PRC" + snap(s, "damaged.txt") + "<Enter>" + snap(s, "menu2.txt") + "Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text;
+    const std::string damaged = read_text(s.root() / "damaged.txt");
+    EXPECT_NE(damaged.find("The report definition C:SMALL.RPC is damaged:"), std::string::npos)
+        << damaged;
+    EXPECT_NE(damaged.find("it ends early, in placement 3."), std::string::npos) << damaged;
+    EXPECT_NE(read_text(s.root() / "menu2.txt").find("M A I N   M E N U"), std::string::npos);
+}
+
+// Count, total and average per group over the 65 535 records, against python3-dbfread.
+TEST(ReportSession, GroupTotalsOverTheBenchmarkDatabaseAgreeWithDbfread) {
+    if (std::system("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") != 0) {
+        GTEST_SKIP() << "python3-dbfread is not installed";
+    }
+    Session s;
+    ASSERT_EQ(testing::write_bench_database(s.data_dir().string()), "");
+    s.option("--db").option("BENCH");
+    s.type("PRA<F10>F<F10>Q");
+    SessionResult r = s.run();
+    ASSERT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
+    std::vector<std::string> printed;
+    std::istringstream report(s.read_file("QX.LST"));
+    for (std::string line; std::getline(report, line);) {
+        std::istringstream words(line);
+        std::string word, joined;
+        while (words >> word) joined += (joined.empty() ? "" : " ") + word;
+        if (!joined.empty()) printed.push_back(joined);
+    }
+    const std::string command = "/usr/bin/python3 " + std::string(QB_REPORT_TESTS_DIR) +
+                                "/group_totals.py " + (s.data_dir() / "BENCH.DBF").string();
+    std::vector<std::string> expected;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        std::string line(buffer);
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        expected.push_back(line);
+    }
+    EXPECT_EQ(pclose(pipe), 0);
+    ASSERT_EQ(expected.size(), 21u);
+    EXPECT_EQ(printed, expected);
+}
+
+}  // namespace
+}  // namespace qb::report
