@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "records/cp437_text.h"
+
 namespace qb::launcher {
 namespace {
 
@@ -55,7 +57,7 @@ bool parse_drive(const std::string& text, ExtraDrive* drive) {
     if (text.size() < 3 || text[1] != '=' || !std::isalpha(static_cast<unsigned char>(text[0]))) {
         return false;
     }
-    drive->letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    drive->letter = upper(text[0]);
     drive->folder = text.substr(2);
     const std::string suffix = ":ro";
     if (drive->folder.size() > suffix.size() &&

@@ -8,6 +8,7 @@
 #include "main/screens/system_calls.h"
 #include "platform/dos_errors.h"
 #include "platform/session.h"
+#include "records/cp437_text.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/field_entry.h"
@@ -87,8 +88,7 @@ bool edit_drive(Location& at, std::string* key) {
         ui::FieldEntry entry = ui::enter_field(1, at.drive.substr(0, 1));
         *key = entry.key;
         if (ui::is_escape(entry.key)) return true;
-        char letter = entry.text.empty() ? ' ' : entry.text[0];
-        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+        const char letter = entry.text.empty() ? ' ' : upper(entry.text[0]);
         if (letter < 'A') {
             ui::beep();
             continue;
