@@ -109,6 +109,14 @@ function(qb_program name)
   qb_own_headers(${name})
   target_link_libraries(${name} PRIVATE ${P_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QB_PROGRAM_DIR})
+  qb_static_start(${name})
+endfunction()
+
+# qb_static_start(target): a program of the session, linked statically when QB_STATIC_PROGRAMS.
+function(qb_static_start name)
+  if(QB_STATIC_PROGRAMS)
+    target_link_options(${name} PRIVATE -static-pie)
+  endif()
 endfunction()
 
 # qb_tool(name source... LIBS lib...): a command-line tool or helper executable, not run by ctest.

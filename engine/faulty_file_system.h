@@ -52,9 +52,10 @@ class FaultyFileSystem final : public FileSystem {
     void remove_side_if_empty(const std::string& path, int handle) override {
         inner_.remove_side_if_empty(path, handle);
     }
+    // A folder that takes no new file takes no new name either.
     bool rename_side(const std::string& path, const std::vector<std::string>& names,
                      std::string* chosen) override {
-        return inner_.rename_side(path, names, chosen);
+        return !plan_.refuse_new_side_files && inner_.rename_side(path, names, chosen);
     }
     bool can_create_beside(const std::string& path) override {
         return !plan_.refuse_new_side_files && inner_.can_create_beside(path);

@@ -32,11 +32,19 @@ std::uint16_t FileManager::open_index(int slot, std::string_view path) {
     }
     std::uint16_t warning = read_only != 0 ? read_only : site.warning;
     if (index_[slot]->stale_journal()) {
-        // Unapplied, and no longer the index's journal: the next change makes a new one.
+        // Unapplied, and no longer the index's journal: the next change makes a new one, or,
+        // when the old one cannot be moved out of its name, the index is written without one.
         files_.close(resident.journal);
         resident.journal = -1;
-        warning =
-            read_only != 0 ? kDetailStaleJournal : set_aside_ndx_journal(files_, std::string(path));
+        warning = kDetailStaleJournal;
+        if (read_only == 0 && !set_aside_ndx_journal(files_, std::string(path))) {
+            resident.no_journal = 1;
+            index_[slot].reset();
+            if (Status again = attach_index(slot, nullptr); !again.ok()) {
+                close_index_slot(slot);
+                return fail_status(again, kFmIndexFile);
+            }
+        }
     }
     index_[slot]->first();
     save_cursor(slot);

@@ -95,10 +95,10 @@ Status find_ndx_journal(FileSystem& files, const std::string& index_path, bool w
     return Status::success();
 }
 
-std::uint16_t set_aside_ndx_journal(FileSystem& files, const std::string& index_path) {
+bool set_aside_ndx_journal(FileSystem& files, const std::string& index_path) {
     std::string chosen;
-    files.rename_side(ndx_journal_path(index_path), ndx_stale_journal_paths(index_path), &chosen);
-    return kDetailStaleJournal;
+    return files.rename_side(ndx_journal_path(index_path), ndx_stale_journal_paths(index_path),
+                             &chosen);
 }
 
 Status open_index_path(const std::string& path, bool writable, std::unique_ptr<NdxFile>* out,
@@ -111,8 +111,16 @@ Status open_index_path(const std::string& path, bool writable, std::unique_ptr<N
     Status status = NdxFile::open(std::move(file), path_journal(files, path, site), writable, out);
     if (!status.ok()) return status;
     std::uint16_t said = site.warning;
-    if ((*out)->stale_journal())
-        said = writable ? set_aside_ndx_journal(files, path) : kDetailStaleJournal;
+    if ((*out)->stale_journal()) {
+        said = kDetailStaleJournal;
+        if (writable && !set_aside_ndx_journal(files, path)) {
+            // It stays under the journal's name: this index is written without one.
+            out->reset();
+            if (Status s = open_path(files, path, writable, &file); !s.ok()) return s;
+            if (Status s = NdxFile::open(std::move(file), NdxJournal{}, writable, out); !s.ok())
+                return s;
+        }
+    }
     if (warning) *warning = said;
     return Status::success();
 }

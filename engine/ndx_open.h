@@ -33,8 +33,9 @@ struct NdxJournalSite {
 Status find_ndx_journal(FileSystem& files, const std::string& index_path, bool writable,
                         NdxJournalSite* out);
 
-// Renames a stale journal out of the way; the detail to report (kDetailStaleJournal).
-std::uint16_t set_aside_ndx_journal(FileSystem& files, const std::string& index_path);
+// Renames a stale journal out of the way (NAME.NJ1 .. NAME.NJ9); false when it could not be
+// moved: it then stays where it is, and the index must be written without a journal.
+bool set_aside_ndx_journal(FileSystem& files, const std::string& index_path);
 
 // Writable: an unfinished flush is rolled back, a journal created on the first change that
 // needs one and deleted when it is empty at the end.  Read-only: a journal is used only if it

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/detail_codes.h"
@@ -159,10 +160,15 @@ class PosixFileSystem final : public FileSystem {
                      std::string* chosen) override {
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0 || !is_plain_file(info)) return false;
-        // link + unlink never replaces a file that has the new name.
+        // Never over a file that has the new name: link + unlink, or, where the file system has
+        // no links, a rename that refuses to replace.
         for (const std::string& name : names) {
-            if (::link(path.c_str(), name.c_str()) != 0) continue;
-            ::unlink(path.c_str());
+            bool moved = ::link(path.c_str(), name.c_str()) == 0 && ::unlink(path.c_str()) == 0;
+            if (!moved && errno != EEXIST) {
+                moved = ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(),
+                                    RENAME_NOREPLACE) == 0;
+            }
+            if (!moved) continue;
             *chosen = name;
             return true;
         }

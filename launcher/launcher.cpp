@@ -77,6 +77,7 @@ bool prepare_session(Options options, const Places& places, std::string* error) 
     remember_drives(places.home, config, where.program_drive);
     fill_session_record(where, options.monochrome, &platform::session());
     if (options.read_only) platform::session().session_flags |= 2;
+    if (options.defer_commits) platform::session().session_flags |= 1;
     CommandLineChoices given{!last_location, options.database};
     restore_saved_session(config.program_dir.str(), given, config, &platform::session());
     return true;

@@ -22,6 +22,7 @@ enum OptionId {
     kSounds,
     kMono,
     kReadOnly,
+    kDeferCommits,
     kPrinter,
     kPrinterText,
     kProgramDir,
@@ -42,6 +43,7 @@ const option kLongOptions[] = {
     {"sounds", required_argument, nullptr, kSounds},
     {"mono", no_argument, nullptr, kMono},
     {"read-only", no_argument, nullptr, kReadOnly},
+    {"defer-commits", no_argument, nullptr, kDeferCommits},
     {"printer", required_argument, nullptr, kPrinter},
     {"printer-text", required_argument, nullptr, kPrinterText},
     {"program-dir", required_argument, nullptr, kProgramDir},
@@ -106,6 +108,9 @@ bool apply_option(int id, const std::string& value, Options* options, std::strin
             return true;
         case kReadOnly:
             options->read_only = true;
+            return true;
+        case kDeferCommits:
+            options->defer_commits = true;
             return true;
         case kPrinter:
             options->printer = value;
@@ -199,6 +204,7 @@ const char* usage_text() {
            "  --time \"YYYY-MM-DD HH:MM:SS\"  a fixed system date and time\n"
            "  --mono              monochrome display\n"
            "  --read-only         records may be viewed and entered, not changed or deleted\n"
+           "  --defer-commits     saved records are synced to disk when QXVIEW ends, not at once\n"
            "  --bell off|bell|visual  how beeps sound in a terminal\n"
            "  --printer TARGET    printer output: a file, or \"|command args\" (no shell)\n"
            "  --printer-text raw|utf8\n"

@@ -18,7 +18,8 @@ struct Options {
     std::string database;  // database name to open at once
     bool headless = false;
     bool monochrome = false;
-    bool read_only = false;  // session flag bit 1: records may be viewed, not changed
+    bool read_only = false;      // session flag bit 1: records may be viewed, not changed
+    bool defer_commits = false;  // session flag bit 0: QXVIEW commits when it ends
     std::string key_script, screen_dump, sound_log;
     bool fixed_time_set = false;
     long long fixed_time = 0;  // wall time as seconds since 1970 read as UTC

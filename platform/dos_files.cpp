@@ -3,6 +3,7 @@
 // nothing of it travels in the machine block.  Host descriptors are close-on-exec for the same
 // reason.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -285,6 +286,16 @@ int dos_delete(std::string_view dos_name) {
     struct stat info {};
     if (lstat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return kDosAccessError;
     return unlink(host.c_str()) == 0 ? kDosOk : dos_error_from_errno(errno);
+}
+
+bool dos_in_use_elsewhere(std::string_view dos_name) {
+    std::string host;
+    if (resolve_for(dos_name, false, false, &host) != kDosOk) return false;
+    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);  // and with it the lock just taken
+    return held;
 }
 
 int dos_rename(std::string_view from, std::string_view to) {

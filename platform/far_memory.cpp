@@ -3,6 +3,7 @@
 // so allocations made by one program stay valid in the next.
 #include "platform/far_memory.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/machine_layout.h"
@@ -30,10 +31,15 @@ long block_start(Segment segment) {
     return heap().block_length[start] == 0 ? -1 : start;
 }
 
-std::size_t free_run_at(std::size_t start) {
-    std::size_t end = start;
-    while (end < kFarParagraphs && !heap().in_use[end]) ++end;
-    return end - start;
+// Free paragraphs from `start` on, counted up to `enough` (a session's first allocations meet
+// one free run as long as the heap: counting it whole each time was most of their cost).
+std::size_t free_run_at(std::size_t start, std::size_t enough = kFarParagraphs) {
+    std::size_t limit = std::min(kFarParagraphs - start, enough);
+    const std::uint8_t* from = heap().in_use + start;
+    const void* used = std::memchr(from, 1, limit);
+    return used == nullptr
+               ? limit
+               : static_cast<std::size_t>(static_cast<const std::uint8_t*>(used) - from);
 }
 
 void mark(std::size_t start, std::size_t count, std::uint8_t used) {
@@ -55,7 +61,7 @@ Segment far_allocate(std::size_t bytes) {
             p += heap().block_length[p] ? heap().block_length[p] : 1;
             continue;
         }
-        std::size_t run = free_run_at(p);
+        std::size_t run = free_run_at(p, wanted);
         if (run >= wanted) {
             mark(p, wanted, 1);
             heap().block_length[p] = static_cast<std::uint16_t>(wanted);

@@ -24,15 +24,19 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
-// 0 when `path` may be replaced: missing, or a regular file that `is_ours` accepts.
-int may_replace(const std::string& path, OwnershipTest is_ours) {
+// 0 when `path` may be replaced: missing, or a regular file that `is_ours` accepts.  *same: it
+// already holds `bytes`.
+int may_replace(const std::string& path, std::string_view bytes, OwnershipTest is_ours,
+                bool* same) {
+    *same = false;
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
     if (!S_ISREG(info.st_mode)) return EEXIST;
-    if (is_ours == nullptr) return 0;
+    if (is_ours == nullptr && static_cast<std::size_t>(info.st_size) != bytes.size()) return 0;
     std::string existing;
     if (!read_host_file(path, &existing)) return errno != 0 ? errno : EIO;
-    return is_ours(existing) ? 0 : EEXIST;
+    *same = existing == bytes;
+    return is_ours == nullptr || is_ours(existing) ? 0 : EEXIST;
 }
 
 }  // namespace
@@ -63,7 +67,10 @@ bool read_host_file(const std::string& path, std::string* content) {
 }
 
 int replace_host_file(const std::string& path, std::string_view bytes, OwnershipTest is_ours) {
-    if (int refused = may_replace(path, is_ours); refused != 0) return refused;
+    bool same = false;
+    if (int refused = may_replace(path, bytes, is_ours, &same); refused != 0) return refused;
+    // Most sessions end with the settings they started with: no write, and no wait for the disk.
+    if (same) return 0;
     std::string fresh = path + ".XXXXXX";
     std::vector<char> pattern(fresh.begin(), fresh.end());
     pattern.push_back('\0');

@@ -13,8 +13,9 @@ using OwnershipTest = bool (*)(std::string_view existing);
 // Makes host file `path` hold exactly `bytes`: a new file beside it is created exclusively (so
 // never through a symlink), written, flushed and renamed over the old one; on any failure the new
 // file is removed and the old one stays as it was.  An existing `path` that is not a regular file
-// (a symlink, a folder), or whose content `is_ours` refuses, is left alone.  Returns 0, or the
-// errno of the failure (EEXIST for a file that is not ours).
+// (a symlink, a folder), or whose content `is_ours` refuses, is left alone; one that holds
+// `bytes` already is not written again (nor synced: a session's end waits for no disk).  Returns 0,
+// or the errno of the failure (EEXIST for a file that is not ours).
 int replace_host_file(const std::string& path, std::string_view bytes,
                       OwnershipTest is_ours = nullptr);
 

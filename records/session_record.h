@@ -93,8 +93,10 @@ struct SessionRecord {
     std::int16_t help_mode = 0;
     std::int16_t beep_mode = 0;
     std::int16_t last_menu_choice = 0;
-    std::uint16_t session_flags =
-        0;  // bit 0 deferred commit, bit 1 read-only, bit 2 settings unsaved
+    // bit 0 deferred commit, bit 1 read-only (both from the launcher); bit 2 QX.CFG could not
+    // be saved and the user was told, bit 3 the user was told the database holds more records
+    // than are shown (db/settings_save.h, db/open_services.h).
+    std::uint16_t session_flags = 0;
     std::int16_t rule_char = 0;
     FixedString<1> date_separator_field;
     FixedString<1> input_form_letter;

@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kMemoFile = 0;
 constexpr char kEndOfText = 26;
+constexpr int kMemoTooLong = 12;  // the memo buffer holds the memo's start
 
 }  // namespace
 
@@ -42,11 +43,15 @@ void SessionPrinter::evaluate_calculated_fields(std::vector<std::string>* values
 
 // The memo as the file manager leaves it in the memo buffer: the text up to its end mark.
 std::string SessionPrinter::memo_text(std::string_view block) {
-    const int status = db::checked([&] {
-        int result = 0;
-        return db::fm_read_memo(result, kMemoFile, block);
-    });
-    if (status != 0 && status != 12) return "";  // 12: the buffer holds the memo's start
+    // A memo longer than the memo buffer prints as far as the buffer holds it; other failures
+    // open the error box (Re-try, or Exit to the main menu).
+    int status = 0;
+    db::fm_read_memo(status, kMemoFile, block);
+    while (status != 0 && status != kMemoTooLong &&
+           db::check_status(status) == db::CheckResult::retry) {
+        db::fm_read_memo(status, kMemoFile, block);
+    }
+    if (status != 0 && status != kMemoTooLong) return "";
     const std::uint16_t segment = platform::session().database.memo_segment;
     const std::uint8_t* bytes = platform::far_pointer(segment);
     if (bytes == nullptr) return "";

@@ -21,10 +21,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 #include "engine/file_manager.h"
 #include "engine/index_checker.h"
+#include "engine/ndx_journal.h"
 #include "engine/ndx_open.h"
 #include "engine/tests/fm_test_support.h"
 
@@ -187,6 +189,7 @@ bool allowed_problem(const std::string& problem, const Progress& progress) {
 struct Tally {
     int unopened = 0;        // files that failed to open
     std::uint64_t lost = 0;  // committed records missing
+    int rolled_back = 0;     // indexes a kill left with a hot journal, rolled back
 };
 
 // Checks the files a killed writer left; returns the record count.  Each index is opened the
@@ -218,7 +221,15 @@ std::uint32_t check_files(const testing::TempDir& dir, int round, Tally* tally) 
     for (int slot = 0; slot < 2; ++slot) {
         const char* name = slot == 0 ? "CNAME.NDX" : "CAMOUNT.NDX";
         std::unique_ptr<NdxFile> index;
-        Status ndx_open = open_index_path(dir.file(name), true, &index);
+        std::error_code error;
+        std::string journal = ndx_journal_path(dir.file(name));
+        if (std::filesystem::exists(journal, error) &&
+            std::filesystem::file_size(journal, error) > 0)
+            ++tally->rolled_back;
+        std::uint16_t warning = 0;
+        Status ndx_open = open_index_path(dir.file(name), true, &index, &warning);
+        EXPECT_EQ(warning, 0) << "round " << round << " " << name
+                              << ": the journal was not its own";
         EXPECT_TRUE(ndx_open.ok()) << "round " << round << " " << name << ": " << ndx_open.message;
         if (!ndx_open.ok()) {
             ++tally->unopened;
@@ -273,9 +284,10 @@ TEST(FileManagerCrash, KilledWritersLeaveFilesThatOpenAndAgree) {
     EXPECT_GT(count, static_cast<std::uint32_t>(rounds))
         << "the writer made too little progress for a meaningful test";
     std::printf(
-        "%d kills: %d files failed to open, %llu committed records lost, %u records at "
-        "the end\n",
-        rounds, tally.unopened, static_cast<unsigned long long>(tally.lost), count);
+        "%d kills: %d files failed to open, %llu committed records lost, %d hot journals "
+        "rolled back, %u records at the end\n",
+        rounds, tally.unopened, static_cast<unsigned long long>(tally.lost), tally.rolled_back,
+        count);
 }
 
 }  // namespace

@@ -187,6 +187,34 @@ TEST(FileManagerJournal, AStaleJournalIsSetAsideUnappliedAndTheUserTold) {
     }
 }
 
+// The stale journal cannot be moved (the folder takes no new name): it stays as it is, the user
+// is told to check the index all the same, and the index is written without a journal.
+TEST(FileManagerJournal, AStaleJournalThatCannotBeMovedStaysAndTheIndexWritesThrough) {
+    FaultyFileSystem files(posix_file_system());
+    FmSession s(files);
+    s.open_people();
+    s.open_name_index();
+    insert_many(s, 10);
+    ASSERT_EQ(s.fm->close_index(0), kFmOk);
+    const std::string index = file_text(s.dir.file("NAME.NDX"));
+    const std::string longer = index + std::string(kNdxPageSize, '\0');
+    const std::string journal = hot_journal_for(longer, longer);
+    write_text(s.dir.file("NAME.NDJ"), journal);  // of an index longer than this one: stale
+    files.plan().refuse_new_side_files = true;
+    ASSERT_EQ(s.open_name_index_only(), kFmOk);
+    EXPECT_EQ(s.open_detail, kDetailStaleJournal);
+    EXPECT_EQ(file_text(s.dir.file("NAME.NDX")), index);
+    for (int i = 0; i < 40; ++i) {
+        std::string name = "S" + std::to_string(100 + i);
+        ASSERT_EQ(s.insert(name, s.append(name, 1)), kFmOk);
+    }
+    ASSERT_EQ(s.fm->commit_data(0), kFmOk);
+    EXPECT_EQ(entries_on_disk(s, 50), 50u);  // written through, no commit needed
+    ASSERT_EQ(s.fm->close_index(0), kFmOk);
+    EXPECT_EQ(file_text(s.dir.file("NAME.NDJ")), journal);
+    EXPECT_EQ(journal_names(s), (std::vector<std::string>{"NAME.NDJ", "NAME.NDX"}));
+}
+
 // A folder that takes no new file: the index opens, says it has no journal and writes every
 // change through at once, so another reader sees it whole.
 TEST(FileManagerJournal, AnIndexThatCannotHaveAJournalSaysSoAndWritesThrough) {

@@ -38,6 +38,8 @@ TEST(LauncherOptions, EveryOptionSetsItsField) {
                        "--sounds",
                        "b.txt",
                        "--mono",
+                       "--read-only",
+                       "--defer-commits",
                        "--printer",
                        "|lp -d x",
                        "--program-dir",
@@ -55,6 +57,7 @@ TEST(LauncherOptions, EveryOptionSetsItsField) {
     EXPECT_TRUE(options.drives[1].read_only);
     EXPECT_EQ(options.database, "cust");
     EXPECT_TRUE(options.headless && options.monochrome && options.fixed_time_set);
+    EXPECT_TRUE(options.read_only && options.defer_commits);
     EXPECT_EQ(options.fixed_time, 1772357415);  // 2026-03-01 09:30:15 read as UTC
     EXPECT_EQ(options.key_script, "k.txt");
     EXPECT_EQ(options.screen_dump, "s.txt");

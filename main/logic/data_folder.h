@@ -24,6 +24,8 @@ class DataFolder {
     // Fails with platform::kDosFileExists when `to` exists; never replaces a file.
     virtual int rename(std::string_view from, std::string_view to) = 0;
     virtual bool exists(std::string_view file_name) = 0;
+    // Whether another session has the file open to write it (a database it works on).
+    virtual bool in_use_elsewhere(std::string_view file_name) = 0;
     // Up to `bytes` bytes from the start of the file.
     virtual int read_head(std::string_view file_name, std::size_t bytes, std::string* out) = 0;
 };

@@ -40,6 +40,9 @@ class DosFolder : public DataFolder {
     int rename(std::string_view from, std::string_view to) override {
         return dos_rename(path_of(from), path_of(to));
     }
+    bool in_use_elsewhere(std::string_view file_name) override {
+        return dos_in_use_elsewhere(path_of(file_name));
+    }
     bool exists(std::string_view file_name) override {
         int handle = 0;
         if (dos_open(path_of(file_name), DosAccess::read, &handle) != 0) return false;

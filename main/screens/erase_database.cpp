@@ -85,6 +85,14 @@ EraseEnd erase_a_database() {
     }
     bool current = choice.name == s.database.name.view();
     if (current) forget_current_database();
+    // Files another session works on are not taken from under it.
+    if (folder->in_use_elsewhere(choice.name + ".DBF")) {
+        ui::beep();
+        notice("Database " + choice.name + " is open in another session: not erased", true);
+        if (!current) return EraseEnd::main_menu;
+        platform::session().database.name = choice.name;
+        return EraseEnd::reopen;
+    }
     plain_screen("E r a s i n g   F i l e s");
     folder = open_data_folder(s.data_drive.view(), s.data_dir.view());
     if (int error =

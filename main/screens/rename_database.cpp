@@ -112,6 +112,14 @@ Flow rename_current_database() {
         return Flow::main_menu;
     }
     db::close_database();
+    // Another session working on it would lose its files under its feet: it stays as it is,
+    // and opens again here as before.
+    if (folder->in_use_elsewhere(old_name + ".DBF")) {
+        refuse("Database " + old_name + " is open in another session: not renamed  ");
+        s.handover_code = 0;
+        framework::make_program_directory_current();
+        return Flow::restart;
+    }
     s.database.name = new_name;
     RenameResult result = rename_database_files(*folder, old_name, new_name, warn_cannot_rename);
     if (result.error != 0) {

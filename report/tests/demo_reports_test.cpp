@@ -2,7 +2,10 @@
 // every placement finds its field.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -60,6 +63,20 @@ TEST(DemoReportsTest, BothDefinitionsReadCompletelyAndFindEveryField) {
             EXPECT_LE(p.column + p.total_width - 1, report.options.report_width) << p.design_name;
         }
     }
+}
+
+// make_demo (what tools/demo runs) puts the definitions beside the demo database.
+TEST(DemoReportsTest, TheDemoFolderGetsBothDefinitions) {
+    std::string folder = (std::filesystem::temp_directory_path() / "qb_demo_XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string command =
+        std::string(QB_MAKE_DEMO_PATH) + " " + QB_SOURCE_CSV + " " + folder + "/demo";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const char* name : {"CUSTOMER.RPA", "CUSTOMER.RPB"}) {
+        std::ifstream in(folder + "/demo/" + name, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), demo_file(name)) << name;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -113,6 +113,55 @@ TEST(ReportEngineTest, GroupBreaksCascadeFootersInsideOutHeadersOutsideIn) {
         }));
 }
 
+// Column headings repeated after or before a group header, and new pages after or before a
+// group footer: the page header of a page begun after a footer shows the next group's values,
+// one begun before a footer the group's own.
+TEST(ReportEngineTest, GroupHeadingsAndNewPageOptions) {
+    struct Case {
+        const char* what;
+        int headings, after, before;
+        Lines expected;
+    };
+    const std::vector<Case> cases = {
+        {"headings after the header",
+         1,
+         0,
+         0,
+         {"P X", "COLS", "H X", "COLS", "d", "d", "F X", "H Y", "COLS", "d", "F Y", "<FF>"}},
+        {"headings before the header",
+         2,
+         0,
+         0,
+         {"P X", "COLS", "H X", "d", "d", "F X", "COLS", "H Y", "d", "F Y", "<FF>"}},
+        {"new page after the footer",
+         0,
+         1,
+         0,
+         {"P X", "H X", "d", "d", "F X", "<FF>", "P Y", "H Y", "d", "F Y", "<FF>"}},
+        {"new page before the footer",
+         0,
+         0,
+         1,
+         {"P X", "H X", "d", "d", "<FF>", "P X", "F X", "H Y", "d", "<FF>", "P Y", "F Y", "<FF>"}},
+    };
+    for (const Case& c : cases) {
+        ReportBuilder b(fields());
+        b.section(2, {"P"}).place(2, 1, 3, {kA, 1});
+        // Column headings on the first page, and where the group asks for them.
+        b.section(3, {"COLS"}, c.headings != 0 ? 1 : 0);
+        b.section(4, {"H"}).place(4, 1, 3, {kA, 1});
+        b.section(7, {"d"});
+        b.section(10, {"F"}).place(10, 1, 3, {kA, 1});
+        b.group(kA, c.headings, c.after, c.before);
+        const ReportDefinition& report = b.report();
+        MemoryPrinter printer;
+        printer.records = {{"X"}, {"X"}, {"Y"}};
+        RunSettings settings;
+        EXPECT_EQ(run_report(report, settings, printer), RunOutcome::finished) << c.what;
+        EXPECT_EQ(printer.lines, c.expected) << c.what;
+    }
+}
+
 // Numbers of the same value break no group even when their texts differ.
 TEST(ReportEngineTest, NumericGroupFieldsCompareByValue) {
     ReportBuilder b(fields());

@@ -181,7 +181,7 @@ TEST(ReportSession, AnOrderChosenForTheRunIsForgottenAfterIt) {
         << read_text(s.root() / "menu.txt");
 }
 
-TEST(ReportSession, WithoutDefinitionsANoticeAndADamagedOneIsNamed) {
+TEST(ReportSession, WithoutDefinitionsANoticeEscLeavesAndADamagedOneIsNamed) {
     Session s;
     write_small_database(s);
     s.option("--db").option("SMALL");
@@ -196,6 +196,7 @@ TEST(ReportSession, WithoutDefinitionsANoticeAndADamagedOneIsNamed) {
 
     const std::string text = small_report();
     s.write_file("SMALL.RPC", text.substr(0, text.find("3,6,10,8")));
+    s.type("PR<Esc>" + snap(s, "escaped.txt"));
     s.type("PRC" + snap(s, "damaged.txt") + "<Enter>" + snap(s, "menu2.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text;
@@ -204,6 +205,7 @@ TEST(ReportSession, WithoutDefinitionsANoticeAndADamagedOneIsNamed) {
         << damaged;
     EXPECT_NE(damaged.find("it ends early, in placement 3."), std::string::npos) << damaged;
     EXPECT_NE(read_text(s.root() / "menu2.txt").find("M A I N   M E N U"), std::string::npos);
+    EXPECT_NE(read_text(s.root() / "escaped.txt").find("M A I N   M E N U"), std::string::npos);
 }
 
 // Count, total and average per group over the 65 535 records, against python3-dbfread.

@@ -124,6 +124,20 @@ TEST_F(SearchSession, OneTimeTableSearchInRecordNumberOrder) {
     EXPECT_NE(table.find("R a n g e"), std::string::npos) << table;
 }
 
+TEST_F(SearchSession, MemoRowsSearchTheMemoTexts) {
+    // A memo row needs no operator: the table goes from the field straight to the value.
+    s.type(
+        "<Enter>SOT"
+        "notes<Enter>spring<F10><F9>A<F10><Enter>" +
+        snap(s, "menu.txt") + "Q");
+    const SessionResult r = s.run();
+    const std::string expected =
+        oracle(s, "recno 'NOTES is not None and \"SPRING\" in NOTES.upper()'");
+    ASSERT_GT(count_of(expected), 3u);
+    EXPECT_EQ(list_of(s), expected);
+    expect_menu_with_list(r, count_of(expected));
+}
+
 TEST_F(SearchSession, SavedSearchUnderLetterBWrittenListedRunAndErased) {
     s.type(
         "<Enter>SC"

@@ -72,6 +72,24 @@ TEST_F(EntrySession, AnEmptyDatabaseTakesRecordsAndEnterSavesPastTheLastField) {
     EXPECT_TRUE(r.shows("M A I N   M E N U"));
 }
 
+// A logical value typed in lower case is stored in the upper case other dBASE readers expect.
+TEST_F(EntrySession, LogicalValuesAreStoredInUpperCase) {
+    ASSERT_EQ(
+        write_table(s.data_dir() / "PARTS.DBF", {{"NAME", 'C', 10, 0}, {"PAID", 'L', 1, 0}}, {}),
+        "");
+    s.option("--db").option("PARTS");
+    s.type("EBolt<Enter>t<Enter><Enter>Nut<Enter>y<Enter>VM");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    const std::string bytes = file_bytes(s.data_dir() / "PARTS.DBF");
+    const std::size_t header = static_cast<unsigned char>(bytes[8]) |
+                               static_cast<std::size_t>(static_cast<unsigned char>(bytes[9])) << 8;
+    ASSERT_GE(bytes.size(), header + 24);
+    EXPECT_EQ(bytes.substr(header, 12), " Bolt      T");
+    EXPECT_EQ(bytes.substr(header + 12, 12), " Nut       Y");
+    EXPECT_EQ(rows("PARTS.DBF"), (std::vector<std::string>{" Bolt|T", " Nut|T"}));
+}
+
 class DemoSession : public EntrySession {
   protected:
     void SetUp() override {

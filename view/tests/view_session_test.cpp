@@ -462,5 +462,46 @@ TEST_F(ViewSession, AReadOnlySessionRefusesChangeDeleteAndUndelete) {
     expect_rows(before);
 }
 
+TEST_F(ViewSession, FiveIndexesAndASearchListUseTheLettersAToG) {
+    ASSERT_EQ(write_index(s.data_dir() / "CUSTCITY.NDX", s.data_dir() / "CUSTOMER.DBF", "CITY", 15),
+              "");
+    ASSERT_EQ(write_index(s.data_dir() / "CUSTZIP.NDX", s.data_dir() / "CUSTOMER.DBF", "ZIP", 10),
+              "");
+    change_settings(s.data_dir() / "CUSTOMER.DRF", {.index = 4, .flags = 0, .name = "CUSTCITY"});
+    change_settings(s.data_dir() / "CUSTOMER.DRF", {.index = 5, .flags = 0, .name = "CUSTZIP"});
+    write_search_list(s.data_dir() / "CUSTOMER.SLT", {7});
+    s.type("VI" + snap("menu.txt") + "E" + snap("by_city.txt") + "IG" + snap("list.txt") + "M");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    EXPECT_EQ(row_of("menu.txt", 6).substr(19, 16), "A.. Record Numbe");
+    EXPECT_EQ(row_of("menu.txt", 14).substr(19, 8), "E.. CITY");
+    EXPECT_EQ(row_of("menu.txt", 16).substr(19, 7), "F.. ZIP");
+    EXPECT_EQ(row_of("menu.txt", 18).substr(19, 15), "G.. Search List");
+    // The first record by city, then the search list's only record.
+    std::vector<int> by_city(before.size());
+    for (std::size_t i = 0; i < by_city.size(); ++i) by_city[i] = static_cast<int>(i + 1);
+    std::stable_sort(by_city.begin(), by_city.end(), [&](int a, int b) {
+        return field_of(before[static_cast<std::size_t>(a - 1)], 6) <
+               field_of(before[static_cast<std::size_t>(b - 1)], 6);
+    });
+    EXPECT_EQ(record_on("by_city.txt"), by_city[0]);
+    EXPECT_EQ(record_on("list.txt"), 7);
+    expect_rows(before);
+    expect_indexes_sound();
+}
+
+TEST_F(ViewSession, DeferredCommitsReachTheFilesWhenQxviewEnds) {
+    s.option("--defer-commits");
+    s.type("VC<Down><Down>Deferred<F10>E901<Enter>Later<F10>M" + snap("menu.txt"));
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    EXPECT_TRUE(shows("menu.txt", "Records On File   : 301"));  // QXMAIN opened it again
+    std::vector<std::string> expected =
+        with_changes(before, {{name_order()[0], {{3, "Deferred"}}}});
+    expected.push_back(" 901|Later|||||||||||");
+    expect_rows(expected);
+    expect_indexes_sound();
+}
+
 }  // namespace
 }  // namespace qb::view::testing

@@ -54,6 +54,10 @@ class MemoryFolder : public DataFolder {
         add(std::string(to), content);
         return 0;
     }
+    std::set<std::string> in_use;  // files another session writes
+    bool in_use_elsewhere(std::string_view file_name) override {
+        return in_use.count(std::string(file_name)) != 0;
+    }
     bool exists(std::string_view file_name) override {
         return files_.count(std::string(file_name)) != 0;
     }

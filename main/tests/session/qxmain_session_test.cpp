@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "demo/demo_database.h"
+#include "engine/ndx_journal.h"
 #include "main/screens/tests/database_files.h"
 #include "main/tests/session/session_steps.h"
 #include "tests/session_helper.h"
@@ -62,8 +63,8 @@ TEST(QxmainSession, TheDemoDatabaseThroughTheMenusAndTheModules) {
     EXPECT_TRUE(fs::exists(s.home_dir() / "QX.CFG"));
 }
 
-// Viewing changes nothing, so it leaves no side file beside the indexes: neither while the
-// session runs (a copy of the folder taken then) nor after it.
+// Viewing changes nothing, so it leaves no side file beside the indexes: neither when the
+// session is cut off in the main menu nor after it quits.
 std::vector<std::string> journals_in(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -83,6 +84,40 @@ TEST(QxmainSession, ASessionThatOnlyViewsLeavesNoJournal) {
         EXPECT_NE(read_text(s.root() / "back.txt").find("M A I N   M E N U"), std::string::npos);
         EXPECT_EQ(journals_in(s.data_dir()), std::vector<std::string>{}) << end;
     }
+}
+
+// Side files under the journals' names that are not the indexes' journals: one left from an
+// index state that is gone (another tool rewrote the index since), and a link to another
+// program's file.  The open gives a notice for each, sets the old journal aside unapplied and
+// never touches the link or its target.
+TEST(QxmainSession, JournalsThatAreNotTheIndexesAreToldAndLeftAlone) {
+    Session s;
+    write_demo(s);
+    const fs::path data = s.data_dir();
+    const auto index_size = fs::file_size(data / "CUSTNAME.NDX");
+    engine::NdxJournalImage image(index_size + engine::kNdxPageSize,
+                                  index_size + 2 * engine::kNdxPageSize);
+    engine::NdxPageBytes page{};
+    image.add(1, page, page);
+    const std::string journal(image.bytes().begin(), image.bytes().end());
+    s.write_file("CUSTNAME.NDJ", journal);
+    const std::string other = "settings of another program\n";
+    s.write_file("OTHER.CFG", other);
+    fs::create_symlink(data / "OTHER.CFG", data / "CUSTBAL.NDJ");
+    const std::string index_bytes = s.read_file("CUSTNAME.NDX");
+
+    // A key typed ahead ends each timed notice at once; it then reaches the main menu.
+    s.type("<Enter><Ahead><Space>" + snap(s, "menu.txt") + "Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
+    // Each notice comes with the beep (its text is the open sequence's, tested with it).
+    EXPECT_EQ(r.sounds, (std::vector<std::string>{"1000 30", "1000 30"}));
+    EXPECT_NE(read_text(s.root() / "menu.txt").find("M A I N   M E N U"), std::string::npos);
+    EXPECT_EQ(s.read_file("CUSTNAME.NJ1"), journal);
+    EXPECT_FALSE(fs::exists(data / "CUSTNAME.NDJ"));
+    EXPECT_EQ(s.read_file("CUSTNAME.NDX"), index_bytes);
+    EXPECT_TRUE(fs::is_symlink(data / "CUSTBAL.NDJ"));
+    EXPECT_EQ(s.read_file("OTHER.CFG"), other);
 }
 
 TEST(QxmainSession, RenameAndEraseInTheDataFolder) {

@@ -61,5 +61,37 @@ TEST(SharedFiles, ADatabaseAnotherSessionHasOpenIsOnlyRead) {
     EXPECT_EQ(read_text(data).size(), before.size() - 11);
 }
 
+// Renaming or erasing a database that another session works on would pull its files away from
+// under it: both are refused, and the files stay.
+TEST(SharedFiles, ADatabaseAnotherSessionHasOpenIsNeitherRenamedNorErased) {
+    Session s;
+    write_database(s);
+    const fs::path data = s.data_dir() / "CUST.DBF";
+    const int other = ::open(data.c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    s.option("--db").option("CUST");
+    // Each open of the database says again that it is only read.
+    s.type("<Enter>DNsample<Enter>" + snap(s, "rename.txt") + "<Enter><Enter>");
+    s.type("DEcust<Enter>Y<Enter>" + snap(s, "erase.txt") + "<Enter><Enter>");
+    s.type(snap(s, "menu.txt") + "Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
+    EXPECT_NE(read_text(s.root() / "rename.txt")
+                  .find("Database CUST is open in another session: not renamed"),
+              std::string::npos)
+        << read_text(s.root() / "rename.txt");
+    EXPECT_NE(read_text(s.root() / "erase.txt")
+                  .find("Database CUST is open in another session: not erased"),
+              std::string::npos)
+        << read_text(s.root() / "erase.txt");
+    EXPECT_NE(read_text(s.root() / "menu.txt").find("C:CUST"), std::string::npos)
+        << read_text(s.root() / "menu.txt");
+    for (const char* name : {"CUST.DBF", "CUST.DRF", "NAMEA.NDX", "NAMEB.NDX"})
+        EXPECT_TRUE(fs::exists(s.data_dir() / name)) << name;
+    EXPECT_FALSE(fs::exists(s.data_dir() / "SAMPLE.DBF"));
+    ::close(other);
+}
+
 }  // namespace
 }  // namespace qb::qxmain::testing

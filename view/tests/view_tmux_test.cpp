@@ -1,0 +1,128 @@
+// One walk through QXVIEW in a real terminal: tmux runs the launcher on the demo database in an
+// 80 x 25 pane, keys go in by name, the pane's text is read back after each step, and the data
+// file is read by python3-dbfread afterwards.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "demo/demo_database.h"
+#include "view/tests/view_files.h"
+
+namespace qb::view::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string shell(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+    pclose(pipe);
+    return out;
+}
+
+class ViewTmux : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+        root_ = fs::temp_directory_path() / ("qxview_tmux_" + std::to_string(getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "data");
+        ASSERT_EQ(
+            demo::write_demo_database(file_bytes(QB_DEMO_CSV_PATH), (root_ / "data").string()), "");
+        socket_ = "qxview" + std::to_string(getpid());
+    }
+    void TearDown() override {
+        if (socket_.empty()) return;
+        tmux("kill-server");
+        fs::remove_all(root_);
+    }
+    std::string tmux(const std::string& args) {
+        return shell("tmux -L " + socket_ + " -f /dev/null " + args + " 2>&1");
+    }
+    void start() {
+        const std::string command =
+            std::string(QB_LAUNCHER_PATH) + " --data " + (root_ / "data").string() + " --home " +
+            (root_ / "home").string() + " --program-dir " + QB_PROGRAMS_PATH +
+            " --db CUSTOMER --bell off" +
+            " --time '2026-01-15 10:30:00'; echo quillbase-ended-$?; sleep 30";
+        tmux("new-session -d -x 80 -y 25 -s s \"" + command + "\"");
+    }
+    std::string pane() { return tmux("capture-pane -p -t s"); }
+    bool shows(const std::string& text) {
+        for (int i = 0; i < 100; ++i) {
+            if (pane().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    void send(const std::string& keys) { tmux("send-keys -t s " + keys); }
+    void type(const std::string& text) { tmux("send-keys -t s -l '" + text + "'"); }
+
+    fs::path root_;
+    std::string socket_;
+};
+
+TEST_F(ViewTmux, ViewFindChangeEnterAndBack) {
+    start();
+    ASSERT_TRUE(shows("M A I N   M E N U")) << pane();
+    send("v");
+    ASSERT_TRUE(shows("VIEW")) << pane();
+    EXPECT_TRUE(shows("Change Enter Browse  Find Locate")) << pane();
+    EXPECT_TRUE(shows("LASTNAME          : Abbott")) << pane();
+    send("Down");
+    EXPECT_TRUE(shows("Record :   210")) << pane();
+    send("End");
+    EXPECT_TRUE(shows("Record :   246")) << pane();
+    send("f");
+    ASSERT_TRUE(shows("Which LASTNAME+FIRSTNAME :")) << pane();
+    type("Smith");
+    send("Enter");
+    EXPECT_TRUE(shows("LASTNAME          : Smith")) << pane();
+    send("c");
+    ASSERT_TRUE(shows("F6Calc  F7Toggle Recalc")) << pane();
+    send("Down Down Down");
+    type("Tmux Trading");
+    send("F10");
+    ASSERT_TRUE(shows("COMPANY           : Tmux Trading")) << pane();
+    EXPECT_TRUE(shows("VIEW")) << pane();
+    send("e");
+    ASSERT_TRUE(shows("Record :   301")) << pane();
+    type("777");
+    send("Enter");
+    type("Terminal");
+    send("Enter");
+    type("Tess");
+    send("F10");
+    ASSERT_TRUE(shows("ENTER-next record")) << pane();
+    send("m");
+    ASSERT_TRUE(shows("Records On File   : 301")) << pane();
+    send("q");
+    EXPECT_TRUE(shows("quillbase-ended-0")) << pane();
+    const std::vector<std::string> rows = dbfread_rows(root_ / "data" / "CUSTOMER.DBF");
+    ASSERT_EQ(rows.size(), 301u);
+    EXPECT_EQ(rows.back(), " 777|Terminal|Tess||||||||||");
+    int changed = 0;
+    for (const std::string& row : rows) {
+        if (row.find("|Tmux Trading|") == std::string::npos) continue;
+        ++changed;
+        EXPECT_NE(row.find("|Smith|"), std::string::npos) << row;  // the first Smith found
+    }
+    EXPECT_EQ(changed, 1);
+    for (const char* name : {"CUSTNAME.NDX", "CUSTBAL.NDX", "CUSTDATE.NDX"}) {
+        IndexCheck check = check_index_file(root_ / "data" / name, root_ / "data" / "CUSTOMER.DBF");
+        EXPECT_TRUE(check.sound) << name << check.report;
+        EXPECT_EQ(check.entries, 301u) << name;
+    }
+}
+
+}  // namespace
+}  // namespace qb::view::testing
