@@ -70,6 +70,10 @@ bool save_database_settings() {
         tell_settings_not_saved(EACCES, name);
         return false;
     }
+    if (!s.data_drive.empty() && platform::dos_drive_read_only(s.data_drive.view()[0])) {
+        tell_settings_not_saved(EROFS, name);
+        return false;
+    }
     framework::SettingsRecord record;
     record.fill(' ');
     std::string existing;

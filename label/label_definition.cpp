@@ -89,6 +89,7 @@ LabelReadStatus read_label_definition(std::string_view bytes, printing::FieldLis
         if (!complete) break;
         placement.field = fields->bind(placement.field, placement.name);
         placement.width = clamp(placement.width, 0, kMaxLabelSize);
+        placement.column = clamp(placement.column, 1, kMaxLabelSize + 1);
         d->placements.push_back(std::move(placement));
     }
     for (int line = 0; complete && line < d->label_lines; ++line) {

@@ -1,5 +1,6 @@
 #include "label/label_layout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qb::label {
@@ -104,7 +105,8 @@ LabelLines build_label(const LabelDefinition& d, const printing::FieldList& fiel
             // The literal text between this field and the next moves up behind the value.
             int end = next_on_line ? limit : d.label_width + 1;
             std::string literal;
-            for (int c = p.column + p.width; c < end && c <= static_cast<int>(line.size()); ++c) {
+            for (int c = std::max(p.column + p.width, 1);
+                 c < end && c <= static_cast<int>(line.size()); ++c) {
                 literal += line[static_cast<std::size_t>(c - 1)];
                 line[static_cast<std::size_t>(c - 1)] = ' ';
             }

@@ -53,9 +53,9 @@ char FieldList::type_of(int number) const {
 }
 
 void read_record_values(const FieldList& list, std::vector<std::string>* values) {
-    *values = db::read_field_values();
+    db::read_field_values(values);
     values->resize(static_cast<std::size_t>(list.count()) + 1);
-    (*values)[0] = std::string(db::kNullValue);
+    (*values)[0].assign(db::kNullValue);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // The search run: every record of the range tested, the matches' record numbers written to the
 // work list, which then becomes the search list.
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -78,6 +79,21 @@ void show_counters(std::uint32_t searched, std::uint32_t found) {
     ui::set_colour(ui::screen_normal());
 }
 
+// The work list's name holds something that is not a plain file (a link, a folder): it is left
+// alone, and so is the search list.
+[[noreturn]] void not_our_work_list() {
+    ui::beep();
+    ui::set_colour(ui::screen_normal());
+    ui::clear_line(24);
+    ui::message_line(platform::session().database.name.str() +
+                         ".WLT is not a plain file: the search list is not written.",
+                     ui::MessageKind::error);
+    ui::set_colour(ui::screen_highlight());
+    ui::locate(25, 1);
+    ui::press_enter();
+    framework::return_to_main_menu();
+}
+
 [[noreturn]] void not_logical(const std::string& work_host) {
     std::remove(work_host.c_str());
     ui::set_colour(ui::screen_normal());
@@ -99,6 +115,11 @@ void run_search(const SearchCriteria& criteria, db::RangeState& range) {
     // The work list is written whole when the run ends (a file of its own beside it, renamed over
     // it), so a run that is cut off leaves the search list as it was.
     const std::string work_host = host_path(db::work_list_path());
+    // The list is written beside the data, so a data drive that is write-protected is said before
+    // the run rather than after it.
+    if (!s.data_drive.empty() && platform::dos_drive_read_only(s.data_drive.view()[0])) {
+        framework::report_error(platform::kDosWriteProtected, 0);
+    }
 
     ui::set_colour(ui::screen_normal());
     ui::clear_screen();
@@ -146,6 +167,7 @@ void run_search(const SearchCriteria& criteria, db::RangeState& range) {
     put16(&list, static_cast<std::uint16_t>(found.size()));
     for (std::uint16_t rec : found) put16(&list, rec);
     int error = platform::replace_host_file(work_host, list);
+    if (error == EEXIST) not_our_work_list();
     if (error != 0) framework::report_error(platform::dos_error_from_errno(error), 0);
     error = platform::dos_delete(db::search_list_path());
     if (error != 0 && error != platform::kDosFileNotFound) framework::report_error(error, 0);

@@ -16,16 +16,30 @@ std::string_view trim_right(std::string_view text) {
     return text;
 }
 
-std::string prepared(std::string_view stored) {
-    std::string text(trim_right(stored));
-    for (char& c : text) {
+// Into a buffer the test keeps, so that testing a record allocates nothing.
+std::string_view prepared(std::string_view stored, std::string* buffer) {
+    buffer->assign(trim_right(stored));
+    for (char& c : *buffer) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
-    return text;
+    return *buffer;
 }
 
 bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
+}
+
+// Whether " " + value occurs in " " + text (a word starts with the value), and with `whole` also
+// a blank or the end after it: " " + value + " " in " " + text + " ".
+bool occurs_at_word_edge(std::string_view text, std::string_view value, bool whole) {
+    for (std::size_t at = text.find(value); at != std::string_view::npos;
+         at = text.find(value, at + 1)) {
+        const bool starts = at == 0 || text[at - 1] == ' ';
+        const std::size_t end = at + value.size();
+        const bool ends = end == text.size() || text[end] == ' ';
+        if (starts && (!whole || ends)) return true;
+    }
+    return false;
 }
 
 template <typename T>
@@ -55,9 +69,9 @@ bool text_operator(int op, std::string_view text, std::string_view value) {
         case kAnyOccurrence:
             return contains(text, value);
         case kLeadingOccurrence:
-            return contains(" " + std::string(text), " " + std::string(value));
+            return occurs_at_word_edge(text, value, false);
         case kWordOccurrence:
-            return contains(" " + std::string(text) + " ", " " + std::string(value) + " ");
+            return occurs_at_word_edge(text, value, true);
         case kFirstOccurrence:
             return text.substr(0, value.size()) == value;
         default:
@@ -152,7 +166,7 @@ bool TableTest::field_meets(int number, int row, const TestedRecord& record) con
         return contains(searchable_memo(record.memo_text(number)), value.text);
     }
     return text_meets(field.type, criteria_.rows[static_cast<std::size_t>(row)].op,
-                      prepared(record.field_text(number)), value);
+                      prepared(record.field_text(number), &buffer_), value);
 }
 
 bool TableTest::row_met(int row, const TestedRecord& record) const {

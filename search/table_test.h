@@ -46,6 +46,7 @@ class TableTest {
     std::span<const FieldDef> fields_;
     std::vector<RowValue> values_;
     int rows_;
+    mutable std::string buffer_;  // the field text being tested
 };
 
 // The test of one row's operator on one prepared field text (trailing blanks removed, upper case;

@@ -159,6 +159,17 @@ TEST(LabelDefinitionFile, ShortFilesAndWildNumbers) {
     EXPECT_EQ(d.placements.size(), 1u);
 }
 
+TEST(LabelDefinitionFile, ColumnsBeforeTheLabelStartAtItsFirstColumn) {
+    // A floating placement at column 0 (found by the fuzz target) reads as column 1.
+    Loaded l = load(definition_text(
+        "2,10,1,1,0,0,1,0,1", {"1,0,1,3,3,0\r\n\r\nFIRST", "1,-7,2,3,3,0\r\n\r\nLAST"}, {"!"}));
+    ASSERT_EQ(l.definition.placements.size(), 2u);
+    EXPECT_EQ(l.definition.placements[0].column, 1);
+    LabelLines lines = label::build_label(l.definition, l.fields, record("Al", "Bo", "", "", ""),
+                                          english_tables());
+    EXPECT_EQ(lines[0].size(), 10u);
+}
+
 // ---- The print run, to a file ---------------------------------------------------------------
 
 class LabelRunTest : public PrintTest {

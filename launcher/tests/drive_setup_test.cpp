@@ -65,10 +65,12 @@ TEST_F(DriveSetup, ATakenPLeavesTheProgramsTheLastFreeLetter) {
     options.data_folder = folder("data");
     options.drives = {{'P', folder("a"), false}, {'Z', folder("b"), false}};
     options.printer = "|lp -d office";
+    options.printer_utf8 = true;
     std::string error;
     ASSERT_TRUE(setup(options, &error)) << error;
     EXPECT_EQ(program_drive_, 'Y');
     EXPECT_EQ(config_->printer_target.str(), "|lp -d office");
+    EXPECT_EQ(config_->printer_utf8, 1);
 }
 
 TEST_F(DriveSetup, BadDriveMapsAreRefused) {

@@ -42,6 +42,8 @@ TEST(LauncherOptions, EveryOptionSetsItsField) {
                        "--defer-commits",
                        "--printer",
                        "|lp -d x",
+                       "--printer-text",
+                       "utf8",
                        "--program-dir",
                        "/p",
                        "--home",
@@ -63,6 +65,7 @@ TEST(LauncherOptions, EveryOptionSetsItsField) {
     EXPECT_EQ(options.screen_dump, "s.txt");
     EXPECT_EQ(options.sound_log, "b.txt");
     EXPECT_EQ(options.printer, "|lp -d x");
+    EXPECT_TRUE(options.printer_utf8);
     EXPECT_EQ(options.program_folder, "/p");
     EXPECT_EQ(options.home, "/h");
 }
@@ -80,6 +83,7 @@ TEST(LauncherOptions, BadCommandLinesAreRefusedWithAReason) {
         {"--time", "2026-01-01 24:00:00"},
         {"--time", "2026-01-01 10:00:00x"},
         {"--bell", "loud"},
+        {"--printer-text", "latin1"},
     };
     for (const auto& words : cases) {
         Options options;

@@ -282,5 +282,39 @@ TEST_F(SearchSession, SavedEquationThatIsNotLogicalStopsAtTheFirstRecord) {
     EXPECT_FALSE(fs::exists(s.data_dir() / "CUSTOMER.WLT"));
 }
 
+TEST_F(SearchSession, AWriteProtectedDataDriveIsSaidBeforeTheRun) {
+    const fs::path folder = s.root() / "ro";
+    fs::create_directories(folder);
+    ASSERT_EQ(demo::write_demo_database(read_text(QB_DEMO_CSV_PATH), folder.string()), "");
+    for (const fs::directory_entry& e : fs::directory_iterator(s.data_dir())) fs::remove(e.path());
+    s.option("--drive").option("D=" + folder.string() + ":ro");
+    s.type("<F4>d<F10><Enter>SOE.T.<F10><F10>" + snap(s, "error.txt") + "<Enter>" +
+           snap(s, "menu.txt") + "Q");
+    const SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.screen_text();
+    const std::string error = read_text(s.root() / "error.txt");
+    EXPECT_NE(error.find("Disk write-protected"), std::string::npos) << error;
+    EXPECT_EQ(error.find("S e a r c h   i n   P r o g r e s s"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(folder / "CUSTOMER.WLT"));
+    EXPECT_FALSE(fs::exists(folder / "CUSTOMER.SLT"));
+    EXPECT_NE(read_text(s.root() / "menu.txt").find("D:CUSTOMER"), std::string::npos);
+}
+
+TEST_F(SearchSession, AWorkListThatIsALinkIsNotWrittenThrough) {
+    const std::string before = read_text(s.data_dir() / "CUSTOMER.DBF");
+    fs::create_symlink("CUSTOMER.DBF", s.data_dir() / "CUSTOMER.WLT");
+    s.type("<Enter>SOE.T.<F10><F10>" + snap(s, "error.txt") + "<Enter>" + snap(s, "menu.txt") +
+           "Q");
+    const SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.screen_text();
+    EXPECT_EQ(read_text(s.data_dir() / "CUSTOMER.DBF"), before);
+    EXPECT_TRUE(fs::is_symlink(s.data_dir() / "CUSTOMER.WLT"));
+    EXPECT_FALSE(fs::exists(s.data_dir() / "CUSTOMER.SLT"));
+    EXPECT_NE(read_text(s.root() / "error.txt")
+                  .find("CUSTOMER.WLT is not a plain file: the search list is not written."),
+              std::string::npos)
+        << read_text(s.root() / "error.txt");
+}
+
 }  // namespace
 }  // namespace qb::search

@@ -73,6 +73,9 @@ TEST(TableTest, EveryOperatorOnEveryFieldType) {
         {1, kFirstOccurrence, "SMITH", false},
         {1, kWordOccurrence, "SMITHSON", true},
         {1, kLeadingOccurrence, "MITH", false},
+        {1, kWordOccurrence, "JOHN", true},     // the first word
+        {1, kLeadingOccurrence, "SON", false},  // inside a word
+        {1, kWordOccurrence, "JOHN SMITHSON", true},
         {1, kFirstOccurrence, "JOHN S", true},
         {1, kSoundsLike, "JAHN", true},  // J250 for the first four of both
         {1, kSoundsLike, "JON", false},  // J200 (JOH) against J250
