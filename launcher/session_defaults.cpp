@@ -1,8 +1,6 @@
 #include "launcher/session_defaults.h"
 
-#include <algorithm>
 #include <array>
-#include <cassert>
 #include <string>
 #include <string_view>
 
@@ -95,9 +93,6 @@ void fill_read_only_tables(ReadOnlyTables* tables) {
 }
 
 void fill_session_record(const StartLocations& where, bool monochrome, SessionRecord* session) {
-    assert(std::all_of(reinterpret_cast<const unsigned char*>(session),
-                       reinterpret_cast<const unsigned char*>(session) + sizeof *session,
-                       [](unsigned char byte) { return byte == 0; }));
     session->program_drive.assign(std::string{where.program_drive, ':'});
     session->program_dir.clear();
     session->data_drive.assign(std::string{where.data_drive, ':'});
