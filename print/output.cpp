@@ -19,6 +19,7 @@
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/keys.h"
+#include "ui/main_menu_key.h"
 #include "ui/prompts.h"
 #include "ui/screen.h"
 #include "ui/sound.h"
@@ -113,8 +114,20 @@ int open_channel_device() {
     return platform::dos_create(device, &g_channel.handle);
 }
 
+// While the output is open the main-menu key at any prompt finishes it first (end codes, the
+// rest of the buffered output), as Esc during printing does.
+[[noreturn]] void finish_then_main_menu() {
+    finish_output();
+    framework::restart_main_menu();
+}
+
+void keep_main_menu_key_plain() {
+    ui::set_main_menu_return(&framework::restart_main_menu);
+}
+
 // After Exit on the error prompt: drop the channel and go back to the main menu.
 [[noreturn]] void abandon_output() {
+    keep_main_menu_key_plain();
     if (g_channel.handle >= 0) platform::dos_close(g_channel.handle);
     g_channel = Channel{};
     platform::session().printing.output_target = kTargetNone;
@@ -313,6 +326,7 @@ bool open_output() {
     if (g_output.compressed) send_codes(p.compressed_on.view());
     g_output.page_number = 1;
     g_output.page_line = 1;
+    ui::set_main_menu_return(&finish_then_main_menu);
     return true;
 }
 
@@ -366,6 +380,7 @@ void print_sent_output() {
 }
 
 void cancel_output() {
+    keep_main_menu_key_plain();
     close_channel();
     platform::session().printing.output_target = kTargetNone;
 }
@@ -385,6 +400,7 @@ void sheet_pause() {
 }
 
 void finish_output() {
+    keep_main_menu_key_plain();
     PrintingState& p = platform::session().printing;
     if (p.output_target == kTargetNone) {
         close_channel();

@@ -8,6 +8,7 @@
 #include "platform/session.h"
 #include "search/saved_search.h"
 #include "search/screens.h"
+#include "search/side_file.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/field_entry.h"
@@ -47,13 +48,15 @@ bool read_file(const std::string& dos_name, std::string* bytes) {
     return true;
 }
 
-void write_file(const std::string& dos_name, const std::string& bytes) {
-    int handle = -1;
-    int error = platform::dos_create(dos_name, &handle);
-    if (error == 0) error = platform::dos_write(handle, bytes);
-    if (error == 0) error = platform::dos_flush(handle);
-    if (handle >= 0) platform::dos_close(handle);
-    if (error != 0) framework::report_error(error, 0);
+// A name that is a link or a folder is not ours to overwrite: said, and the search not saved.
+bool write_file(const std::string& dos_name, char letter, const std::string& bytes) {
+    const int error = write_side_file(dos_name, bytes);
+    if (error == 0) return true;
+    if (error != kNotAPlainFile) framework::report_error(error, 0);
+    ui::beep();
+    notice(platform::session().database.name.str() + ".SR" + std::string(1, letter) +
+           " is not a plain file: the search is not saved.");
+    return false;
 }
 
 SearchCriteria load(char letter) {
@@ -192,8 +195,10 @@ void create_or_edit() {
             if (!edit_description(criteria)) break;  // back to the letter selection
             if (!edit_criterion(criteria, true)) continue;
             if (!usable_table(criteria)) break;  // starts afresh with an empty table
-            write_file(ui::definition_path(saved_searches("", false), choice.letter),
-                       write_saved_search(criteria));
+            if (!write_file(ui::definition_path(saved_searches("", false), choice.letter),
+                            choice.letter, write_saved_search(criteria))) {
+                return;
+            }
             remember_letter(choice.letter, criteria);
             range_and_run(criteria);
             run_saved_search();

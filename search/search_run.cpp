@@ -20,6 +20,7 @@
 #include "platform/host_files.h"
 #include "platform/session.h"
 #include "search/screens.h"
+#include "search/side_file.h"
 #include "search/table_test.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
@@ -59,14 +60,6 @@ class BufferRecord : public TestedRecord {
     const db::RecordEnvironment& env_;
 };
 
-std::string host_path(const std::string& dos_name) {
-    std::string host;
-    int error = 0;
-    if (!platform::resolve_dos_path(dos_name, true, &host, &error))
-        framework::report_error(error, 0);
-    return host;
-}
-
 void put16(std::string* bytes, std::uint16_t value) {
     bytes->push_back(static_cast<char>(value & 0xFF));
     bytes->push_back(static_cast<char>(value >> 8));
@@ -94,8 +87,7 @@ void show_counters(std::uint32_t searched, std::uint32_t found) {
     framework::return_to_main_menu();
 }
 
-[[noreturn]] void not_logical(const std::string& work_host) {
-    std::remove(work_host.c_str());
+[[noreturn]] void not_logical() {
     ui::set_colour(ui::screen_normal());
     ui::clear_screen();
     ui::beep();
@@ -112,9 +104,6 @@ void show_counters(std::uint32_t searched, std::uint32_t found) {
 void run_search(const SearchCriteria& criteria, db::RangeState& range) {
     SessionRecord& s = platform::session();
     const DatabaseState& database = s.database;
-    // The work list is written whole when the run ends (a file of its own beside it, renamed over
-    // it), so a run that is cut off leaves the search list as it was.
-    const std::string work_host = host_path(db::work_list_path());
     // The list is written beside the data, so a data drive that is write-protected is said before
     // the run rather than after it.
     if (!s.data_drive.empty() && platform::dos_drive_read_only(s.data_drive.view()[0])) {
@@ -147,7 +136,7 @@ void run_search(const SearchCriteria& criteria, db::RangeState& range) {
             if (failure != 0) {
                 expr::show_formula_error(failure, expr::FormulaStage::evaluate);
             } else if (result.type != 'L') {
-                not_logical(work_host);
+                not_logical();
             } else {
                 match = result.number != 0;
             }
@@ -166,9 +155,11 @@ void run_search(const SearchCriteria& criteria, db::RangeState& range) {
     list.reserve(2 + 2 * found.size());
     put16(&list, static_cast<std::uint16_t>(found.size()));
     for (std::uint16_t rec : found) put16(&list, rec);
-    int error = platform::replace_host_file(work_host, list);
-    if (error == EEXIST) not_our_work_list();
-    if (error != 0) framework::report_error(platform::dos_error_from_errno(error), 0);
+    // The work list is written whole when the run ends, so a run that is cut off leaves the search
+    // list as it was.
+    int error = write_side_file(db::work_list_path(), list);
+    if (error == kNotAPlainFile) not_our_work_list();
+    if (error != 0) framework::report_error(error, 0);
     error = platform::dos_delete(db::search_list_path());
     if (error != 0 && error != platform::kDosFileNotFound) framework::report_error(error, 0);
     error = platform::dos_rename(db::work_list_path(), db::search_list_path());

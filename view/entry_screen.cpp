@@ -349,7 +349,8 @@ After edit_one(Entry& e) {
         value = edited.text;
         if (!e.entering) return After::edit;
         for (std::size_t i = 1; i < e.v.values.size() && i < e.v.previous.size(); ++i) {
-            e.v.values[i] = e.v.previous[i];
+            // A memo field holds the block of its record's text: a new record gets its own.
+            if (e.v.fields[i].type != 'M') e.v.values[i] = e.v.previous[i];
         }
         draw_values(e.v);
         return After::edit;
@@ -455,6 +456,7 @@ bool save(Entry& e) {
         return false;
     }
     v.saved_any = true;
+    platform::session().handover_code = 0;  // whichever way QXVIEW is left, QXMAIN re-opens
     v.record = outcome.record;
     v.deleted = e.entering ? false : v.deleted;
     platform::session().database.current_record = outcome.record;

@@ -226,7 +226,7 @@ bool type_accepts(const FieldDef& field, std::string_view value, int current_yea
         case 'N': {
             const std::string rest = trim_leading(text);
             if (!is_number_text(rest)) return false;
-            *shown = trim_leading(db::pack_number(rest, field.width, field.decimals));
+            *shown = db::pack_number(rest, field.width, field.decimals);  // as the file holds it
             return true;
         }
         case 'L':

@@ -125,6 +125,8 @@ void start_view(ViewSession& v, Mode requested) {
     if (mode == Mode::change && v.record == 0) mode = Mode::view;
     v.mode = mode;
     v.came_from = Mode::view;
+    // Nothing saved yet: whichever way QXVIEW is left, QXMAIN goes straight to its menu.
+    platform::session().handover_code = 1;
 }
 
 }  // namespace qb::view

@@ -12,7 +12,7 @@
 #include "engine/file_manager.h"
 #include "engine/index_checker.h"
 #include "engine/ndx_open.h"
-#include "engine/tests/fm_test_support.h"
+#include "engine/tests/fm_session.h"
 
 namespace qb::engine {
 namespace {

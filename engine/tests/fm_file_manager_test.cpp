@@ -11,7 +11,7 @@
 #include "engine/error_classes.h"
 #include "engine/index_checker.h"
 #include "engine/ndx_journal.h"
-#include "engine/tests/fm_test_support.h"
+#include "engine/tests/fm_session.h"
 
 namespace qb::engine {
 namespace {

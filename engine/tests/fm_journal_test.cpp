@@ -15,7 +15,7 @@
 #include "engine/index_checker.h"
 #include "engine/ndx_journal.h"
 #include "engine/ndx_open.h"
-#include "engine/tests/fm_test_support.h"
+#include "engine/tests/fm_session.h"
 
 namespace qb::engine {
 namespace {

@@ -7,6 +7,7 @@
 #include "platform/session.h"
 #include "print/tests/print_fixture.h"
 #include "ui/draw.h"
+#include "ui/prompts.h"
 
 namespace qb::testing {
 namespace {
@@ -117,6 +118,24 @@ TEST_F(OutputTest, EscAtTheSheetPauseFinishesTheOutputAndLeaves) {
               "a\r\n\x1b"
               "E");
     EXPECT_EQ(disk().started, std::vector<std::string>({"QXMAIN"}));
+}
+
+TEST_F(OutputTest, TheMainMenuKeyAtAnyPromptFinishesTheOutputFirst) {
+    platform::session().printing.reset_string = "27 69";
+    to_file();
+    ASSERT_TRUE(printing::open_output());
+    printing::output_line("kept");
+    press({main_menu_key()});
+    EXPECT_THROW(ui::press_enter(), ProgramStarted);
+    EXPECT_EQ(read("OUT.LST"),
+              "kept\r\n\x1b"
+              "E");
+    // Once finished the key leaves at once again.
+    press({main_menu_key()});
+    EXPECT_THROW(ui::press_enter(), ProgramStarted);
+    EXPECT_EQ(read("OUT.LST"),
+              "kept\r\n\x1b"
+              "E");
 }
 
 TEST_F(OutputTest, OpeningAMissingFolderCancels) {

@@ -300,6 +300,24 @@ TEST_F(SearchSession, AWriteProtectedDataDriveIsSaidBeforeTheRun) {
     EXPECT_NE(read_text(s.root() / "menu.txt").find("D:CUSTOMER"), std::string::npos);
 }
 
+TEST_F(SearchSession, ASavedSearchNameThatIsALinkIsNotWrittenThrough) {
+    const std::string before = read_text(s.data_dir() / "CUSTOMER.DBF");
+    fs::create_symlink("CUSTOMER.DBF", s.data_dir() / "CUSTOMER.SRC");
+    s.type(
+        "<Enter>SCC"
+        "TX<Enter>state<Enter><Enter>tx<F10>" +
+        snap(s, "notice.txt") + "<Enter>" + snap(s, "menu.txt") + "<Esc>Q");
+    const SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.screen_text();
+    EXPECT_EQ(read_text(s.data_dir() / "CUSTOMER.DBF"), before);
+    EXPECT_NE(read_text(s.root() / "notice.txt")
+                  .find("CUSTOMER.SRC is not a plain file: the search is not saved."),
+              std::string::npos)
+        << read_text(s.root() / "notice.txt");
+    EXPECT_NE(read_text(s.root() / "menu.txt").find("S e a r c h   O p t i o n s"),
+              std::string::npos);
+}
+
 TEST_F(SearchSession, AWorkListThatIsALinkIsNotWrittenThrough) {
     const std::string before = read_text(s.data_dir() / "CUSTOMER.DBF");
     fs::create_symlink("CUSTOMER.DBF", s.data_dir() / "CUSTOMER.WLT");

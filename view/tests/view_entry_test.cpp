@@ -108,7 +108,8 @@ class DemoSession : public EntrySession {
 
 TEST_F(DemoSession, EachFieldRuleAppliesOnEntry) {
     copy_fixture("CUSTOMER.RUL");
-    s.type("E950<Enter>mcDONALD smith<Enter>Al<Enter><Enter><Enter><Enter>");
+    s.type("E950<Enter>" + snap("help.txt") +
+           "mcDONALD smith<Enter>Al<Enter><Enter><Enter><Enter>");
     // STATE: a value that is no choice asks; F1 lists the choices and fills CITY too.
     s.type("wa<Enter>" + snap("allow.txt") + "N<F1>" + snap("choices.txt") + "<Down><Enter>" +
            snap("picked.txt") + "<Enter><Enter>");
@@ -120,6 +121,8 @@ TEST_F(DemoSession, EachFieldRuleAppliesOnEntry) {
            snap("prompt.txt") + "M");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    // Help mode is on: the field's help text stands on row 24.
+    EXPECT_EQ(row_of("help.txt", 24).substr(0, 30), "Family name, e.g. van der Berg");
     EXPECT_EQ(row_of("allow.txt", 25).substr(0, 22), "Allow choice  [Y/N] : ");
     EXPECT_NE(row_of("choices.txt", 2).find("CA"), std::string::npos);
     EXPECT_NE(row_of("choices.txt", 4).find("TX"), std::string::npos);

@@ -304,6 +304,16 @@ TEST_F(ViewSession, EnterThreeRecordsWithPreviousValuesAndTodaysDate) {
     EXPECT_TRUE(r.shows("M A I N   M E N U"));
 }
 
+TEST_F(ViewSession, TheFirstNewRecordsPreviousValuesAreTheLastRecordOnFile) {
+    s.type("E<F4>999<F10>M");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    std::vector<std::string> expected = before;
+    expected.push_back(" 999" + before.back().substr(4));  // record 300 but for CUSTNO
+    expect_rows(expected);
+    expect_indexes_sound();
+}
+
 TEST_F(ViewSession, RestartForgetAndTheMainMenuKeyLeaveTheFileAsItWas) {
     s.type("E905<Enter>Temp<F8>" + snap("sure.txt") + "Y" + snap("blank.txt") + "<Esc>" +
            snap("forget.txt") + "V" + snap("view.txt"));
