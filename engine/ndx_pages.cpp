@@ -87,6 +87,14 @@ void NdxPages::modify(NdxPage* page) {
     }
 }
 
+void NdxPages::modify_last(NdxPage* page) {
+    Slot& slot = cache_.at(page->number);
+    if (!slot.dirty) {
+        slot.dirty = true;
+        dirty_.push_back(page->number);
+    }
+}
+
 void NdxPages::save_header() {
     if (header_saved_) return;
     header_before_ = header_;

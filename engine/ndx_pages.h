@@ -53,6 +53,9 @@ class NdxPages {
     void begin_change();
     // Inside a change (asserted in debug builds), before the page read through read() is altered.
     void modify(NdxPage* page);
+    // The same for a change's last step, after which nothing can fail: no undo image is needed
+    // (an entry added to a leaf with room, most inserts).
+    void modify_last(NdxPage* page);
     // A new empty page numbered T; T grows by one.
     Status allocate(NdxPage** out);
     void set_root(std::uint32_t root);
