@@ -7,6 +7,7 @@
 #include "db/status_check.h"
 #include "framework/main_menu_return.h"
 #include "platform/clock.h"
+#include "platform/dos_errors.h"
 #include "platform/dos_files.h"
 #include "platform/far_memory.h"
 #include "platform/machine_block.h"

@@ -49,8 +49,8 @@ Channel g_channel;
 
 bool is_device_error(int error) {
     return error == platform::kDosDeviceTimeout || error == platform::kDosDeviceFault ||
-           error == framework::kErrorOutOfPaper || error == platform::kDosIoError ||
-           error == platform::kDosDiskNotReady || error == framework::kErrorMedia;
+           error == platform::kErrorOutOfPaper || error == platform::kDosIoError ||
+           error == platform::kDosDiskNotReady || error == platform::kDosMediaError;
 }
 
 // A printer target that takes text (--printer-text utf8) gets the UTF-8 of every code page 437
