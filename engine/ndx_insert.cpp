@@ -11,9 +11,13 @@ Status NdxTree::insert(const NdxPath& position, std::string_view key, std::uint3
     if (Status s = pages_.read(path.back().page, &leaf); !s.ok()) return s;
     std::uint32_t index = std::min<std::uint32_t>(path.back().index,
                                                   static_cast<std::uint32_t>(leaf->entries.size()));
+    if (leaf->entries.size() < pages_.header().keys_per_page) {
+        pages_.modify_last(leaf);
+        leaf->entries.insert(leaf->entries.begin() + index, NdxEntry{0, record, std::string(key)});
+        return Status::success();
+    }
     pages_.modify(leaf);
     leaf->entries.insert(leaf->entries.begin() + index, NdxEntry{0, record, std::string(key)});
-    if (leaf->entries.size() <= pages_.header().keys_per_page) return Status::success();
     return split(path, path.size() - 1);
 }
 

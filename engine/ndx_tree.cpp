@@ -51,6 +51,12 @@ Status NdxTree::descend(std::uint32_t number, Descent how, std::string_view key,
 
 Status NdxTree::settle(NdxPath* path, bool* at_end) {
     // Moves a leaf position that sits after its leaf's last entry onto the next entry.
+    NdxPage* here = nullptr;
+    if (Status s = pages_.read(path->back().page, &here); !s.ok()) return s;
+    if (path->back().index < here->entries.size()) {
+        *at_end = false;
+        return Status::success();
+    }
     NdxPath probe = *path;
     for (;;) {
         NdxPage* leaf = nullptr;

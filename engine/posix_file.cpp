@@ -1,4 +1,4 @@
-// PosixFile: the engine's File over a host descriptor (pread/pwrite/fsync), and the host's
+// PosixFile: the engine's File over a host descriptor (pread/pwrite/fdatasync), and the host's
 // FileSystem.
 #include <fcntl.h>
 #include <sys/file.h>
@@ -76,8 +76,10 @@ class PosixFile final : public File {
         return Status::success();
     }
 
+    // The data and what reading it back needs (the length), as a commit must; not the file's
+    // times, which no reader depends on.
     Status sync() override {
-        if (::fsync(descriptor_) != 0) return os_error(kDetailSyncFailed, "sync");
+        if (::fdatasync(descriptor_) != 0) return os_error(kDetailSyncFailed, "sync");
         return Status::success();
     }
 

@@ -9,6 +9,7 @@
 #include "db/record_image.h"
 #include "db/record_order.h"
 #include "db/status_check.h"
+#include "expr/formula_errors.h"
 #include "framework/main_menu_return.h"
 #include "platform/clock.h"
 #include "platform/far_memory.h"
@@ -438,6 +439,18 @@ bool checks_pass(Entry& e) {
     }
     ScreenValuesEnvironment env(v.fields, v.values, v.record, false);
     e.keys = keys_for(env);
+    // A record whose key cannot be computed would be missing from that index.
+    const DatabaseState& database = platform::session().database;
+    for (int k = 1; k <= database.index_count && k <= kMaxIndexes; ++k) {
+        const int error = e.keys[static_cast<std::size_t>(k)].error;
+        if (error == 0 || (!e.entering && e.old_keys[static_cast<std::size_t>(k)].error != 0)) {
+            continue;
+        }
+        refuse("Key for " + database.indexes[k].name.str() + " : " +
+               std::string(expr::eval_error_message(error)));
+        draw_entry_legend(e.entering);
+        return false;
+    }
     if (!keys_unique(e.keys, e.entering ? nullptr : &e.old_keys, v.record)) {
         draw_entry_legend(e.entering);
         return false;

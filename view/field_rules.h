@@ -102,8 +102,9 @@ bool mask_accepts(std::string_view value, std::string_view mask);
 bool counts_as_blank(std::string_view value, const FieldRule& rule);
 
 // The type check on leaving a field: false refuses the value.  On success *shown is the value as
-// the field keeps it (numbers formatted to the field's decimals and width, then left-trimmed;
-// dates MM + separator + DD + separator + YYYY).  Empty values and memo fields always pass.
+// the field keeps it (numbers formatted to the field's decimals and width, right-justified as
+// the data file holds them; dates MM + separator + DD + separator + YYYY).  Empty values and memo
+// fields always pass.
 bool type_accepts(const FieldDef& field, std::string_view value, int current_year, char separator,
                   std::string* shown);
 

@@ -1,9 +1,6 @@
 // QXVIEW: views and edits the records of the open database one at a time.
-#include "db/file_manager.h"
-#include "db/status_check.h"
-#include "framework/handover.h"
+#include "db/program_start.h"
 #include "framework/main_menu_return.h"
-#include "framework/program_start.h"
 #include "platform/session.h"
 #include "view/entry_screen.h"
 #include "view/start_up.h"
@@ -11,9 +8,7 @@
 #include "view/view_session.h"
 
 int main() {
-    qb::framework::start_program("QXVIEW");
-    qb::framework::set_file_manager_step(qb::db::fm_prepare_handover);
-    qb::db::set_program_kind(qb::db::ProgramKind::view);
+    qb::db::start_program("QXVIEW", qb::db::ProgramKind::view);
     qb::SessionRecord& s = qb::platform::session();
     if (s.database.name.empty() || s.database.field_count == 0 || s.database.record_segment == 0) {
         s.handover_code = 1;  // no open database: nothing to show, nothing saved

@@ -99,7 +99,7 @@ double best_of(int records, const std::function<void()>& pass) {
     return best;
 }
 
-constexpr int kAppendRounds = 3;
+constexpr int kAppendRounds = 5;
 
 void engine_append(const std::string& dir, int records, testing::MapFarMemory& far,
                    std::uint16_t record, std::uint16_t name, std::uint16_t amount,
@@ -143,6 +143,8 @@ Result run_engine(const std::string& dir, int records, const std::vector<int>& p
     r.append = 1e9;
     for (int round = 0; round < kAppendRounds; ++round) {
         fm.shutdown();
+        for (const char* file : {"/BENCH.DBF", "/BNAME.NDX", "/BAMOUNT.NDX"})
+            std::filesystem::remove(dir + file);
         auto start = Clock::now();
         engine_append(dir, records, far, record, name, amount, fm);
         r.append = std::min(r.append, seconds_since(start));
@@ -183,7 +185,6 @@ Result run_engine(const std::string& dir, int records, const std::vector<int>& p
 using bench::sql;
 
 sqlite3* sqlite_append(const std::string& path, int records) {
-    std::filesystem::remove(path);
     sqlite3* db = nullptr;
     must(sqlite3_open(path.c_str(), &db) == SQLITE_OK, "sqlite open");
     sql(db, "PRAGMA cache_size=-65536");
@@ -215,6 +216,7 @@ Result run_sqlite(const std::string& dir, int records, const std::vector<int>& p
     r.append = 1e9;
     for (int round = 0; round < kAppendRounds; ++round) {
         if (db) sqlite3_close(db);
+        std::filesystem::remove(path);
         auto start = Clock::now();
         db = sqlite_append(path, records);
         r.append = std::min(r.append, seconds_since(start));
@@ -239,7 +241,7 @@ Result run_sqlite(const std::string& dir, int records, const std::vector<int>& p
           std::tuple{"SELECT * FROM t ORDER BY name", &r.ordered, &r.ordered_rows}}) {
         sqlite3_stmt* scan = nullptr;
         sqlite3_prepare_v2(db, query, -1, &scan, nullptr);
-        *time = best_of(records, [&] {
+        *time = best_of(records, [&, figure = check] {
             long long sum = 0, position = 0;
             while (sqlite3_step(scan) == SQLITE_ROW) {
                 must(sqlite3_column_bytes(scan, 1) == kNameBytes &&
@@ -250,7 +252,7 @@ Result run_sqlite(const std::string& dir, int records, const std::vector<int>& p
             }
             sqlite3_reset(scan);
             must(position == records, "sqlite scan");
-            check->value = sum;
+            figure->value = sum;
         });
         sqlite3_finalize(scan);
     }

@@ -133,6 +133,26 @@ TEST(ReportSession, AReportToAFileHasTheBytesWorkedOutByHand) {
     EXPECT_EQ(s.read_file("QX.LST"), std::string(kSmallExpected, sizeof kSmallExpected - 1));
 }
 
+// On the screen the printer codes are blanked and send nothing; the page is the screen's.
+TEST(ReportSession, TheSameReportOnTheScreenShowsNoPrinterCodes) {
+    Session s;
+    write_small_database(s);
+    s.write_file("SMALL.RPA", small_report());
+    s.option("--db").option("SMALL");
+    // After the report's end the page is filled out: the pager shows the blank rest, Esc leaves.
+    s.type("PRA<F10>S<Enter>" + snap(s, "screen.txt") + "<Enter><Esc>" + snap(s, "menu.txt") + "Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
+    const std::string screen = read_text(s.root() / "screen.txt");
+    for (const char* line : {"  SALES   page  1", "City: Oslo", "  Ann       10.50",
+                             "  Total    107.75", "All   5    116.00", "Press Enter to Continue"}) {
+        EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
+    }
+    EXPECT_EQ(screen.find("page  2"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("\u2190"), std::string::npos) << screen;  // how the screen shows ESC
+    EXPECT_NE(read_text(s.root() / "menu.txt").find("M A I N   M E N U"), std::string::npos);
+}
+
 void write_demo(const Session& s) {
     std::string csv = read_text(QB_DEMO_CSV_PATH);
     ASSERT_FALSE(csv.empty()) << QB_DEMO_CSV_PATH;
