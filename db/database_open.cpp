@@ -257,7 +257,7 @@ std::string index_open_notice(int detail, const std::string& index) {
         case engine::kDetailJournalNameTaken:
             return "Index file " + index + ": " + base + ".NDJ is not its journal";
         case engine::kDetailIndexOlderThanData:
-            return "Index file " + index + " is older than the data file: rebuild it";
+            return "Index file " + index + " is out of date with the data file: rebuild it";
         default:
             return "";
     }

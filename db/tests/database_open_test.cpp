@@ -357,12 +357,12 @@ TEST_F(OpenDatabase, AnotherSessionAndStaleIndexesAreNoticed) {
     ASSERT_TRUE(open());
     std::vector<std::string> notices;
     for (const std::string& event : fake_.events) {
-        if (event.find("older") != std::string::npos || event == "in use elsewhere")
+        if (event.find("out of date") != std::string::npos || event == "in use elsewhere")
             notices.push_back(event);
     }
     const std::vector<std::string> expected = {
-        "in use elsewhere", "Index file C:DATA\\B is older than the data file: rebuild it",
-        "Index file C:DATA\\C is older than the data file: rebuild it"};
+        "in use elsewhere", "Index file C:DATA\\B is out of date with the data file: rebuild it",
+        "Index file C:DATA\\C is out of date with the data file: rebuild it"};
     EXPECT_EQ(notices, expected);
     EXPECT_EQ(session_.database.index_count, 3);
 }
