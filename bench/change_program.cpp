@@ -42,7 +42,7 @@ void write_samples(const qb::bench::ChangeTiming& timing) {
 }  // namespace
 
 int main() {
-    qb::framework::start_program("change benchmark");
+    qb::framework::start_program("change benchmark", &qb::framework::no_file_manager);
     qb::bench::ChangeTiming& timing = qb::bench::change_timing();
     draw_first_screen();
     if (timing.key_read_ns != 0) {

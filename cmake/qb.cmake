@@ -54,22 +54,39 @@ function(qb_test name)
                        PROPERTIES ENVIRONMENT "QB_SOURCE_DIR=${CMAKE_SOURCE_DIR};QB_PROGRAM_DIR=${QB_PROGRAM_DIR}")
 endfunction()
 
-# qb_fuzz_target(name source... LIBS lib...): a libFuzzer target, built only with QB_FUZZ.
-# Seeds, when any, live in fuzz/seeds/<name>/.
+# qb_fuzz_target(name source... LIBS lib... [SEEDS folder...]): a libFuzzer target.  SEEDS are
+# folders of the source tree whose files start the fuzzing (test fixtures, rather than copies of
+# them); fuzz/seeds/<name>/ joins them when it exists.  With QB_FUZZ (clang) the target is built
+# with libFuzzer and tools/run-fuzz runs it from those folders (build/fuzz/fuzz_<name>.seeds lists
+# them).  In every other build the same source is linked with a replay driver and ctest feeds it
+# each seed once (fuzz_seeds_<name>), so a seed that crashes fails the tests.
 if(NOT TARGET fuzz_all)
   add_custom_target(fuzz_all)
 endif()
 function(qb_fuzz_target name)
-  if(NOT QB_FUZZ)
-    return()
+  cmake_parse_arguments(F "" "" "LIBS;SEEDS" ${ARGN})
+  set(seeds "")
+  foreach(folder ${F_SEEDS})
+    list(APPEND seeds ${CMAKE_SOURCE_DIR}/${folder})
+  endforeach()
+  if(EXISTS ${CMAKE_SOURCE_DIR}/fuzz/seeds/${name})
+    list(APPEND seeds ${CMAKE_SOURCE_DIR}/fuzz/seeds/${name})
   endif()
-  cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
   add_executable(fuzz_${name} ${F_UNPARSED_ARGUMENTS})
   qb_own_headers(fuzz_${name})
-  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
   set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
-  add_dependencies(fuzz_all fuzz_${name})
+  list(JOIN seeds "\n" seed_lines)
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz/fuzz_${name}.seeds "${seed_lines}\n")
+  if(QB_FUZZ)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(fuzz_all fuzz_${name})
+  else()
+    target_link_libraries(fuzz_${name} PRIVATE qb_fuzz_replay)
+    if(seeds)
+      add_test(NAME fuzz_seeds_${name} COMMAND fuzz_${name} ${seeds})
+    endif()
+  endif()
 endfunction()
 
 # qb_bench(name source... LIBS lib...): a benchmark program, never run by ctest.

@@ -5,6 +5,7 @@
 #include "db/open_services.h"
 #include "engine/detail_codes.h"
 #include "expr/compiler.h"
+#include "records/cp437_text.h"
 
 namespace qb::db {
 namespace {
@@ -24,11 +25,6 @@ bool succeeded(int status) {
 
 std::string file_base(const SessionRecord& session) {
     return session.data_drive.str() + session.data_dir.str() + session.database.name.str();
-}
-
-std::string trimmed(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-    return std::string(text);
 }
 
 // An index name read from the settings file names a file in the data directory only: no drive,
@@ -54,8 +50,7 @@ bool open_memo(OpenServices& services, SessionRecord* session) {
 
 void take_field(const std::string& entry, FieldDef* field) {
     std::string name = entry.substr(0, std::min(entry.find('\0'), std::size_t{11}));
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    field->name = name;
+    field->name = upper(name);
     field->type = entry[11];
     field->width = static_cast<std::uint8_t>(entry[12]);
     field->decimals = static_cast<std::uint8_t>(entry[13]);
@@ -100,7 +95,7 @@ std::uint16_t count_indexes(DatabaseState* database) {
     std::uint16_t count = 0;
     while (count < kMaxIndexes) {
         IndexDef& index = database->indexes[count + 1];
-        index.name = trimmed(index.name.view());
+        index.name = trim_trailing(index.name.view());
         if (index.name.empty()) break;
         ++count;
     }
@@ -138,7 +133,7 @@ bool read_key_expression(OpenServices& services, SessionRecord* session, int k,
     }
     std::string text;
     if (!services.copy_from(database.scratch_segment, 0, kScratchBytes, &text)) return false;
-    *expression = trimmed(text.substr(0, std::min(text.find('\0'), text.size())));
+    *expression = trim_trailing(text.substr(0, std::min(text.find('\0'), text.size())));
     index.key_type = key_type;
     index.key_length = key_length;
     return key_length > 0;
@@ -156,10 +151,8 @@ bool compile_key(SessionRecord* session, int k, const std::string& expression) {
 
 // DOS names: one file whatever the case of its letters.
 bool same_file_name(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) ==
-               std::toupper(static_cast<unsigned char>(y));
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return upper(x) == upper(y); });
 }
 
 // Opens, describes and compiles index k; false when it has to be dropped.  An index file is
@@ -212,6 +205,9 @@ void save_index_list(OpenServices& services, const SessionRecord& session) {
 void open_indexes(OpenServices& services, SessionRecord* session) {
     DatabaseState& database = session->database;
     database.index_count = count_indexes(&database);
+    // Every slot is let go first: an index file still open in another slot (the list changed
+    // order) would hold its lock against the new open, which would then only read it.
+    for (int slot = 0; slot < kMaxIndexes; ++slot) services.close_index(slot);
     bool dropped = false;
     for (int k = 1; k <= database.index_count;) {
         if (open_index(services, session, k)) {
@@ -264,7 +260,7 @@ std::string index_open_notice(int detail, const std::string& index) {
         case engine::kDetailJournalNameTaken:
             return "Index file " + index + ": " + base + ".NDJ is not its journal";
         case engine::kDetailIndexOlderThanData:
-            return "Index file " + index + " is older than the data file: rebuild it";
+            return "Index file " + index + " is out of date with the data file: rebuild it";
         default:
             return "";
     }

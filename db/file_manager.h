@@ -5,7 +5,7 @@
 // The file manager is resident: files opened by one program stay open, under the same numbers
 // and with the same buffers bound, in the next one (the open-file table lives in the machine
 // block's resident area, the descriptors survive exec).  The first fm_ call of a program
-// re-attaches to them.  REQUIRES: the machine block is attached before the first call.
+// re-attaches to them, so the machine block must be attached before it (asserted in debug builds).
 //
 // Names are the full DOS path the program built (drive + directory + name + extension); the
 // resolver installed with fm_set_name_resolver maps it to a host path (without one, names are

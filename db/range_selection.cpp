@@ -26,7 +26,7 @@ namespace {
 
 namespace keys = platform::keys;
 
-constexpr int kModeField = 0, kDirectionField = 1, kStartField = 2, kEndField = 3;
+constexpr int kModeField = 0, kDirectionField = 1, kStartField = 2;
 constexpr std::size_t kLongestKeyShown = 60;
 
 int primary() {
@@ -109,7 +109,7 @@ int compare_keys(const std::string& a, const std::string& b) {
         }
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    const int c = ui::upper(a).compare(ui::upper(b));
+    const int c = upper(a).compare(upper(b));
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
@@ -256,7 +256,7 @@ Verdict take_direction(RangeState& range, const std::string& text) {
 }
 
 Verdict take_record_number(std::uint16_t* record, const std::string& text) {
-    const std::string trimmed = ui::trim_leading(text);
+    const std::string trimmed = trim_leading(text);
     int value = 0;
     const auto [end, error] =
         std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
@@ -272,7 +272,7 @@ Verdict take_record_number(std::uint16_t* record, const std::string& text) {
 // becomes the start or end.
 Verdict take_key(RangeState& range, std::uint16_t* record, std::string* key,
                  const std::string& text) {
-    if (text == ui::trim_trailing(*key)) return Verdict::kept;
+    if (text == trim_trailing(*key)) return Verdict::kept;
     platform::far_copy_to(primary_def().key_segment, 0,
                           typed_key_buffer(primary(), text, range.inverted));
     int status = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "records/cp437_text.h"
+
 namespace qb::db {
 namespace {
 
@@ -186,7 +188,7 @@ std::string stored_to_display(std::string_view stored, char separator) {
 }
 
 std::string stored_logical(char typed) {
-    const char letter = typed >= 'a' && typed <= 'z' ? static_cast<char>(typed - 'a' + 'A') : typed;
+    const char letter = upper(typed);
     return std::string(
         1, std::string_view("TFYN").find(letter) != std::string_view::npos ? letter : '?');
 }

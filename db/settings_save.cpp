@@ -6,6 +6,7 @@
 #include "framework/error_report.h"
 #include "framework/settings_files.h"
 #include "platform/clock.h"
+#include "platform/dos_errors.h"
 #include "platform/dos_files.h"
 #include "platform/host_files.h"
 #include "platform/platform_config.h"
@@ -20,9 +21,9 @@ namespace {
 
 // The system's error number for a failed write (the error report's table).
 int write_error_code(int error) {
-    if (error == ENOSPC || error == EDQUOT || error == EFBIG) return framework::kErrorDiskFull;
-    if (error == EACCES || error == EROFS || error == EPERM) return framework::kErrorWriteProtected;
-    return framework::kErrorDeviceIo;
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG) return platform::kDosDiskFull;
+    if (error == EACCES || error == EROFS || error == EPERM) return platform::kDosWriteProtected;
+    return platform::kDosIoError;
 }
 
 // Said once per session: the settings still hold for this session, only the next start will not

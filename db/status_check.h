@@ -29,7 +29,7 @@ struct ErrorSource {
 };
 void set_error_source(ErrorSource source);
 
-// REQUIRES: called once in main() before the first file-manager call (default: main).
+// Called once in main() before the first file-manager call (default: main).
 void set_program_kind(ProgramKind kind);
 ProgramKind program_kind();
 

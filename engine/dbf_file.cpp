@@ -1,6 +1,7 @@
 #include "engine/dbf_file.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <ctime>
 
@@ -374,6 +375,7 @@ Status DbfFile::write_through(std::uint64_t offset, const std::uint8_t* bytes, s
 }
 
 Status DbfFile::read_record(std::uint32_t rec, MutableBytes image, bool* deleted) {
+    assert(image.size() >= image_length_);
     Status status = check_record(rec);
     if (!status.ok()) return status;
     const std::uint8_t* record = nullptr;

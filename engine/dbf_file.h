@@ -47,7 +47,7 @@ class DbfFile {
     // limits (then warning() is kDetailOpenedReadOnly), every write is refused.
     static Status open(std::unique_ptr<File> file, bool writable, std::unique_ptr<DbfFile>* out);
     // Writes a new, empty file: version 0x83 exactly when a field is of type M.
-    // REQUIRES: file is empty or may be overwritten.
+    // Whatever the file held is overwritten.
     static Status create(std::unique_ptr<File> file, const std::vector<DbfField>& fields,
                          std::unique_ptr<DbfFile>* out);
 
@@ -63,8 +63,8 @@ class DbfFile {
     std::uint16_t warning() const { return warning_; }
     File& file() { return *file_; }
 
-    // REQUIRES: image.size() >= image_length().  The status's detail is kDetailOddFlag (with
-    // ok()) when the flag byte was neither a space nor '*'.
+    // image.size() >= image_length() (asserted in debug builds).  The status's detail is
+    // kDetailOddFlag (with ok()) when the flag byte was neither a space nor '*'.
     Status read_record(std::uint32_t rec, MutableBytes image, bool* deleted);
     Status write_record(std::uint32_t rec, Bytes image);
     Status append_record(Bytes image, std::uint32_t* rec);

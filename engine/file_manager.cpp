@@ -3,6 +3,8 @@
 #include "engine/file_manager.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -14,12 +16,15 @@ namespace qb::engine {
 FileManager::FileManager(MutableBytes resident, FarMemoryAccess& far, FileSystem& files)
     : far_(far), files_(files) {
     void* place = resident.data();
+    // The caller hands the machine block's resident area, which is large enough and aligned;
+    // anything else is a programming error that a private table would only hide (the next
+    // program would find none of the files), so it stops the program in every build.
     bool fits = resident.size() >= sizeof(ResidentTable) &&
                 reinterpret_cast<std::uintptr_t>(place) % alignof(ResidentTable) == 0;
     if (!fits) {
-        // A programming error of the caller: fall back to a private table so nothing crashes.
-        static ResidentTable private_table;
-        place = &private_table;
+        std::fputs("internal error: the file manager's resident area is too small or misaligned\n",
+                   stderr);
+        std::abort();
     }
     if (std::memcmp(place, kResidentMagic, sizeof kResidentMagic) == 0) {
         table_ = std::launder(static_cast<ResidentTable*>(place));

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "records/cp437_text.h"
+
 namespace qb::engine {
 namespace {
 
@@ -13,9 +15,7 @@ std::string upper_trimmed(std::string_view text) {
     std::size_t e = text.find_last_not_of(' ');
     std::string out;
     if (b == std::string_view::npos) return out;
-    for (char c : text.substr(b, e - b + 1))
-        out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-    return out;
+    return upper(text.substr(b, e - b + 1));
 }
 
 const DbfField* find_field(const DbfFile& dbf, std::string_view name) {

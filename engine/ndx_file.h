@@ -100,8 +100,8 @@ class NdxFile {
     }
 
     // Creates an empty index (header, root = empty leaf page 1), truncating the file.
-    // REQUIRES: key_length 1..100 for character keys (8 for numeric and date keys is forced);
-    // expression 1..100 characters.  Anything else gives Code::invalid.
+    // Takes key_length 1..100 for character keys (8 for numeric and date keys is forced) and an
+    // expression of 1..100 characters; anything else gives Code::invalid.
     static Status create(std::unique_ptr<File> file, const IndexInfo& info,
                          std::unique_ptr<NdxFile>* out);
     // The same with a journal, which is emptied first.

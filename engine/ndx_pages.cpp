@@ -1,6 +1,7 @@
 #include "engine/ndx_pages.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/detail_codes.h"
 #include "engine/ndx_journal.h"
@@ -66,6 +67,7 @@ Status NdxPages::read(std::uint32_t number, NdxPage** out) {
 
 void NdxPages::begin_change() {
     ++change_;
+    changing_ = true;
     change_page_count_ = header_.page_count;
     header_saved_ = false;
     depth_before_ = depth_;
@@ -73,6 +75,7 @@ void NdxPages::begin_change() {
 }
 
 void NdxPages::modify(NdxPage* page) {
+    assert(changing_ && "a page changes only inside begin_change .. end_change");
     Slot& slot = cache_.at(page->number);
     if (slot.saved_in != change_ && page->number < change_page_count_) {
         undo_.emplace_back(page->number, encode_ndx_page(*page, header_));
@@ -129,6 +132,7 @@ void NdxPages::abandon(NdxPage* page) {
 }
 
 Status NdxPages::end_change(Status outcome) {
+    changing_ = false;
     if (!outcome.ok()) {
         undo_change();
         return outcome;

@@ -51,7 +51,7 @@ class NdxPages {
     Status read(std::uint32_t number, NdxPage** out);
 
     void begin_change();
-    // REQUIRES: inside a change, before the page read through read() is altered.
+    // Inside a change (asserted in debug builds), before the page read through read() is altered.
     void modify(NdxPage* page);
     // The same for a change's last step, after which nothing can fail: no undo image is needed
     // (an entry added to a leaf with room, most inserts).
@@ -111,6 +111,7 @@ class NdxPages {
 
     // The change under way: its serial, the header and depth before it, and the pages before it.
     std::uint64_t change_ = 1;
+    bool changing_ = false;  // between begin_change and end_change
     std::uint32_t change_page_count_ = 0;
     bool header_saved_ = false;
     bool header_was_dirty_ = false;

@@ -388,7 +388,9 @@ class Compiler {
     void check_call_types(const FunctionClass& fc) {
         if (fc.arguments == 0) return push_type(fc.result);
         if (type_count_ < fc.arguments) return fail(compile_error::kTooFewOperands);
-        char result = function_result_type(fc, &types_[type_count_ - fc.arguments]);
+        char result =
+            function_result_type(fc, std::string_view(&types_[type_count_ - fc.arguments],
+                                                      static_cast<std::size_t>(fc.arguments)));
         if (result == 0) return fail(compile_error::kTypeMismatch);
         type_count_ -= fc.arguments - 1;
         types_[type_count_ - 1] = result;

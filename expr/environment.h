@@ -3,6 +3,7 @@
 // record buffer; tests, fuzzers and benchmarks over plain tables (TableEnvironment).
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -22,7 +23,7 @@ class FormulaEnvironment {
     virtual ~FormulaEnvironment() = default;
 
     virtual int field_count() const = 0;
-    // REQUIRES: 1 <= number <= field_count().
+    // 1 <= number <= field_count() (the environments here assert it in debug builds).
     virtual const FieldDef& field(int number) const = 0;
     // The field's text as held in the record (the evaluator pads or cuts it to the width).
     virtual std::string_view field_text(int number) const = 0;
@@ -54,7 +55,10 @@ class TableEnvironment : public FormulaEnvironment {
     char separator = '/';
 
     int field_count() const override { return static_cast<int>(fields.size()); }
-    const FieldDef& field(int number) const override { return fields[number - 1]; }
+    const FieldDef& field(int number) const override {
+        assert(number >= 1 && number <= field_count());
+        return fields[number - 1];
+    }
     std::string_view field_text(int number) const override {
         return number <= static_cast<int>(values.size()) ? std::string_view(values[number - 1])
                                                          : std::string_view();

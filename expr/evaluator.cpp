@@ -162,7 +162,9 @@ int call(int index, Value* stack, int& top, CallContext& context) {
     int first = fc->arguments == 0 ? top + 1 : top + 1 - fc->arguments;
     char types[4];
     for (int i = 0; i < fc->arguments; ++i) types[i] = stack[first + i].type;
-    if (function_result_type(*fc, types) == 0) return eval_error::kTypeMismatch;
+    if (function_result_type(*fc,
+                             std::string_view(types, static_cast<std::size_t>(fc->arguments))) == 0)
+        return eval_error::kTypeMismatch;
     int error = call_function(index, &stack[first], context);
     top = first;
     return error;

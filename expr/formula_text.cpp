@@ -1,5 +1,7 @@
 #include "expr/formula_text.h"
 
+#include <cassert>
+
 namespace qb::expr {
 
 namespace {
@@ -80,6 +82,7 @@ char closing_quote(char c) {
 }
 
 std::string prepare_formula_text(std::string_view text) {
+    assert(text.find('\0') == std::string_view::npos);
     std::string prepared = upper_without_blanks(text);
     mark_dotted_words(prepared);
     return prepared;

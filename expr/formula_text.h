@@ -19,7 +19,7 @@ inline constexpr char kConstantMarker = '\x02';
 // The character that closes a constant opened by c, or 0 when c opens none.
 char closing_quote(char c);
 
-// The text with both passes applied.  REQUIRES: text holds no zero byte.
+// The text with both passes applied; the text holds no zero byte (asserted in debug builds).
 std::string prepare_formula_text(std::string_view text);
 
 }  // namespace qb::expr

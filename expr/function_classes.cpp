@@ -1,5 +1,7 @@
 #include "expr/function_classes.h"
 
+#include <cassert>
+
 #include "expr/function_table.h"
 
 namespace qb::expr {
@@ -52,7 +54,8 @@ const FunctionClass* class_of_function(int index) {
     return find_class(kFunctions[index - 1].class_letter);
 }
 
-char function_result_type(const FunctionClass& fc, const char* types) {
+char function_result_type(const FunctionClass& fc, std::string_view types) {
+    assert(types.size() >= static_cast<std::size_t>(fc.arguments));
     for (int i = 0; i < fc.arguments; ++i) {
         char wanted = fc.argument_types[i];
         bool allowed = wanted == '?'   ? is_data_type(types[i]) || types[i] == 'M'

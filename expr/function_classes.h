@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace qb::expr {
 
@@ -28,7 +29,7 @@ const FunctionClass* find_class(char letter);
 const FunctionClass* class_of_function(int index);
 
 // The result type of a call whose argument types are given in order, or 0 when the types are not
-// allowed.  REQUIRES: types holds fc.arguments letters.
-char function_result_type(const FunctionClass& fc, const char* types);
+// allowed.  `types` holds fc.arguments letters (asserted in debug builds).
+char function_result_type(const FunctionClass& fc, std::string_view types);
 
 }  // namespace qb::expr

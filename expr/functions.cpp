@@ -8,6 +8,7 @@
 #include "expr/formula_errors.h"
 #include "expr/function_table.h"
 #include "expr/number_text.h"
+#include "records/cp437_text.h"
 
 namespace qb::expr {
 
@@ -40,12 +41,6 @@ bool is_digit(char c) {
 }
 bool is_blank(char c) {
     return static_cast<unsigned char>(c) <= 32;
-}
-char to_upper(char c) {
-    return is_lower(c) ? static_cast<char>(c - 'a' + 'A') : c;
-}
-char to_lower(char c) {
-    return is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool is_word_character(char c) {
@@ -84,13 +79,13 @@ int fn_len(Value* a, CallContext&) {
 
 int fn_lower(Value* a, CallContext&) {
     a[0].decimals = 0;
-    for (int i = 0; i < a[0].length; ++i) a[0].text[i] = to_lower(a[0].text[i]);
+    for (int i = 0; i < a[0].length; ++i) a[0].text[i] = lower(a[0].text[i]);
     return 0;
 }
 
 int fn_upper(Value* a, CallContext&) {
     a[0].decimals = 0;
-    for (int i = 0; i < a[0].length; ++i) a[0].text[i] = to_upper(a[0].text[i]);
+    for (int i = 0; i < a[0].length; ++i) a[0].text[i] = upper(a[0].text[i]);
     return 0;
 }
 
@@ -226,7 +221,7 @@ int fn_w_upper(Value* a, CallContext&) {
     bool word_start = true;
     for (int i = 0; i < a[0].length; ++i) {
         char& c = a[0].text[i];
-        if (word_start) c = to_upper(c);
+        if (word_start) c = upper(c);
         auto code = static_cast<unsigned char>(c);
         word_start = code <= 64 && !is_digit(c) && c != '\'';
     }
@@ -235,7 +230,7 @@ int fn_w_upper(Value* a, CallContext&) {
 
 int fn_f_upper(Value* a, CallContext&) {
     a[0].decimals = 0;
-    if (a[0].length > 0) a[0].text[0] = to_upper(a[0].text[0]);
+    if (a[0].length > 0) a[0].text[0] = upper(a[0].text[0]);
     return 0;
 }
 

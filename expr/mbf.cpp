@@ -1,5 +1,6 @@
 #include "expr/mbf.h"
 
+#include <cassert>
 #include <cmath>
 #include <limits>
 
@@ -55,6 +56,7 @@ double decode_mbf(const MbfBytes& bytes) {
 }
 
 double decode_mbf(std::string_view bytes) {
+    assert(bytes.size() >= 8);
     MbfBytes raw{};
     for (int i = 0; i < 8; ++i) raw[i] = static_cast<std::uint8_t>(bytes[i]);
     return decode_mbf(raw);

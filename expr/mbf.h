@@ -34,7 +34,7 @@ struct MbfEncoding {
 MbfEncoding encode_mbf(double value);
 double decode_mbf(const MbfBytes& bytes);
 
-// REQUIRES: bytes.size() >= 8; reads the first eight.
+// Reads the first eight bytes; there are at least eight (asserted in debug builds).
 double decode_mbf(std::string_view bytes);
 // Appends the eight bytes of value to out.
 template <typename String>

@@ -4,6 +4,7 @@
 
 #include "framework/handover.h"
 #include "framework/main_menu_return.h"
+#include "platform/dos_errors.h"
 #include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
@@ -19,21 +20,21 @@ struct ErrorText {
 };
 
 constexpr ErrorText kErrorTable[] = {
-    {kErrorOutOfMemory, "Memory Full"},
-    {kErrorOutOfStringSpace, "Memory Full"},
-    {kErrorDeviceTimeout, "Disk/Printer Error"},
-    {kErrorDeviceFault, "Disk/Printer Error"},
-    {kErrorDeviceIo, "Disk/Printer Error"},
-    {kErrorDiskNotReady, "Disk/Printer Error"},
-    {kErrorOutOfPaper, "Out of Paper"},
-    {kErrorDiskFull, "Disk Full"},
-    {kErrorPastEnd, "Incompatible File"},
-    {kErrorTooManyFiles, "Disk Directory Full"},
-    {kErrorWriteProtected, "Disk write-protected"},
-    {kErrorMedia, "Disk media error"},
-    {kErrorPathAccess, "Path error "},
-    {kErrorPathNotFound, "Path error "},
-    {kErrorNumericOverflow, "Number too big"},
+    {platform::kErrorOutOfMemory, "Memory Full"},
+    {platform::kErrorOutOfStringSpace, "Memory Full"},
+    {platform::kDosDeviceTimeout, "Disk/Printer Error"},
+    {platform::kDosDeviceFault, "Disk/Printer Error"},
+    {platform::kDosIoError, "Disk/Printer Error"},
+    {platform::kDosDiskNotReady, "Disk/Printer Error"},
+    {platform::kErrorOutOfPaper, "Out of Paper"},
+    {platform::kDosDiskFull, "Disk Full"},
+    {platform::kDosReadPastEnd, "Incompatible File"},
+    {platform::kDosTooManyFiles, "Disk Directory Full"},
+    {platform::kDosWriteProtected, "Disk write-protected"},
+    {platform::kDosMediaError, "Disk media error"},
+    {platform::kDosAccessError, "Path error "},
+    {platform::kDosPathNotFound, "Path error "},
+    {platform::kErrorNumericOverflow, "Number too big"},
 };
 
 // A number as the system prints it: a blank in the sign position of a non-negative value.
@@ -42,7 +43,7 @@ std::string signed_number(int value) {
 }
 
 bool is_path_error(int code) {
-    return code == kErrorPathAccess || code == kErrorPathNotFound;
+    return code == platform::kDosAccessError || code == platform::kDosPathNotFound;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "framework/handover.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "framework/program_files.h"
@@ -47,7 +49,14 @@ void close_program_files() {
 
 int start_program_file(std::string_view dos_name) {
     close_program_files();
-    if (steps().file_manager != nullptr) steps().file_manager();
+    if (steps().file_manager == nullptr) {
+        std::fputs(
+            "internal error: the program was not started with its start-up call, so its "
+            "file manager step is missing\n",
+            stderr);
+        std::abort();
+    }
+    steps().file_manager();
     ProgramStarter starter = steps().starter != nullptr ? steps().starter : exec_program_file;
     return starter(dos_name);
 }

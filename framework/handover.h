@@ -3,11 +3,11 @@
 // program file.  The machine block (screen, session record, far memory, the file manager's
 // resident area, the key script position) goes along, so the next program carries on.
 //
-// The two steps before the exec belong to layers above this one, so the program installs them
-// at start:
+// The two steps before the exec belong to layers above this one.  The program's start installs the
+// file manager's commit (db::start_program, or framework::start_program with no_file_manager);
+// a hand-over without it stops the program with an internal error rather than lose the writes
+// the file manager still holds.  A program with side files of its own sets its close step:
 //   set_close_files_step(close_my_side_files);
-//   set_file_manager_step(fm_prepare_handover);   // db/file_manager.h: commits pending writes
-// A step that is not installed is skipped.
 #pragma once
 
 #include <string>

@@ -4,6 +4,7 @@
 
 #include "framework/error_report.h"
 #include "framework/handover.h"
+#include "platform/dos_errors.h"
 #include "platform/key_codes.h"
 #include "platform/session.h"
 #include "ui/colours.h"
@@ -74,7 +75,7 @@ int try_start(std::string_view name) {
 }
 
 bool is_missing_file(int error) {
-    return error == kErrorFileNotFound || error == kErrorBadFileName;
+    return error == platform::kDosFileNotFound || error == platform::kDosBadName;
 }
 
 }  // namespace

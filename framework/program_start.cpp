@@ -6,9 +6,12 @@
 
 namespace qb::framework {
 
-void start_program(const char* program_name) {
+void no_file_manager() {}
+
+void start_program(const char* program_name, HandoverStep file_manager) {
     console::start_program(program_name);
     ui::set_main_menu_return(&restart_main_menu);
+    set_file_manager_step(file_manager);
 }
 
 }  // namespace qb::framework

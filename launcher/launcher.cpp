@@ -19,6 +19,8 @@
 #include "platform/machine_block.h"
 #include "platform/platform_config.h"
 #include "platform/session.h"
+#include "records/cp437_text.h"
+#include "records/database_name.h"
 
 namespace qb::launcher {
 namespace {
@@ -28,15 +30,10 @@ int refuse(const std::string& reason) {
     return kExitUsage;
 }
 
-// A database name is a DOS file name without extension: one to eight letters, digits, _ or -.
+// The name as the user typed it, in capitals, when it is a database name (records/database_name.h).
 bool database_name(std::string* name) {
-    if (name->empty() || name->size() > 8) return false;
-    for (char& c : *name) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (!std::isalnum(byte) && c != '_' && c != '-') return false;
-        c = static_cast<char>(std::toupper(byte));
-    }
-    return true;
+    to_upper(*name);
+    return is_database_name(*name);
 }
 
 // Loads the key script now, so that an unreadable file or an unknown key name stops the session
@@ -116,8 +113,9 @@ int run_launcher(int argc, char** argv) {
         return 0;
     }
     if (!options.database.empty() && !database_name(&options.database)) {
-        return refuse("--db wants a database name of one to eight letters or digits, not \"" +
-                      options.database + "\"");
+        return refuse(
+            "--db wants a database name of one to eight letters A-Z, digits or $, not \"" +
+            options.database + "\"");
     }
     if (!check_key_script(options.key_script, &error)) return refuse(error);
     // Checked here so the user reads one line, not a program's complaint and then a crash report.

@@ -39,6 +39,10 @@ bool parse_options(int argc, char** argv, Options* options, std::string* error);
 // Parses "YYYY-MM-DD HH:MM:SS" into seconds since 1970 read as UTC.
 bool parse_fixed_time(const std::string& text, long long* seconds);
 
+// The usage text, one line per option (more for a long help), from the same table as the parser.
 const char* usage_text();
+
+// The long option names ("data", "drive", ...), in the order of the usage text.
+std::vector<std::string> option_names();
 
 }  // namespace qb::launcher

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/settings_files.h"
+#include "records/cp437_text.h"
 
 namespace qb::launcher {
 namespace {
@@ -24,13 +25,8 @@ std::optional<framework::QxConfig> read_qx_config(const std::string& program_hom
     return config;
 }
 
-std::string upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 const platform::DriveMapping* mapped_drive(const platform::PlatformConfig& config, char letter) {
-    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    letter = upper(letter);
     for (const platform::DriveMapping& drive : config.drives) {
         if (drive.letter == letter) return &drive;
     }

@@ -13,7 +13,8 @@ struct StartLocations {
     char data_drive = 'C';
 };
 
-// REQUIRES: `session` is zero-filled (the machine block's session area of a new block).
+// `session` is a fresh record: the zero-filled session area of a new machine block (or a
+// value-initialised record in tests); every field the launcher owns is set.
 void fill_session_record(const StartLocations& where, bool monochrome, SessionRecord* session);
 
 // The key codes of the roles, from the PC keyboard (platform/key_codes.h).

@@ -188,7 +188,7 @@ int dos_create_temp(std::string_view dos_directory, std::string* dos_name, int* 
 int dos_read(int handle, void* into, std::size_t length, std::size_t* got) {
     *got = 0;
     Handle* entry = handle_at(handle);
-    if (entry == nullptr) return kDosBadFileNumber;
+    if (entry == nullptr) return kDosBadName;
     if (entry->device != DeviceKind::none) return kDosOk;  // output devices read as empty
     auto* bytes = static_cast<char*>(into);
     while (*got < length) {
@@ -210,7 +210,7 @@ int dos_read_exact(int handle, void* into, std::size_t length) {
 
 int dos_write(int handle, std::string_view bytes) {
     Handle* entry = handle_at(handle);
-    if (entry == nullptr) return kDosBadFileNumber;
+    if (entry == nullptr) return kDosBadName;
     if (!entry->writable) return kDosAccessError;
     if (entry->device == DeviceKind::screen) {
         screen_teletype(bytes);
@@ -229,7 +229,7 @@ int dos_write(int handle, std::string_view bytes) {
 
 int dos_seek(int handle, std::int64_t offset, DosSeek from, std::int64_t* position) {
     Handle* entry = handle_at(handle);
-    if (entry == nullptr) return kDosBadFileNumber;
+    if (entry == nullptr) return kDosBadName;
     if (entry->device != DeviceKind::none) return kDosAccessError;
     int whence = from == DosSeek::from_start ? SEEK_SET
                  : from == DosSeek::from_end ? SEEK_END
@@ -242,7 +242,7 @@ int dos_seek(int handle, std::int64_t offset, DosSeek from, std::int64_t* positi
 
 int dos_file_length(int handle, std::int64_t* length) {
     Handle* entry = handle_at(handle);
-    if (entry == nullptr) return kDosBadFileNumber;
+    if (entry == nullptr) return kDosBadName;
     struct stat info {};
     if (entry->device != DeviceKind::none) {
         *length = 0;
@@ -255,14 +255,14 @@ int dos_file_length(int handle, std::int64_t* length) {
 
 int dos_flush(int handle) {
     Handle* entry = handle_at(handle);
-    if (entry == nullptr) return kDosBadFileNumber;
+    if (entry == nullptr) return kDosBadName;
     if (entry->device != DeviceKind::none) return kDosOk;
     return fsync(entry->fd) == 0 ? kDosOk : dos_error_from_errno(errno);
 }
 
 int dos_close(int handle) {
     Handle* entry = handle_at(handle);
-    if (entry == nullptr) return kDosBadFileNumber;
+    if (entry == nullptr) return kDosBadName;
     int error = kDosOk;
     if (entry->device == DeviceKind::printer) error = close_printer(&entry->printer);
     // close() reports a write the kernel could not complete (full disk on NFS and the like).

@@ -10,7 +10,8 @@
 // finds them as the previous one left them.
 //
 // Every function returns a DOS error number (platform/dos_errors.h), 0 on success.
-// REQUIRES: the machine block is created or attached and its PlatformConfig filled.
+// They work on the machine block created or attached, its PlatformConfig filled (a missing block
+// is asserted in debug builds).
 #pragma once
 
 #include <cstddef>

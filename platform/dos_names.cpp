@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "records/cp437_text.h"
+
 namespace qb::platform {
 namespace {
 
@@ -31,8 +33,7 @@ std::array<char, Width> padded(std::string_view part) {
             for (std::size_t j = i; j < Width; ++j) out[j] = '?';
             break;
         }
-        char c = part[i];
-        out[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        out[i] = upper(part[i]);
     }
     return out;
 }
@@ -68,11 +69,7 @@ bool is_dos_name(std::string_view name, bool wildcards) {
 }
 
 std::string dos_upper(std::string_view name) {
-    std::string out(name);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
+    return upper(name);
 }
 
 bool dos_name_matches(std::string_view pattern, std::string_view name) {

@@ -13,6 +13,7 @@
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
 #include "platform/dos_path_parts.h"
+#include "records/cp437_text.h"
 
 namespace qb::platform {
 namespace detail {
@@ -75,7 +76,7 @@ std::string parent_of(const std::string& host) {
 }  // namespace
 
 DriveMapping* find_drive(char letter) {
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    letter = upper(letter);
     if (letter < 'A' || letter > 'Z') return nullptr;
     for (DriveMapping& drive : platform_config().drives) {
         if (drive.letter == letter && !drive.host_root.empty()) return &drive;

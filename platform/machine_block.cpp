@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cassert>
 
 #include <cerrno>
 #include <charconv>
@@ -88,31 +89,32 @@ bool attach_machine_block(std::string* error) {
 
 namespace detail {
 MachineLayout& layout() {
+    assert(g_block != nullptr && "the machine block is not created or attached");
     return *g_block;
 }
 }  // namespace detail
 
 ScreenMemory& screen_memory() {
-    return g_block->screen;
+    return detail::layout().screen;
 }
 std::span<std::uint8_t, kSessionBytes> session_bytes() {
-    return std::span<std::uint8_t, kSessionBytes>(g_block->session, kSessionBytes);
+    return std::span<std::uint8_t, kSessionBytes>(detail::layout().session, kSessionBytes);
 }
 std::span<std::uint8_t, kResidentBytes> resident_bytes() {
-    return std::span<std::uint8_t, kResidentBytes>(g_block->resident, kResidentBytes);
+    return std::span<std::uint8_t, kResidentBytes>(detail::layout().resident, kResidentBytes);
 }
 std::span<std::uint8_t, kKeyScriptBytes> key_script_bytes() {
-    return std::span<std::uint8_t, kKeyScriptBytes>(g_block->key_script, kKeyScriptBytes);
+    return std::span<std::uint8_t, kKeyScriptBytes>(detail::layout().key_script, kKeyScriptBytes);
 }
 std::span<std::uint8_t> far_heap_bytes() {
-    return std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(&g_block->far),
-                                   sizeof g_block->far);
+    return std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(&detail::layout().far),
+                                   sizeof detail::layout().far);
 }
 int machine_block_fd() {
     return g_fd;
 }
 PlatformConfig& platform_config() {
-    return g_block->config;
+    return detail::layout().config;
 }
 
 }  // namespace qb::platform

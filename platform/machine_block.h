@@ -41,7 +41,7 @@ bool create_machine_block(std::string* error);
 // magic, version or size do not match.
 bool attach_machine_block(std::string* error);
 
-// REQUIRES: create_machine_block or attach_machine_block succeeded.
+// After create_machine_block or attach_machine_block succeeded (asserted in debug builds).
 ScreenMemory& screen_memory();
 std::span<std::uint8_t, kSessionBytes> session_bytes();
 std::span<std::uint8_t, kResidentBytes> resident_bytes();

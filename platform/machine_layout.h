@@ -29,7 +29,7 @@ struct MachineLayout {
     alignas(16) FarHeap far;
 };
 
-// REQUIRES: a block is created or attached.
+// The block created or attached (asserted in debug builds).
 MachineLayout& layout();
 
 }  // namespace qb::platform::detail

@@ -6,7 +6,7 @@
 
 namespace qb::platform {
 
-// REQUIRES: the machine block is attached (platform/machine_block.h).
+// Once the machine block is attached (platform/machine_block.h; asserted in debug builds).
 SessionRecord& session();
 
 }  // namespace qb::platform

@@ -49,8 +49,8 @@ Channel g_channel;
 
 bool is_device_error(int error) {
     return error == platform::kDosDeviceTimeout || error == platform::kDosDeviceFault ||
-           error == framework::kErrorOutOfPaper || error == platform::kDosIoError ||
-           error == platform::kDosDiskNotReady || error == framework::kErrorMedia;
+           error == platform::kErrorOutOfPaper || error == platform::kDosIoError ||
+           error == platform::kDosDiskNotReady || error == platform::kDosMediaError;
 }
 
 // A printer target that takes text (--printer-text utf8) gets the UTF-8 of every code page 437
@@ -80,13 +80,7 @@ bool printer_is_command() {
 
 // "Print device ERROR." on row 24 with Re-try / Exit to Main Menu.  True for Re-try.
 bool ask_retry() {
-    ui::ScreenFields fields = ui::screen_fields();
-    std::string saved(2 * 2 * 80, ' ');
-    ui::scr_save(fields, 24, 1, saved);
-    ColourPair old = ui::current_colour();
-    ui::set_colour(ui::screen_normal());
-    ui::clear_line(24);
-    ui::clear_line(25);
+    PromptRows rows;
     ui::set_colour(ui::message_highlight());
     ui::print_at(24, 1, "Print device ERROR.");
     ui::locate(25, 1);
@@ -99,8 +93,7 @@ bool ask_retry() {
             key[0] = static_cast<char>(key[0] - 32);
         if (key == "R" || key == "E" || key == kEsc || key == kEnter) break;
     }
-    ui::scr_restore(fields, 24, 1, saved);
-    ui::set_colour(old);
+    rows.restore();
     pager_seen();
     return key == "R";
 }

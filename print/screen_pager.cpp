@@ -3,6 +3,7 @@
 #include <string>
 
 #include "print/output.h"
+#include "print/print_screens.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/keys.h"
@@ -24,19 +25,12 @@ Pager g_pager;
 
 // Waits for the user before unread lines leave the window.
 void wait_for_reader() {
-    ui::ScreenFields fields = ui::screen_fields();
-    std::string saved(2 * 2 * 80, ' ');
-    ui::scr_save(fields, 24, 1, saved);
-    ColourPair old = ui::current_colour();
-    ui::set_colour(ui::screen_normal());
-    ui::clear_line(24);
-    ui::clear_line(25);
+    PromptRows rows;
     ui::locate(25, 1);
     ui::key_legend("Any Key", "Next Page   ");
     ui::key_legend("Esc", "Abort");
     std::string key = ui::read_key();
-    ui::scr_restore(fields, 24, 1, saved);
-    ui::set_colour(old);
+    rows.restore();
     pager_seen();
     if (key == std::string(1, 27) || ui::is_main_menu_key(key)) stop_printing();
 }

@@ -8,11 +8,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 namespace qb {
 
 using Bytes = std::span<const std::uint8_t>;
 using MutableBytes = std::span<std::uint8_t>;
+
+// The bytes of an image held as text (tests and side files often build one in a std::string).
+inline Bytes bytes_of(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+inline MutableBytes bytes_of(std::string& text) {
+    return {reinterpret_cast<std::uint8_t*>(text.data()), text.size()};
+}
 
 inline bool get_u8(Bytes bytes, std::size_t offset, std::uint8_t* out) {
     if (offset >= bytes.size()) return false;

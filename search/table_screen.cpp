@@ -264,7 +264,7 @@ class TableScreen {
             case kValue:
                 prompt("Enter text or value to search for", "");
                 result = edit(kValueColumn, value_limit(r), kValueShown, r.value);
-                if (!is(result.key, keys::kEscape)) r.value = ui::upper(result.text);
+                if (!is(result.key, keys::kEscape)) r.value = upper(result.text);
                 break;
             default:
                 prompt("Enter logical operator AND or OR", "");
@@ -284,7 +284,7 @@ class TableScreen {
 
     bool take_field(ConditionRow& r, const ui::FieldEditResult& result) {
         if (is(result.key, keys::kEscape)) return true;
-        const std::string name = ui::upper(ui::trim_leading(ui::trim_trailing(result.text)));
+        const std::string name = upper(trim_leading(trim_trailing(result.text)));
         if (name.empty() && r.field_name.empty()) return true;  // an unused row may be passed
         const int number = field_number(name);
         if (number == 0) return false;
@@ -299,7 +299,7 @@ class TableScreen {
 
     bool take_operator(ConditionRow& r, const ui::FieldEditResult& result) {
         if (is(result.key, keys::kEscape)) return true;
-        const std::string text = ui::upper(ui::trim_leading(ui::trim_trailing(result.text)));
+        const std::string text = upper(trim_leading(trim_trailing(result.text)));
         const int op = operator_number(text);
         if (op == 0) return false;
         r.op = op;
@@ -309,7 +309,7 @@ class TableScreen {
 
     static bool take_connector(ConditionRow& r, const ui::FieldEditResult& result) {
         if (is(result.key, keys::kEscape)) return true;
-        const std::string text = ui::upper(ui::trim_leading(ui::trim_trailing(result.text)));
+        const std::string text = upper(trim_leading(trim_trailing(result.text)));
         if (text.empty()) return true;
         if (text[0] == 'A' || text == "AND") {
             r.connector = kConnectorAnd;

@@ -91,6 +91,7 @@ TEST(Launcher, BadStartsSayOneLineAndExitWithTwo) {
         {"missing data folder", {"--data", "/nonexistent/qb"}, "a", "is not an existing folder"},
         {"unknown key name", {}, "ab<Bogus>", "line 1: unknown key name <Bogus>"},
         {"bad database name", {"--db", "../ETC"}, "a", "--db wants a database name"},
+        {"database name QXMAIN refuses", {"--db", "MY_DB"}, "a", "--db wants a database name"},
         {"bad drive", {"--drive", "Q=/nonexistent/qb"}, "a", "folder of drive Q:"},
         {"missing program files", {"--program-dir", "/nonexistent/qb"}, "a", "program files"},
     };

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/dos_errors.h"
 #include "platform/dos_files.h"
 #include "platform/key_codes.h"
 #include "platform/session.h"
+#include "records/cp437_text.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/field_entry.h"
@@ -45,8 +47,7 @@ bool first_line(const std::string& path, std::string* line) {
 
 char upper_letter(std::string_view key) {
     if (key.size() != 1) return 0;
-    char c = key[0];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const char c = upper(key[0]);
     return c >= 'A' && c <= 'Z' ? c : 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/key_codes.h"
 #include "platform/session.h"
+#include "records/cp437_text.h"
 #include "ui/colours.h"
 #include "ui/keys.h"
 #include "ui/main_menu_key.h"
@@ -18,10 +19,6 @@ namespace keys = platform::keys;
 
 bool is_char(std::string_view key, char c) {
     return key.size() == 1 && key[0] == c;
-}
-
-char upper_char(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
 
 class MenuRun {
@@ -168,7 +165,7 @@ class MenuRun {
                              is_key(key, platform::session().keys.five_forward);
         if (to_navigation) return navigation_key(key);
         if (key.empty()) return std::nullopt;
-        std::size_t found = spec_.letters.find(upper_char(key[0]));
+        std::size_t found = spec_.letters.find(upper(key[0]));
         if (found == std::string::npos || static_cast<int>(found) >= count()) return std::nullopt;
         spec_.selection = static_cast<int>(found);
         return item_chosen(std::string(1, spec_.letters[found]));
@@ -189,8 +186,8 @@ class MenuRun {
             return std::nullopt;
         }
         if (!answer_.empty()) return typed_answer_key(key);
-        if (has(kMenuLetterEnds) && key.size() == 1 && upper_char(key[0]) >= 'A' &&
-            upper_char(key[0]) <= 'Z') {
+        if (has(kMenuLetterEnds) && key.size() == 1 && upper(key[0]) >= 'A' &&
+            upper(key[0]) <= 'Z') {
             return MenuResult{{}, 0, {}, spec_.selection};
         }
         if (is_char(key, keys::kEnter)) {
@@ -198,7 +195,7 @@ class MenuRun {
             return item_chosen(" " + std::to_string(spec_.selection + 1));
         }
         if (has(kMenuFreeAnswer) && key.size() == 1 && is_letter(key[0])) {
-            answer_ = std::string(1, upper_char(key[0]));
+            answer_ = std::string(1, upper(key[0]));
             show_answer();
             return std::nullopt;
         }
@@ -206,7 +203,7 @@ class MenuRun {
     }
 
     static bool is_letter(char c) {
-        char u = upper_char(c);
+        char u = upper(c);
         return u >= 'A' && u <= 'Z';
     }
 

@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/key_codes.h"
+#include "records/cp437_text.h"
 #include "ui/colours.h"
 #include "ui/cursor.h"
 #include "ui/draw.h"
@@ -20,8 +21,7 @@ namespace {
 namespace keys = platform::keys;
 
 char upper_first(std::string_view key) {
-    char c = key.empty() ? '\0' : key[0];
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    return key.empty() ? '\0' : upper(key[0]);
 }
 
 bool is_enter(std::string_view key) {

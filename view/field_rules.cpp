@@ -19,7 +19,7 @@ constexpr char kPartMark = 31;
 
 // The field number of a name (trailing blanks ignored, either case); 0 when no field has it.
 int field_number(std::string_view name, const DatabaseState& database) {
-    std::string wanted = ui::upper(ui::trim_trailing(name));
+    std::string wanted = upper(trim_trailing(name));
     if (wanted.empty()) return 0;
     for (int i = 1; i <= database.field_count && i <= kMaxFields; ++i) {
         if (database.fields[i].name == wanted) return i;
@@ -108,7 +108,7 @@ std::string convert_case(int case_code, std::string_view value) {
     std::string text(value);
     switch (case_code) {
         case kCaseUpper:
-            ui::to_upper(text);
+            to_upper(text);
             break;
         case kCaseFirstCapital:
             raise_first(text);
@@ -117,14 +117,14 @@ std::string convert_case(int case_code, std::string_view value) {
             ui::capitalise_words(text);
             break;
         case kCaseLower:
-            ui::to_lower(text);
+            to_lower(text);
             break;
         case kCaseLowerFirstCapital:
-            ui::to_lower(text);
+            to_lower(text);
             raise_first(text);
             break;
         case kCaseLowerWordCapitals:
-            ui::to_lower(text);
+            to_lower(text);
             ui::capitalise_words(text);
             break;
         default:
@@ -219,12 +219,12 @@ bool counts_as_blank(std::string_view value, const FieldRule& rule) {
 
 bool type_accepts(const FieldDef& field, std::string_view value, int current_year, char separator,
                   std::string* shown) {
-    std::string text = ui::trim_trailing(value);
+    std::string text = trim_trailing(value);
     *shown = text;
     if (text.empty() || field.type == 'M') return true;
     switch (field.type) {
         case 'N': {
-            const std::string rest = ui::trim_leading(text);
+            const std::string rest = trim_leading(text);
             if (!is_number_text(rest)) return false;
             *shown = db::pack_number(rest, field.width, field.decimals);  // as the file holds it
             return true;
@@ -250,7 +250,7 @@ double range_value(const FieldDef& field, std::string_view value, int current_ye
         if (db::date_to_stored(value, current_year, &stored) != db::DateError::none) return 0;
         return expr::day_number_from_text(stored);
     }
-    return expr::leading_number(ui::trim_leading(value)).value_or(0);
+    return expr::leading_number(trim_leading(value)).value_or(0);
 }
 
 namespace {
@@ -270,9 +270,9 @@ std::string range_message(const FieldDef& field, const FieldRule& rule) {
 }
 
 bool among_choices(std::string_view value, const ChoiceList& choices) {
-    const std::string wanted = ui::trim_trailing(value);
+    const std::string wanted = trim_trailing(value);
     for (const std::vector<std::string>& entry : choices.entries) {
-        if (!entry.empty() && ui::trim_trailing(entry[0]) == wanted) return true;
+        if (!entry.empty() && trim_trailing(entry[0]) == wanted) return true;
     }
     return false;
 }

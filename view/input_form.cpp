@@ -27,7 +27,7 @@ int display_width_of(const FieldDef& field) {
 }
 
 int field_by_name(std::string_view name, const DatabaseState& database) {
-    const std::string wanted = ui::upper(ui::trim_trailing(name));
+    const std::string wanted = upper(trim_trailing(name));
     for (int i = 1; i <= database.field_count && i <= kMaxFields; ++i) {
         if (database.fields[i].name == wanted) return i;
     }
@@ -36,7 +36,7 @@ int field_by_name(std::string_view name, const DatabaseState& database) {
 
 CalculatedField read_calculated(DefinitionItems& items) {
     CalculatedField field;
-    field.definition.name = ui::upper(ui::trim_trailing(items.line())).substr(0, 10);
+    field.definition.name = upper(trim_trailing(items.line())).substr(0, 10);
     field.definition.width = static_cast<std::uint8_t>(items.whole_number(1, 255));
     const int type = items.whole_number(0, 255);
     if (std::string_view("CNDL").find(static_cast<char>(type)) == std::string_view::npos)
@@ -63,7 +63,7 @@ FormPosition read_position(DefinitionItems& items, const DatabaseState& database
     items.number();
     items.number();
     items.line();  // the label: the page rows already show it
-    const std::string name = ui::upper(ui::trim_trailing(items.line()));
+    const std::string name = upper(trim_trailing(items.line()));
     if (position.field > field_total) position.field = 0;
     if (position.field >= 1 && position.field <= database.field_count &&
         !(database.fields[position.field].name == name)) {

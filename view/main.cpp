@@ -1,19 +1,16 @@
 // QXVIEW: views and edits the records of the open database one at a time.
-#include "db/file_manager.h"
-#include "db/status_check.h"
-#include "framework/handover.h"
+#include "db/program_start.h"
 #include "framework/main_menu_return.h"
-#include "framework/program_start.h"
 #include "platform/session.h"
 #include "view/entry_screen.h"
+#include "view/locate.h"
+#include "view/record_screen.h"
 #include "view/start_up.h"
 #include "view/view_loop.h"
 #include "view/view_session.h"
 
 int main() {
-    qb::framework::start_program("QXVIEW");
-    qb::framework::set_file_manager_step(qb::db::fm_prepare_handover);
-    qb::db::set_program_kind(qb::db::ProgramKind::view);
+    qb::db::start_program("QXVIEW", qb::db::ProgramKind::view);
     qb::SessionRecord& s = qb::platform::session();
     if (s.database.name.empty() || s.database.field_count == 0 || s.database.record_segment == 0) {
         s.handover_code = 1;  // no open database: nothing to show, nothing saved
@@ -23,10 +20,16 @@ int main() {
     qb::view::load_definitions(v);
     qb::view::start_view(v, static_cast<qb::view::Mode>(s.handover_code));
     for (;;) {
-        if (v.mode == qb::view::Mode::view) {
-            qb::view::run_view(v);
-        } else {
-            v.mode = qb::view::run_entry_screen(v);
+        switch (v.mode) {
+            case qb::view::Mode::view:
+                v.mode = qb::view::run_view(v);
+                break;
+            case qb::view::Mode::replace_run:
+                v.mode = qb::view::resume_replace(v, qb::view::draw_record_screen);
+                break;
+            default:
+                v.mode = qb::view::run_entry_screen(v);
+                break;
         }
     }
 }

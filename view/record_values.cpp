@@ -29,7 +29,7 @@ std::vector<FieldDef> screen_fields_of(const DatabaseState& database, const Inpu
 
 std::string shown_value(const FieldDef& field, std::string_view stored, char separator) {
     if (field.type == 'D') return db::stored_to_display(stored, separator);
-    return ui::trim_trailing(stored);
+    return trim_trailing(stored);
 }
 
 std::string stored_value(const FieldDef& field, std::string_view shown, int current_year) {
@@ -97,7 +97,7 @@ std::string result_for(const FieldDef& field, const expr::EvalResult& result, ch
         case 'L':
             return result.number != 0 ? "T" : "F";
         default:
-            return ui::trim_trailing(std::string_view(result.text).substr(0, field.width));
+            return trim_trailing(std::string_view(result.text).substr(0, field.width));
     }
     return {};
 }

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "engine/dbf_format.h"
+#include "records/byte_order.h"
 #include "tests/session_helper.h"
 
 namespace {
@@ -20,13 +22,10 @@ std::string data_file(std::uint8_t version, int records) {
     bytes[1] = 126;  // 2026-01-15
     bytes[2] = 1;
     bytes[3] = 15;
-    const auto put16 = [&](std::size_t at, unsigned value) {
-        bytes[at] = static_cast<char>(value & 0xFF);
-        bytes[at + 1] = static_cast<char>(value >> 8);
-    };
-    put16(4, static_cast<unsigned>(records));
-    put16(8, 32 + 32 + 1);
-    put16(10, 11);
+    qb::put_u32(qb::bytes_of(bytes), qb::engine::dbf::kOffCount,
+                static_cast<std::uint32_t>(records));
+    qb::put_u16(qb::bytes_of(bytes), qb::engine::dbf::kOffHeaderLength, 32 + 32 + 1);
+    qb::put_u16(qb::bytes_of(bytes), qb::engine::dbf::kOffRecordLength, 11);
     std::string field(32, '\0');
     field.replace(0, 4, "NAME");
     field[11] = 'C';

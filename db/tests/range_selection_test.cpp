@@ -58,7 +58,7 @@ class RangeTest : public OrderTest {
         return screen_.find(text) != std::string::npos;
     }
     std::string screen_row(int row) const {
-        return ui::trim_trailing(screen_.substr(static_cast<std::size_t>(row - 1) * 81, 80));
+        return trim_trailing(screen_.substr(static_cast<std::size_t>(row - 1) * 81, 80));
     }
 
     db::RangeState range_;
@@ -107,17 +107,17 @@ TEST_F(RangeTest, ScreenLayoutAndHelpLines) {
     press({escape()});
     db::RangeState range;
     EXPECT_FALSE(db::select_range(range));
-    EXPECT_EQ(ui::trim_trailing(row_text(1)).find("R a n g e") != std::string::npos, true);
-    EXPECT_EQ(ui::trim_trailing(row_text(6)), "Primary Index : NAME");
-    EXPECT_EQ(ui::trim_trailing(row_text(8)), "Mode :  All, Not deleted, Deleted  : A");
-    EXPECT_EQ(ui::trim_trailing(row_text(10)), "Direction :  Forward, Reverse      : F");
-    EXPECT_EQ(ui::trim_trailing(row_text(12)), "Starting value : ADAMS");
-    EXPECT_EQ(ui::trim_trailing(row_text(14)), "Ending value   : SMITH");
-    EXPECT_EQ(ui::trim_trailing(row_text(24)), "Process All, Not Deleted or Deleted records");
-    EXPECT_EQ(ui::trim_trailing(row_text(25)), "F9Change Primary Index   F10Continue");
+    EXPECT_EQ(trim_trailing(row_text(1)).find("R a n g e") != std::string::npos, true);
+    EXPECT_EQ(trim_trailing(row_text(6)), "Primary Index : NAME");
+    EXPECT_EQ(trim_trailing(row_text(8)), "Mode :  All, Not deleted, Deleted  : A");
+    EXPECT_EQ(trim_trailing(row_text(10)), "Direction :  Forward, Reverse      : F");
+    EXPECT_EQ(trim_trailing(row_text(12)), "Starting value : ADAMS");
+    EXPECT_EQ(trim_trailing(row_text(14)), "Ending value   : SMITH");
+    EXPECT_EQ(trim_trailing(row_text(24)), "Process All, Not Deleted or Deleted records");
+    EXPECT_EQ(trim_trailing(row_text(25)), "F9Change Primary Index   F10Continue");
     press({enter(), enter(), escape()});
     EXPECT_FALSE(db::select_range(range));
-    EXPECT_EQ(ui::trim_trailing(row_text(24)),
+    EXPECT_EQ(trim_trailing(row_text(24)),
               "Starting key value    F1Prev. key value  F2Next key value");
 }
 

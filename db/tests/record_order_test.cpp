@@ -24,7 +24,7 @@ namespace {
 namespace keys = platform::keys;
 
 std::string trim(const std::string& text) {
-    return ui::trim_trailing(text);
+    return trim_trailing(text);
 }
 
 const TestIndex kByName{"NAMES", "NAME", 'C', 10};

@@ -241,7 +241,7 @@ Result run_sqlite(const std::string& dir, int records, const std::vector<int>& p
           std::tuple{"SELECT * FROM t ORDER BY name", &r.ordered, &r.ordered_rows}}) {
         sqlite3_stmt* scan = nullptr;
         sqlite3_prepare_v2(db, query, -1, &scan, nullptr);
-        *time = best_of(records, [&] {
+        *time = best_of(records, [&, figure = check] {
             long long sum = 0, position = 0;
             while (sqlite3_step(scan) == SQLITE_ROW) {
                 must(sqlite3_column_bytes(scan, 1) == kNameBytes &&
@@ -252,7 +252,7 @@ Result run_sqlite(const std::string& dir, int records, const std::vector<int>& p
             }
             sqlite3_reset(scan);
             must(position == records, "sqlite scan");
-            check->value = sum;
+            figure->value = sum;
         });
         sqlite3_finalize(scan);
     }

@@ -301,8 +301,8 @@ TEST(DbfFile, ARecordLengthTheFileContradictsIsADamagedHeader) {
     EXPECT_EQ(error_place(status.detail).item, 1);
 
     // Padded records: two records of one more byte each, as some writers leave them.
-    const std::size_t header = base[8] | base[9] << 8;
-    const std::size_t length = base[10] | base[11] << 8;
+    const std::size_t header = u16_at(base, dbf::kOffHeaderLength);
+    const std::size_t length = u16_at(base, dbf::kOffRecordLength);
     std::vector<std::uint8_t> padded(base.begin(), base.begin() + static_cast<long>(header));
     for (std::size_t r = 0; r < 2; ++r) {
         auto from = base.begin() + static_cast<long>(header + r * length);

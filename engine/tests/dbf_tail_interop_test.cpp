@@ -17,8 +17,6 @@
 namespace qb::engine {
 namespace {
 
-constexpr int kRecordBytes = 1 + 8;  // flag byte and NAME C(8)
-
 std::vector<std::string> run_readers(const std::string& path) {
     std::string command =
         "/usr/bin/python3 " + std::string(QB_INTEROP_DIR) + "/list_records.py '" + path + "' 2>&1";

@@ -399,10 +399,10 @@ TEST(ErrorClasses, TableDecodesAsTheErrorBoxReadsIt) {
     auto table = error_class_table();
     auto item_text = [&](int error_class, int item) {
         const std::string& entry = table[error_class - 1];
-        int count = entry[10];
+        int count = static_cast<unsigned char>(entry[10]);
         if (item < 1 || item > count) return std::string();
-        int start = entry[2 * item + 10];
-        int length = entry[2 * item + 11];
+        int start = static_cast<unsigned char>(entry[2 * item + 10]);
+        int length = static_cast<unsigned char>(entry[2 * item + 11]);
         return entry.substr(start - 1, length);
     };
     for (const std::string& entry : table) EXPECT_LT(entry.size(), 120u);

@@ -195,7 +195,7 @@ TEST_F(Evaluator, DamagedBytesGiveAnErrorCode) {
         {"\xF5\x43\x00", eval_error::kIllegalOpCode},
         {"\xD0", eval_error::kIllegalOpCode},
         {one + "\xD0\x3D", eval_error::kIllegalOpCode},
-        {one + "\xD0\x00", eval_error::kIllegalOpCode},
+        {one + std::string("\xD0\x00", 2), eval_error::kIllegalOpCode},
         {std::string("\xF5\x43\x00\x09", 4), eval_error::kBadFieldFetch},
         {std::string("\xF5\x43\x00\x00", 4), eval_error::kBadFieldFetch},
         {std::string("\xF5\x51\x00\x01", 4), eval_error::kTypeMismatch},

@@ -2,6 +2,7 @@
 
 #include "framework/error_report.h"
 #include "framework/tests/framework_fixture.h"
+#include "platform/dos_errors.h"
 #include "platform/session.h"
 
 namespace qb::testing {
@@ -37,7 +38,7 @@ TEST_F(ErrorReportTest, WriteProtectedDiskIsNamedAndTheMainMenuLoadsAgain) {
     disk().present = {"QXMAIN"};
     platform::session().data_dir = "DATA\\";
     press({enter()});
-    EXPECT_THROW(framework::report_error(framework::kErrorWriteProtected, 300), ProgramStarted);
+    EXPECT_THROW(framework::report_error(platform::kDosWriteProtected, 300), ProgramStarted);
     EXPECT_EQ(row_text(24).substr(0, 21), "Disk write-protected ");
     EXPECT_EQ(text_at(25, 1, 23), "Press Enter to Continue");
     EXPECT_EQ(attr_at(24, 80), attr_of(kMessageHighlight));
@@ -51,7 +52,7 @@ TEST_F(ErrorReportTest, PathErrorClearsTheDataDirectoryAndEscapeActsLikeEnter) {
     disk().present = {"QXMAIN"};
     platform::session().data_dir = "DATA\\";
     press({"x", escape()});
-    EXPECT_THROW(framework::report_error(framework::kErrorPathNotFound, 12), ProgramStarted);
+    EXPECT_THROW(framework::report_error(platform::kDosPathNotFound, 12), ProgramStarted);
     EXPECT_EQ(text_at(24, 1, 11), "Path error ");
     EXPECT_TRUE(platform::session().data_dir.empty());
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "framework/handover.h"
 #include "framework/main_menu_return.h"
 #include "framework/tests/framework_fixture.h"
 #include "platform/console/key_queue.h"
@@ -7,6 +8,7 @@
 #include "platform/session.h"
 #include "ui/draw.h"
 #include "ui/field_entry.h"
+#include "ui/main_menu_key.h"
 #include "ui/menu.h"
 #include "ui/prompts.h"
 
@@ -76,6 +78,16 @@ TEST_F(MainMenuReturnTest, MainMenuKeyLeavesEveryPrompt) {
     press({"a", main_menu_key()});
     EXPECT_THROW(ui::enter_field(5, ""), ProgramStarted);
     EXPECT_EQ(disk().started.size(), 4u);
+}
+
+// A program that skipped its start-up call must not hand over with writes the file manager still
+// holds, nor ignore the main-menu key: both stop the program and say why.
+TEST_F(MainMenuReturnTest, AStepThatWasNeverInstalledStopsTheProgram) {
+    disk().present = {"QXMAIN"};
+    framework::set_file_manager_step(nullptr);
+    EXPECT_DEATH(framework::start_program_file("QXMAIN"), "file manager step is missing");
+    ui::set_main_menu_return(nullptr);
+    EXPECT_DEATH(ui::leave_by_main_menu_key(), "no way out installed");
 }
 
 }  // namespace

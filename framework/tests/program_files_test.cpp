@@ -8,6 +8,7 @@
 #include "framework/module_start.h"
 #include "framework/program_files.h"
 #include "framework/tests/framework_fixture.h"
+#include "platform/dos_errors.h"
 #include "platform/platform_config.h"
 #include "platform/session.h"
 #include "ui/directory.h"
@@ -72,14 +73,14 @@ TEST_F(ProgramFilesTest, ProgramNamesResolveInTheProgramDirectoryInAnyCase) {
         {"QXMAIN", 0, "c/Qb/QXMAIN"},
         {"QXVIEW", 0, "c/Qb/qxview"},
         {"C:qxmain", 0, "c/Qb/QXMAIN"},
-        {"R:QXMAIN", framework::kErrorFileNotFound, nullptr},
-        {"QXINDEX", framework::kErrorFileNotFound, nullptr},
-        {"SUB", framework::kErrorFileNotFound, nullptr},  // a folder is no program
-        {"Z:QXMAIN", framework::kErrorDiskNotReady, nullptr},
-        {"QX*", framework::kErrorBadFileName, nullptr},
-        {"TOOLONGNAME", framework::kErrorBadFileName, nullptr},
-        {"..\\..\\..\\QXMAIN", framework::kErrorPathNotFound, nullptr},  // never above the root
-        {"", framework::kErrorBadFileName, nullptr},
+        {"R:QXMAIN", platform::kDosFileNotFound, nullptr},
+        {"QXINDEX", platform::kDosFileNotFound, nullptr},
+        {"SUB", platform::kDosFileNotFound, nullptr},  // a folder is no program
+        {"Z:QXMAIN", platform::kDosDiskNotReady, nullptr},
+        {"QX*", platform::kDosBadName, nullptr},
+        {"TOOLONGNAME", platform::kDosBadName, nullptr},
+        {"..\\..\\..\\QXMAIN", platform::kDosPathNotFound, nullptr},  // never above the root
+        {"", platform::kDosBadName, nullptr},
     };
     for (const Case& c : cases) {
         int error = -1;
@@ -97,13 +98,13 @@ TEST_F(ProgramFilesTest, ChangingDirectoriesStaysOnTheDrive) {
     ASSERT_EQ(ui::get_current_directory(0, &directory), 0);
     EXPECT_EQ(directory, "QB\\SUB\\");
     EXPECT_EQ(ui::change_directory("..\\..\\.."),
-              framework::kErrorPathNotFound);  // never above the root
+              platform::kDosPathNotFound);  // never above the root
     EXPECT_EQ(ui::change_directory("..\\.."), 0);
     ASSERT_EQ(ui::get_current_directory('C', &directory), 0);
     EXPECT_EQ(directory, "");
-    EXPECT_EQ(ui::change_directory("NOWHERE"), framework::kErrorPathNotFound);
-    EXPECT_EQ(ui::change_directory("Q:\\"), framework::kErrorDiskNotReady);
-    EXPECT_EQ(ui::get_current_directory('Q', &directory), framework::kErrorDiskNotReady);
+    EXPECT_EQ(ui::change_directory("NOWHERE"), platform::kDosPathNotFound);
+    EXPECT_EQ(ui::change_directory("Q:\\"), platform::kDosDiskNotReady);
+    EXPECT_EQ(ui::get_current_directory('Q', &directory), platform::kDosDiskNotReady);
 }
 
 TEST_F(ProgramFilesTest, RamDriveWithoutTheModuleFallsBackToTheProgramDisk) {

@@ -1,6 +1,9 @@
 // The command line: what each option sets, and the values that are refused with a reason.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,6 +104,28 @@ TEST(LauncherOptions, FixedTimeIsWallTimeReadAsUtc) {
     ASSERT_TRUE(parse_fixed_time("2024-02-29 23:59:59", &seconds));
     EXPECT_EQ(seconds, 1709251199);
     EXPECT_FALSE(parse_fixed_time("2023-02-29 12:00:00", &seconds));
+}
+
+// The README's table of options and the usage text come from two places; every option the
+// launcher takes must be in the table and the table must name no other (--help and --version
+// share the row of -h).
+TEST(LauncherOptions, TheReadmeTableListsEveryOption) {
+    const char* source = std::getenv("QB_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::ifstream readme(std::string(source) + "/README.md");
+    ASSERT_TRUE(readme);
+    std::set<std::string> in_table;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("| `--", 0) != 0) continue;
+        std::size_t end = line.find_first_of(" `", 5);
+        in_table.insert(line.substr(5, end - 5));
+    }
+    std::set<std::string> taken;
+    for (const std::string& name : option_names()) {
+        if (name != "help" && name != "version") taken.insert(name);
+        EXPECT_NE(std::string(usage_text()).find("--" + name), std::string::npos) << name;
+    }
+    EXPECT_EQ(in_table, taken);
 }
 
 }  // namespace

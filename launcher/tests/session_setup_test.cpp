@@ -159,8 +159,8 @@ TEST(SavedSession, QxCfgIsRestoredUnderTheCommandLinesChoices) {
 }
 
 TEST(SavedSession, DamagedQxCfgChangesNothing) {
-    for (std::string bytes : {std::string(), std::string(256, '\0'), std::string("C"),
-                              std::string("1:") + std::string(254, 'x')}) {
+    for (const std::string& bytes : {std::string(), std::string(256, '\0'), std::string("C"),
+                                     std::string("1:") + std::string(254, 'x')}) {
         TempFolder home;
         std::ofstream(home.path() / "QX.CFG", std::ios::binary) << bytes;
         platform::PlatformConfig config;

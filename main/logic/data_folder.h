@@ -10,16 +10,6 @@
 
 namespace qb::qxmain {
 
-// System error numbers these operations give (0 = done).
-inline constexpr int kErrorBadName = 52;
-inline constexpr int kErrorFileNotFound = 53;
-inline constexpr int kErrorFileExists = 58;
-inline constexpr int kErrorDiskFull = 61;
-inline constexpr int kErrorDirectoryFull = 67;
-inline constexpr int kErrorWriteProtected = 70;
-inline constexpr int kErrorPath = 75;
-inline constexpr int kErrorPathNotFound = 76;
-
 class DataFolder {
   public:
     virtual ~DataFolder() = default;
@@ -31,7 +21,7 @@ class DataFolder {
     // 0 when files can be made and removed here (a scratch file is created and deleted), else the
     // error that stopped it (70 on a write-protected drive).
     virtual int can_change() = 0;
-    // Fails with kErrorFileExists when `to` exists; never replaces a file.
+    // Fails with platform::kDosFileExists when `to` exists; never replaces a file.
     virtual int rename(std::string_view from, std::string_view to) = 0;
     virtual bool exists(std::string_view file_name) = 0;
     // Whether another session has the file open to write it (a database it works on).

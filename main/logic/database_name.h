@@ -1,15 +1,13 @@
-// Database names: the base name of a .DBF file, 1 to 8 characters, each a capital letter, a
-// digit or "$".  Every file of a database is its name plus an extension in the data directory.
+// Database names as QXMAIN takes them from the keyboard and from settings files; the rule itself
+// is records/database_name.h.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "records/database_name.h"
+
 namespace qb::qxmain {
-
-inline constexpr std::size_t kMaxDatabaseName = 8;
-
-bool is_valid_database_name(std::string_view name);
 
 // A typed name as it is compared and stored: blanks trimmed at both ends, upper case.
 std::string typed_database_name(std::string_view typed);

@@ -1,25 +1,11 @@
 #include "main/logic/path_form.h"
 
+#include "records/cp437_text.h"
+
 namespace qb::qxmain {
-namespace {
-
-bool is_blank_or_control(char c) {
-    return static_cast<unsigned char>(c) < 33;
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && is_blank_or_control(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_blank_or_control(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-}  // namespace
 
 std::string normalise_path(std::string_view typed) {
-    std::string path(trimmed(typed));
-    for (char& c : path) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    std::string path = upper(trimmed_view(typed));
     if (path.empty()) return "\\";
     if (path.front() != '\\') path.insert(path.begin(), '\\');
     if (path.back() != '\\') path.push_back('\\');

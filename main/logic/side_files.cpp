@@ -1,6 +1,7 @@
 #include "main/logic/side_files.h"
 
 #include "main/logic/database_name.h"
+#include "platform/dos_errors.h"
 
 namespace qb::qxmain {
 namespace {
@@ -26,9 +27,9 @@ std::string file_of(std::string_view name, std::string_view extension) {
 int move_side_file(DataFolder& folder, const std::string& from, const std::string& to,
                    const RenameWarning& warn) {
     if (!folder.exists(from)) return 0;
-    int error = folder.exists(to) ? kErrorFileExists : folder.rename(from, to);
-    if (error == kErrorFileNotFound) return 0;
-    if (error == kErrorFileExists) {
+    int error = folder.exists(to) ? platform::kDosFileExists : folder.rename(from, to);
+    if (error == platform::kDosFileNotFound) return 0;
+    if (error == platform::kDosFileExists) {
         if (warn) warn(from);
         return 0;
     }
@@ -75,7 +76,7 @@ int erase_database_files(DataFolder& folder, std::string_view name,
     int data_error = 0;
     for (std::string_view extension : kEraseFixed) {
         int error = folder.remove(file_of(name, extension));
-        if (extension == ".DBF" && error != kErrorFileNotFound) data_error = error;
+        if (extension == ".DBF" && error != platform::kDosFileNotFound) data_error = error;
     }
     return data_error;
 }
@@ -84,7 +85,8 @@ RenameResult rename_database_files(DataFolder& folder, std::string_view old_name
                                    std::string_view new_name, const RenameWarning& warn) {
     std::string old_data = file_of(old_name, ".DBF");
     std::string new_data = file_of(new_name, ".DBF");
-    int error = folder.exists(new_data) ? kErrorFileExists : folder.rename(old_data, new_data);
+    int error =
+        folder.exists(new_data) ? platform::kDosFileExists : folder.rename(old_data, new_data);
     if (error != 0) return {error, old_data};
     for (std::string_view stem : kRenameStems) {
         for (char letter : side_file_letters(folder, old_name, stem)) {

@@ -13,6 +13,7 @@
 #include "main/screens/screen_parts.h"
 #include "main/screens/system_calls.h"
 #include "platform/session.h"
+#include "records/cp437_text.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/field_entry.h"
@@ -176,8 +177,7 @@ std::string typed_entry(const ListState& list, const std::string& letter) {
 
 std::string upper_letter(const std::string& key) {
     if (key.size() != 1) return {};
-    char c = key[0];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const char c = upper(key[0]);
     return c >= 'A' && c <= 'Z' ? std::string(1, c) : std::string();
 }
 

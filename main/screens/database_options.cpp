@@ -14,6 +14,7 @@
 #include "main/screens/sub_menu.h"
 #include "main/screens/system_calls.h"
 #include "platform/session.h"
+#include "records/cp437_text.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/menu.h"
@@ -51,8 +52,7 @@ void draw_options() {
 
 int chosen_option(const ui::MenuResult& result) {
     if (result.choice.size() == 1) {
-        char letter = result.choice[0];
-        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+        const char letter = upper(result.choice[0]);
         std::size_t at = kDatabaseOptionLetters.find(letter);
         if (at != std::string_view::npos) return static_cast<int>(at);
     }

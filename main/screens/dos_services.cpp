@@ -1,5 +1,6 @@
 #include "main/screens/dos_services.h"
 
+#include "platform/dos_errors.h"
 #include "platform/dos_files.h"
 
 namespace qb::qxmain {
@@ -70,7 +71,7 @@ class DosFolder : public DataFolder {
 }  // namespace
 
 int PlatformDos::change_directory(std::string_view drive, std::string_view path) {
-    if (drive.empty()) return kErrorPath;
+    if (drive.empty()) return platform::kDosAccessError;
     if (int error = dos_set_current_drive(drive[0]); error != 0) return error;
     if (path.empty()) return 0;
     return dos_change_directory(std::string(drive) + std::string(path));

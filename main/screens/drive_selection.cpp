@@ -6,7 +6,9 @@
 #include "main/logic/path_form.h"
 #include "main/screens/screen_parts.h"
 #include "main/screens/system_calls.h"
+#include "platform/dos_errors.h"
 #include "platform/session.h"
+#include "records/cp437_text.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/field_entry.h"
@@ -86,8 +88,7 @@ bool edit_drive(Location& at, std::string* key) {
         ui::FieldEntry entry = ui::enter_field(1, at.drive.substr(0, 1));
         *key = entry.key;
         if (ui::is_escape(entry.key)) return true;
-        char letter = entry.text.empty() ? ' ' : entry.text[0];
-        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+        const char letter = entry.text.empty() ? ' ' : upper(entry.text[0]);
         if (letter < 'A') {
             ui::beep();
             continue;
@@ -139,7 +140,7 @@ int test_location(Location& at) {
     at.path = normalise_path(at.path);
     int error = change_directory(at.drive, directory_to_enter(at.path));
     framework::make_program_directory_current();
-    if (error != 0) return kErrorPath;
+    if (error != 0) return platform::kDosAccessError;
     error = create_and_delete(at.drive + at.path + "QX.TST");
     return location_error_accepted(error) ? 0 : error;
 }
@@ -178,8 +179,9 @@ Outcome run_fields(Location& at, const Location& remembered) {
 }  // namespace
 
 bool location_error_accepted(int error) {
-    return error == 0 || error == kErrorFileNotFound || error == kErrorWriteProtected ||
-           error == kErrorDiskFull || error == kErrorDirectoryFull;
+    return error == 0 || error == platform::kDosFileNotFound ||
+           error == platform::kDosWriteProtected || error == platform::kDosDiskFull ||
+           error == platform::kDosTooManyFiles;
 }
 
 void enter_data_dir() {
@@ -188,12 +190,13 @@ void enter_data_dir() {
     if (path.empty()) return;
     if (change_directory(s.data_drive.view(), path) != 0) {
         framework::make_program_directory_current();
-        framework::report_error(kErrorPath, 0);
+        framework::report_error(platform::kDosAccessError, 0);
     }
 }
 
 void enter_program_dir() {
-    if (framework::make_program_directory_current() != 0) framework::report_error(kErrorPath, 0);
+    if (framework::make_program_directory_current() != 0)
+        framework::report_error(platform::kDosAccessError, 0);
 }
 
 bool select_drive_and_path() {

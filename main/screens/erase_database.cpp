@@ -11,6 +11,7 @@
 #include "main/screens/screen_parts.h"
 #include "main/screens/system_calls.h"
 #include "platform/session.h"
+#include "records/cp437_text.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/field_entry.h"
@@ -34,8 +35,7 @@ char confirm_erase(const std::string& name) {
         ui::print_at(25, 1, "Are You Sure?  [Y/N] : ");
         ui::FieldEntry entry = ui::enter_field(1, "");
         if (ui::is_escape(entry.key)) return ui::kAnswerEscape;
-        char answer = entry.text.empty() ? ' ' : entry.text[0];
-        if (answer >= 'a' && answer <= 'z') answer = static_cast<char>(answer - 'a' + 'A');
+        const char answer = entry.text.empty() ? ' ' : upper(entry.text[0]);
         if (answer == 'Y' || answer == 'N') return answer;
         ui::beep();
     }

@@ -12,6 +12,7 @@
 #include "main/screens/status_screen.h"
 #include "main/screens/sub_menu.h"
 #include "platform/session.h"
+#include "records/cp437_text.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/keys.h"
@@ -100,8 +101,7 @@ ui::MenuSpec main_menu_spec() {
 // The item a menu result chose, or -1.
 int chosen_item(const ui::MenuResult& result) {
     if (result.choice.size() == 1) {
-        char letter = result.choice[0];
-        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+        const char letter = upper(result.choice[0]);
         std::size_t at = kMainMenuLetters.find(letter);
         if (at != std::string_view::npos) return static_cast<int>(at);
     }

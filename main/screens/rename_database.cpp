@@ -107,7 +107,7 @@ Flow rename_current_database() {
         refuse("Duplicate Name!   ");
         return Flow::main_menu;
     }
-    if (!is_valid_database_name(new_name)) {
+    if (!is_database_name(new_name)) {
         refuse("Illegal Name!     ");
         return Flow::main_menu;
     }

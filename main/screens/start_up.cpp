@@ -14,6 +14,7 @@
 #include "main/screens/main_menu.h"
 #include "main/screens/screen_parts.h"
 #include "main/screens/system_calls.h"
+#include "platform/dos_errors.h"
 #include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
@@ -49,7 +50,7 @@ bool data_location_readable() {
     const SessionRecord& s = platform::session();
     std::string probe = s.data_drive.str() + s.data_dir.str() + "ZYXWVU";
     int error = probe_file(probe);
-    return error == 0 || error == kErrorFileNotFound;
+    return error == 0 || error == platform::kDosFileNotFound;
 }
 
 void report_unreadable_location() {

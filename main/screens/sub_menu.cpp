@@ -5,6 +5,7 @@
 
 #include "main/screens/screen_parts.h"
 #include "platform/session.h"
+#include "records/cp437_text.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/keys.h"
@@ -35,8 +36,7 @@ int chosen_index(const ui::MenuResult& result, std::string_view letters) {
         int n = result.choice_number;
         return n > 0 && n <= static_cast<int>(letters.size()) ? n - 1 : -1;
     }
-    char letter = result.choice[0];
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    const char letter = upper(result.choice[0]);
     std::size_t at = letters.find(letter);
     return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }

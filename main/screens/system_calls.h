@@ -26,7 +26,7 @@ class DosServices {
                                                          std::string_view directory) = 0;
 };
 
-// REQUIRES: called before the first screen runs; the services outlive every call.
+// Called before the first screen runs; the services must outlive every call.
 void install_dos_services(DosServices* services);
 
 // Makes drive + path the current drive and directory ("C:" + "\DATA"); an empty path only

@@ -6,6 +6,7 @@
 #include "main/screens/system_calls.h"
 #include "platform/far_memory.h"
 #include "platform/session.h"
+#include "records/cp437_text.h"
 
 namespace qb::qxmain {
 namespace {
@@ -27,8 +28,7 @@ std::string index_expression(int slot) {
     platform::far_copy_from(scratch, 0, kScratchBytes, &text);
     std::size_t end = text.find('\0');
     if (end != std::string::npos) text.resize(end);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
-    return text;
+    return trim_trailing(text);
 }
 
 void close_secondary_files() {

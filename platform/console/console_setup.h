@@ -16,7 +16,7 @@ namespace qb::console {
 // or terminal (prepared here when no launcher did it), keys from the key script when one is set.
 // `end_of_keys` runs when a script or a headless session has no more keys and must not return.
 // Returns an error line ("key script ...: line 3: ...", "no terminal ...") or "".
-// REQUIRES: `state`, `screen` and `config` outlive the console (they live in the machine block).
+// `state`, `screen` and `config` must outlive the console (they live in the machine block).
 std::string assemble_console(ConsoleState& state, platform::ScreenMemory& screen,
                              const platform::PlatformConfig& config,
                              std::function<void()> end_of_keys);

@@ -10,8 +10,8 @@ void display_touched();
 
 // The launcher, once, before it starts the first program: when the session has a terminal,
 // records its original mode, switches to raw mode and the alternate screen.  Programs find the
-// terminal prepared and only draw what changed.  REQUIRES: the machine block exists and its
-// PlatformConfig is filled.
+// terminal prepared and only draw what changed.  Needs the machine block with its PlatformConfig
+// filled (a missing block is asserted in debug builds).
 void console_prepare_terminal();
 
 // Every program, after attaching the machine block: picks the backend from PlatformConfig

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/console/display.h"
+#include "platform/dos_errors.h"
 #include "platform/dos_files.h"
 #include "platform/machine_block.h"
 #include "platform/platform_config.h"

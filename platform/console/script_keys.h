@@ -17,7 +17,7 @@ class ScriptKeys final : public KeySource {
     using Snapshot = std::function<void(const std::string& path)>;
     using EndSession = std::function<void()>;  // must not return
 
-    // REQUIRES: `position` outlives this object (it is the machine block's copy).
+    // `position` must outlive this object (it is the machine block's copy).
     ScriptKeys(std::vector<ScriptStep> steps, std::uint32_t& position, Snapshot snapshot,
                EndSession end_session)
         : steps_(std::move(steps)),

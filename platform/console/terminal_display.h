@@ -12,7 +12,7 @@ namespace qb::console {
 
 class TerminalDisplay final : public DisplayBackend {
   public:
-    // REQUIRES: `screen` and `shown` outlive this object (both live in the machine block).
+    // `screen` and `shown` must outlive this object (both live in the machine block).
     TerminalDisplay(const platform::ScreenMemory& screen, ShownScreen& shown, TerminalTraits traits)
         : screen_(screen), shown_(shown), traits_(traits) {}
 

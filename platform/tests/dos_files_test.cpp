@@ -219,7 +219,7 @@ TEST_F(DosFilesTest, FilesReadWriteSeekAndReportDosErrors) {
     EXPECT_EQ(dos_read_exact(h, buffer, 12), kDosReadPastEnd);
     EXPECT_EQ(dos_flush(h), 0);
     EXPECT_EQ(dos_close(h), 0);
-    EXPECT_EQ(dos_close(h), kDosBadFileNumber);
+    EXPECT_EQ(dos_close(h), kDosBadName);
     EXPECT_TRUE(fs::exists(base_ / "c" / "Data" / "WORK.TMP"));
 
     EXPECT_EQ(dos_create_new("DATA\\WORK.TMP", &h), kDosFileExists);

@@ -54,7 +54,7 @@ class TableScreenTest : public qb::testing::FrameworkTest {
         press(typed(keys));
         return edit_table(criteria, saving);
     }
-    static std::string row(int n) { return ui::trim_trailing(row_text(n)); }
+    static std::string row(int n) { return trim_trailing(row_text(n)); }
     int beeps() {
         int count = 0;
         for (const std::string& s : sounds()) count += s == "1000 30";

@@ -129,7 +129,8 @@ void finish() {
 }  // namespace
 
 int main() {
-    qb::framework::start_program(("QXTEST" + std::to_string(kStep)).c_str());
+    qb::framework::start_program(("QXTEST" + std::to_string(kStep)).c_str(),
+                                 &qb::framework::no_file_manager);
     qb::SessionRecord& s = qb::platform::session();
     check_launcher_fields(s);
     check_and_mark(s);

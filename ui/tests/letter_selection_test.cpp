@@ -54,7 +54,7 @@ class LetterSelectionTest : public ToolkitTest {
         s.select_only = select_only;
         return s;
     }
-    static std::string row(int n) { return ui::trim_trailing(row_text(n)); }
+    static std::string row(int n) { return trim_trailing(row_text(n)); }
 
     fs::path root_;
 };

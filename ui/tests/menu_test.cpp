@@ -299,7 +299,7 @@ TEST_F(MenuTest, FreeAnswerEnterWithoutTypingChoosesTheItemAndEscapeClearsNothin
 }
 
 TEST_F(MenuTest, FunctionAndPageKeysEndWithFlagOne) {
-    for (std::string key :
+    for (const std::string& key :
          {keys::f(1), keys::f(5), keys::f(10), ext(keys::kScanPageUp), ext(keys::kScanPageDown)}) {
         ui::MenuSpec spec = numbered_menu(ui::kMenuFunctionKeysEnd | ui::kMenuKeepSelection);
         spec.selection = 2;

@@ -145,12 +145,12 @@ TEST_F(ScreenTest, BeepModeSilencesBeepAndBuzzButNotTheClick) {
 }
 
 TEST(TextHelpers, TrimCaseAndWords) {
-    EXPECT_EQ(ui::rtrim_len("ab \t\x01"), 2u);
-    EXPECT_EQ(ui::ltrim_count("  ab "), 3u);
-    EXPECT_EQ(ui::trim_trailing("   "), "");
-    EXPECT_EQ(ui::trim_leading("  x y"), "x y");
-    EXPECT_EQ(ui::upper("abc\x82z1"), "ABC\x82Z1");
-    EXPECT_EQ(ui::lower("ABC-z"), "abc-z");
+    EXPECT_EQ(rtrim_len("ab \t\x01"), 2u);
+    EXPECT_EQ(ltrim_count("  ab "), 3u);
+    EXPECT_EQ(trim_trailing("   "), "");
+    EXPECT_EQ(trim_leading("  x y"), "x y");
+    EXPECT_EQ(upper("abc\x82z1"), "ABC\x82Z1");
+    EXPECT_EQ(lower("ABC-z"), "abc-z");
     EXPECT_EQ(ui::capitalised("o'neil mc-donald 3rd x1y"), "O'neil Mc-Donald 3rd X1y");
     EXPECT_EQ(ui::capitalised("hELLO"), "HELLO");
     EXPECT_EQ(ui::first_letter("report"), "R");

@@ -50,9 +50,9 @@ void fill_colours(ColourTable& colours) {
 
 std::filesystem::path map_test_drive(std::string_view prefix) {
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() /
-                          (std::string(prefix) + "-" + std::to_string(::getpid()) + "-" +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path root = fs::temp_directory_path() /
+                    (std::string(prefix) + "-" + std::to_string(::getpid()) + "-" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     fs::create_directories(root);
     platform::PlatformConfig& config = platform::platform_config();

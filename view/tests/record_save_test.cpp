@@ -15,7 +15,9 @@
 #include "view/input_form.h"
 #include "view/record_save.h"
 #include "view/record_values.h"
+#include "view/start_up.h"
 #include "view/tests/view_files.h"
+#include "view/view_session.h"
 
 namespace qb::view::testing {
 namespace {
@@ -111,6 +113,26 @@ TEST_F(RecordSave, AChangeThatKeepsItsKeyTouchesNoIndex) {
     EXPECT_TRUE(outcome.saved);
     EXPECT_EQ(faulty().plan().writes - writes, 1);  // the record alone
     EXPECT_TRUE(index().sound);
+}
+
+class EmptyStart : public qb::testing::OrderTest {};
+
+// VIEW on a database without records goes to ENTER with the beep (QXMAIN itself refuses View on
+// an empty database, so this start-up only meets it through another caller).
+TEST_F(EmptyStart, ViewOnAnEmptyDatabaseStartsInEnterWithTheBeep) {
+    open_database_with({});
+    ViewSession v;
+    load_definitions(v);
+    (void)sounds();
+    start_view(v, Mode::view);
+    EXPECT_EQ(v.mode, Mode::enter);
+    EXPECT_EQ(sounds(), (std::vector<std::string>{"1000 30"}));
+    open_database_with(six_records());
+    ViewSession w;
+    load_definitions(w);
+    start_view(w, Mode::view);
+    EXPECT_EQ(w.mode, Mode::view);
+    EXPECT_EQ(w.record, 1);
 }
 
 }  // namespace

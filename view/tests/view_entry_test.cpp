@@ -90,6 +90,24 @@ TEST_F(EntrySession, LogicalValuesAreStoredInUpperCase) {
     EXPECT_EQ(rows("PARTS.DBF"), (std::vector<std::string>{" Bolt|T", " Nut|T"}));
 }
 
+// An index key that cannot be computed for a record (1/QTY with QTY 0) refuses the save: the
+// record would be missing from the index.
+TEST_F(EntrySession, ARecordWhoseKeyCannotBeComputedIsNotSaved) {
+    ASSERT_EQ(write_table(s.data_dir() / "PARTS.DBF", {{"NAME", 'C', 10, 0}, {"QTY", 'N', 5, 0}},
+                          {{"Bolt", "4"}}),
+              "");
+    ASSERT_EQ(write_empty_index(s.data_dir() / "QIDX.NDX", "1/QTY", true), "");
+    s.option("--db").option("PARTS");
+    s.run();  // QXMAIN writes PARTS.DRF; the index is listed in it next
+    change_settings(s.data_dir() / "PARTS.DRF", {.index = 1, .flags = 0, .name = "QIDX"});
+    s.type("ENut<Enter>0<F10>" + snap("refused.txt") + "<Enter>5<F10>" + snap("saved.txt") + "M");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    EXPECT_EQ(row_of("refused.txt", 24).substr(0, 32), "Key for QIDX : Illegal arguments");
+    EXPECT_EQ(row_of("saved.txt", 25).substr(0, 17), "ENTER-next record");
+    EXPECT_EQ(rows("PARTS.DBF"), (std::vector<std::string>{" Bolt|4", " Nut|5"}));
+}
+
 class DemoSession : public EntrySession {
   protected:
     void SetUp() override {

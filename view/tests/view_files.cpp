@@ -134,6 +134,22 @@ std::string write_index(const std::filesystem::path& ndx, const std::filesystem:
     return tree->commit().ok() ? "" : "cannot commit " + ndx.string();
 }
 
+std::string write_empty_index(const std::filesystem::path& ndx, const std::string& expression,
+                              bool numeric) {
+    using namespace qb::engine;
+    IndexInfo info;
+    info.expression = expression;
+    info.type = numeric ? KeyType::numeric : KeyType::character;
+    info.key_length = numeric ? 8 : 10;
+    std::unique_ptr<File> index;
+    std::unique_ptr<NdxFile> tree;
+    if (!open_posix_file(ndx.string(), true, true, &index).ok() ||
+        !NdxFile::create(std::move(index), info, &tree).ok() || !tree->commit().ok()) {
+        return "cannot write " + ndx.string();
+    }
+    return "";
+}
+
 void write_search_list(const std::filesystem::path& slt,
                        const std::vector<std::uint16_t>& records) {
     std::string bytes;

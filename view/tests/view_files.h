@@ -45,6 +45,10 @@ void change_settings(const std::filesystem::path& drf, const DrfChange& change);
 std::string write_index(const std::filesystem::path& ndx, const std::filesystem::path& dbf,
                         const std::string& expression, std::uint16_t key_length);
 
+// An index without entries, of a numeric key when `numeric`, else of a character key of length 10.
+std::string write_empty_index(const std::filesystem::path& ndx, const std::string& expression,
+                              bool numeric);
+
 // NAME.SLT: the count, then the record numbers.
 void write_search_list(const std::filesystem::path& slt, const std::vector<std::uint16_t>& records);
 

@@ -7,11 +7,11 @@ namespace {
 
 TEST(DatabaseName, AcceptsCapitalsDigitsAndDollarUpToEight) {
     for (const char* good : {"A", "CUSTOMER", "$1", "X2Y3Z4W5", "12345678"}) {
-        EXPECT_TRUE(is_valid_database_name(good)) << good;
+        EXPECT_TRUE(is_database_name(good)) << good;
     }
     for (const char* bad :
          {"", "NINECHARS", "A-B", "cust", "A.B", "A B", "A\\B", "A_B", "..", "A:B"}) {
-        EXPECT_FALSE(is_valid_database_name(bad)) << bad;
+        EXPECT_FALSE(is_database_name(bad)) << bad;
     }
 }
 

@@ -4,19 +4,16 @@
 
 #include <vector>
 
+#include "records/byte_order.h"
+
 namespace qb::qxmain {
 namespace {
 
 std::vector<std::uint8_t> header(std::uint8_t version, std::uint8_t year, std::uint8_t month,
                                  std::uint8_t day, std::uint32_t count) {
-    return {version,
-            year,
-            month,
-            day,
-            static_cast<std::uint8_t>(count),
-            static_cast<std::uint8_t>(count >> 8),
-            static_cast<std::uint8_t>(count >> 16),
-            static_cast<std::uint8_t>(count >> 24)};
+    std::vector<std::uint8_t> head = {version, year, month, day, 0, 0, 0, 0};
+    put_u32(head, 4, count);
+    return head;
 }
 
 TEST(DbfPeek, DetailLinesByVersionAndDate) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "main/logic/data_folder.h"
+#include "platform/dos_errors.h"
 #include "platform/dos_names.h"
 
 namespace qb::qxmain {
@@ -41,13 +42,13 @@ class MemoryFolder : public DataFolder {
     int can_change() override { return failing_change_error; }
     int remove(std::string_view file_name) override {
         if (failing_change_error != 0) return failing_change_error;
-        return files_.erase(std::string(file_name)) != 0 ? 0 : kErrorFileNotFound;
+        return files_.erase(std::string(file_name)) != 0 ? 0 : platform::kDosFileNotFound;
     }
     int rename(std::string_view from, std::string_view to) override {
         if (failing_rename_error != 0) return failing_rename_error;
         auto it = files_.find(std::string(from));
-        if (it == files_.end()) return kErrorFileNotFound;
-        if (files_.count(std::string(to)) != 0) return kErrorFileExists;
+        if (it == files_.end()) return platform::kDosFileNotFound;
+        if (files_.count(std::string(to)) != 0) return platform::kDosFileExists;
         std::string content = it->second;
         files_.erase(it);
         add(std::string(to), content);
@@ -62,7 +63,7 @@ class MemoryFolder : public DataFolder {
     }
     int read_head(std::string_view file_name, std::size_t bytes, std::string* out) override {
         auto it = files_.find(std::string(file_name));
-        if (it == files_.end()) return kErrorFileNotFound;
+        if (it == files_.end()) return platform::kDosFileNotFound;
         *out = it->second.substr(0, bytes);
         return 0;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "main/logic/tests/memory_folder.h"
+#include "platform/dos_errors.h"
 
 namespace qb::qxmain {
 namespace {
@@ -50,9 +51,9 @@ TEST(Erase, RemovesEveryFileOfTheDatabaseAndItsListedIndexes) {
 TEST(Erase, SaysWhenTheDataFileCouldNotBeDeleted) {
     MemoryFolder folder = full_database("CUST");
     const std::set<std::string> before = folder.names();
-    folder.failing_change_error = kErrorWriteProtected;
+    folder.failing_change_error = platform::kDosWriteProtected;
     EXPECT_EQ(erase_database_files(folder, "CUST", {"BYZIP", "", "", "", ""}),
-              kErrorWriteProtected);
+              platform::kDosWriteProtected);
     EXPECT_EQ(folder.names(), before);
     folder.failing_change_error = 0;
     EXPECT_EQ(erase_database_files(folder, "CUST", {"BYZIP", "", "", "", ""}), 0);
@@ -101,7 +102,7 @@ TEST(Rename, NeverReplacesAnExistingDataFile) {
     MemoryFolder folder = full_database("CUST");
     folder.add("CLIENT.DBF", "precious");
     RenameResult result = rename_database_files(folder, "CUST", "CLIENT", nullptr);
-    EXPECT_EQ(result.error, kErrorFileExists);
+    EXPECT_EQ(result.error, platform::kDosFileExists);
     EXPECT_EQ(folder.content("CLIENT.DBF"), "precious");
     EXPECT_TRUE(folder.exists("CUST.DBF"));
     EXPECT_TRUE(folder.exists("CUST.IFA"));
@@ -109,9 +110,9 @@ TEST(Rename, NeverReplacesAnExistingDataFile) {
 
 TEST(Rename, OtherFailuresStopTheWork) {
     MemoryFolder folder = full_database("CUST");
-    folder.failing_rename_error = kErrorWriteProtected;
+    folder.failing_rename_error = platform::kDosWriteProtected;
     RenameResult result = rename_database_files(folder, "CUST", "CLIENT", nullptr);
-    EXPECT_EQ(result.error, kErrorWriteProtected);
+    EXPECT_EQ(result.error, platform::kDosWriteProtected);
     EXPECT_EQ(result.failed_file, "CUST.DBF");
 }
 

@@ -2,21 +2,14 @@
 
 #include <fstream>
 
+#include "engine/dbf_format.h"
 #include "engine/file_io.h"
 #include "engine/ndx_file.h"
 #include "framework/settings_files.h"
+#include "records/byte_order.h"
 
 namespace qb::qxmain::testing {
 namespace {
-
-void put16(std::string& bytes, std::size_t at, unsigned value) {
-    bytes[at] = static_cast<char>(value & 0xFF);
-    bytes[at + 1] = static_cast<char>(value >> 8 & 0xFF);
-}
-
-void put32(std::string& bytes, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
-}
 
 std::string header_of(const TestDatabase& db, unsigned record_length) {
     unsigned header_length = 32 + 32 * static_cast<unsigned>(db.fields.size()) + 1;
@@ -25,9 +18,11 @@ std::string header_of(const TestDatabase& db, unsigned record_length) {
     header[1] = static_cast<char>(db.year);
     header[2] = static_cast<char>(db.month);
     header[3] = static_cast<char>(db.day);
-    put32(header, 4, db.records);
-    put16(header, 8, header_length);
-    put16(header, 10, record_length);
+    put_u32(bytes_of(header), engine::dbf::kOffCount, db.records);
+    put_u16(bytes_of(header), engine::dbf::kOffHeaderLength,
+            static_cast<std::uint16_t>(header_length));
+    put_u16(bytes_of(header), engine::dbf::kOffRecordLength,
+            static_cast<std::uint16_t>(record_length));
     for (std::size_t i = 0; i < db.fields.size(); ++i) {
         const TestField& field = db.fields[i];
         std::size_t at = 32 + 32 * i;
@@ -63,7 +58,8 @@ void write_data_file(const std::filesystem::path& folder, const TestDatabase& db
 }
 
 void write_index_file(const std::filesystem::path& folder, const std::string& name,
-                      const std::string& expression, std::uint16_t key_length) {
+                      const std::string& expression, std::uint16_t key_length,
+                      const std::vector<std::string>& keys) {
     std::unique_ptr<engine::File> file;
     engine::open_posix_file((folder / (name + ".NDX")).string(), true, true, &file);
     engine::IndexInfo info;
@@ -71,6 +67,24 @@ void write_index_file(const std::filesystem::path& folder, const std::string& na
     info.key_length = key_length;
     std::unique_ptr<engine::NdxFile> index;
     engine::NdxFile::create(std::move(file), info, &index);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        index->insert(keys[i], static_cast<std::uint32_t>(i + 1));
+    index->commit();
+}
+
+std::vector<std::string> record_keys(std::uint32_t records,
+                                     const std::vector<std::size_t>& widths) {
+    std::vector<std::string> keys;
+    for (std::uint32_t rec = 1; rec <= records; ++rec) {
+        std::string key;
+        for (std::size_t width : widths) {
+            std::string text = "R" + std::to_string(rec);
+            text.resize(width, ' ');
+            key += text;
+        }
+        keys.push_back(key);
+    }
+    return keys;
 }
 
 void write_settings_file(const std::filesystem::path& folder, const std::string& name,
