@@ -110,3 +110,19 @@ void append_csv_field(std::string* out, std::string_view value, char separator) 
 }
 
 }  // namespace qb::transfer
+
+namespace qb::transfer {
+
+void append_csv_record(std::string* out, const std::vector<std::string>& values, char separator) {
+    if (values.size() == 1 && values[0].empty()) {
+        out->append("\"\"\r\n");
+        return;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) out->push_back(separator);
+        append_csv_field(out, values[i], separator);
+    }
+    out->append("\r\n");
+}
+
+}  // namespace qb::transfer

@@ -44,5 +44,8 @@ class CsvReader {
 
 // Appends one field, quoted when it needs to be.
 void append_csv_field(std::string* out, std::string_view value, char separator);
+// Appends a whole record and its CR LF.  A record of one empty value is written as "" (an empty
+// line would be no record at all).
+void append_csv_record(std::string* out, const std::vector<std::string>& values, char separator);
 
 }  // namespace qb::transfer

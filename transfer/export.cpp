@@ -92,21 +92,16 @@ TransferResult export_csv(SourceDatabase& source, const std::string& target,
     const CodePage from = source.code_page();
     const CodePage to = options.code_page;
     TransferResult result;
-    std::string buffer, converted;
-    const auto& fields = source.fields();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) buffer.push_back(options.separator);
-        append_csv_field(&buffer, fields[i].name, options.separator);
-    }
-    buffer += "\r\n";
+    std::string buffer;
+    std::vector<std::string> row;
+    for (const engine::DbfField& f : source.fields()) row.push_back(f.name);
+    append_csv_record(&buffer, row, options.separator);
     RecordWalk walk(source, progress, &result);
     const bool complete = walk.run([&](const std::vector<std::string>& values) {
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            if (i > 0) buffer.push_back(options.separator);
-            codepage::convert(values[i], from, to, &converted, &result.lost_characters);
-            append_csv_field(&buffer, converted, options.separator);
-        }
-        buffer += "\r\n";
+        row.resize(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            codepage::convert(values[i], from, to, &row[i], &result.lost_characters);
+        append_csv_record(&buffer, row, options.separator);
         if (buffer.size() >= kFlushBytes) {
             error = out.write(buffer);
             buffer.clear();

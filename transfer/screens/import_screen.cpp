@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "db/database_open.h"
-#include "main/logic/database_name.h"
 #include "platform/session.h"
+#include "records/database_name.h"
 #include "transfer/import.h"
 #include "transfer/screens/current_sink.h"
 #include "transfer/screens/transfer_screens.h"
@@ -114,7 +114,7 @@ bool ask_target(Target* target) {
     for (;;) {
         if (!enter_name(16, "New database name : ", 8, name, &name)) return false;
         std::string problem;
-        if (!qxmain::is_valid_database_name(name)) {
+        if (!is_database_name(name)) {
             problem = "A database name is 1 to 8 letters, digits or $";
         } else {
             std::string dos_name;

@@ -78,6 +78,11 @@ TEST(Csv, WrittenFieldsReadBackTheSame) {
         text += "\r\n";
         EXPECT_EQ(read_all(text, separator), Rows{values}) << separator;
     }
+    // A record of one empty value is written so that it reads back as a record.
+    std::string single;
+    append_csv_record(&single, {""}, ',');
+    append_csv_record(&single, {"x"}, ',');
+    EXPECT_EQ(read_all(single, ','), (Rows{{""}, {"x"}}));
     std::string quoted;
     append_csv_field(&quoted, "a,b", ',');
     EXPECT_EQ(quoted, "\"a,b\"");
