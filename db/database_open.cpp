@@ -205,6 +205,9 @@ void save_index_list(OpenServices& services, const SessionRecord& session) {
 void open_indexes(OpenServices& services, SessionRecord* session) {
     DatabaseState& database = session->database;
     database.index_count = count_indexes(&database);
+    // Every slot is let go first: an index file still open in another slot (the list changed
+    // order) would hold its lock against the new open, which would then only read it.
+    for (int slot = 0; slot < kMaxIndexes; ++slot) services.close_index(slot);
     bool dropped = false;
     for (int k = 1; k <= database.index_count;) {
         if (open_index(services, session, k)) {
@@ -257,7 +260,7 @@ std::string index_open_notice(int detail, const std::string& index) {
         case engine::kDetailJournalNameTaken:
             return "Index file " + index + ": " + base + ".NDJ is not its journal";
         case engine::kDetailIndexOlderThanData:
-            return "Index file " + index + " is older than the data file: rebuild it";
+            return "Index file " + index + " is out of date with the data file: rebuild it";
         default:
             return "";
     }

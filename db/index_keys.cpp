@@ -178,6 +178,29 @@ int relocate_primary_index(bool checked_by_caller) {
     return checked([&] { return fm_index_locate(status, primary - 1, record); });
 }
 
+bool holds_last_record(int index) {
+    const DatabaseState& database = platform::session().database;
+    const IndexDef* def = index_def(index);
+    if (def == nullptr || database.record_count == 0) return true;
+    int status = 0, deleted = 0;
+    const std::uint16_t last = database.record_count;
+    if (fm_read_record(status, 0, last, deleted) != 0) return true;
+    RecordEnvironment env;
+    env.set_record(last, deleted != 0);
+    const IndexKey key = compute_index_key(index, env);
+    if (key.error != 0) return true;
+    if (numeric_key(*def)) {
+        load_key_number(index, key.number);
+    } else {
+        load_key_buffer(index, key.comparison);
+    }
+    std::uint16_t found = 0;
+    const bool held = fm_index_locate(status, index - 1, last) == 0 ||
+                      fm_index_seek(status, index - 1, found) == 0;
+    fm_index_first(status, index - 1);
+    return held;
+}
+
 std::string index_expression_text(int index) {
     const IndexDef* def = index_def(index);
     const std::uint16_t scratch = platform::session().database.scratch_segment;

@@ -101,6 +101,12 @@ void load_key_number(int index, double value);
 // has already run on it, unless `checked_by_caller`.
 int relocate_primary_index(bool checked_by_caller = false);
 
+// Whether index `index` holds the data file's last record: under its key, or (a unique index
+// keeps the first record of a key only) at least its key.  An index that another tool left
+// behind lacks the records appended since.  True when it cannot tell.  Reads the last record
+// into the record buffer and leaves the index's cursor before its first entry.
+bool holds_last_record(int index);
+
 // The key expression text of index `index` (fm_index_info through the scratch buffer), trailing
 // blanks removed; "" when it cannot be read.
 std::string index_expression_text(int index);

@@ -44,7 +44,8 @@ class OpenServices {
                            std::uint16_t* key_length) = 0;
     virtual int set_key_buffer(int slot, std::uint16_t segment) = 0;
     virtual void set_index_option(int slot, int flag) = 0;
-    // Whether the data file was changed after the index in `slot` (false when unknown).
+    // Whether the data file was changed after the index in `slot`, or holds a record the index
+    // lacks (false when unknown).
     virtual bool index_out_of_date(int slot) = 0;
 
     // Far memory (never fails: an allocation failure does not return).

@@ -3,6 +3,7 @@
 #include "db/database_open.h"
 #include "db/far_buffers.h"
 #include "db/file_manager.h"
+#include "db/index_keys.h"
 #include "db/open_services.h"
 #include "db/status_check.h"
 #include "framework/main_menu_return.h"
@@ -121,7 +122,8 @@ class RealServices final : public OpenServices {
     void set_index_option(int slot, int flag) override { fm_set_index_option(slot, flag); }
     bool index_out_of_date(int slot) override {
         int status = 0, stale = 0;
-        return fm_index_out_of_date(status, slot, 0, stale) == 0 && stale != 0;
+        if (fm_index_out_of_date(status, slot, 0, stale) == 0 && stale != 0) return true;
+        return !holds_last_record(slot + 1);
     }
 
     std::uint16_t allocate(std::size_t bytes) override { return allocate_far_buffer(bytes); }

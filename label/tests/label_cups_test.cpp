@@ -113,14 +113,15 @@ class PrivateCups {
         return "cupsd did not answer on its socket within 10 s";
     }
 
-    // A queue with the text-only driver that writes each job into out/<name>.txt.
+    // A queue with the text-only driver (printing Latin-1) that writes each job into
+    // out/<name>.txt.
     // Gives lpadmin's words when it fails.  A daemon just started may still refuse for a moment.
     std::string add_text_queue(const std::string& name) {
         fs::path said = folder_ / "lpadmin.txt";
         for (int attempt = 0; attempt < 20; ++attempt) {
             if (run({"lpadmin", "-h", socket().string(), "-p", name, "-E", "-v",
-                     "file://" + output(name).string(), "-m",
-                     "drv:///cupsfilters.drv/textonly.ppd"},
+                     "file://" + output(name).string(), "-m", "drv:///cupsfilters.drv/textonly.ppd",
+                     "-o", "PrinterEncoding-default=ISO-8859-1"},
                     said) == 0) {
                 return "";
             }
@@ -154,7 +155,7 @@ class PrivateCups {
 
 constexpr const char* kCustomers =
     "CUSTNO,LASTNAME,FIRSTNAME,COMPANY,ADDRESS,CITY,STATE,ZIP,PHONE,SINCE,BALANCE,ACTIVE,NOTES\n"
-    "1,Smith,Ann,Acme Tools,1 Main St,Springfield,IL,62704,555-0101,03/05/1990,1234.5,T,\n"
+    "1,Smith,Ann,Caf\x82 Acme,1 Main St,Springfield,IL,62704,555-0101,03/05/1990,1234.5,T,\n"
     "2,Brown,bob,,22 Oak Ave,Dover,DE,19901,555-0102,,0,F,\n"
     "3,Zeta,Carl,Zeta Corp,9 Elm Rd,Austin,TX,73301,555-0103,12/25/2001,-17.25,T,\n"
     "4,Adams,Dee,,,Boise,ID,83702,,,99,T,\n";
@@ -180,7 +181,8 @@ TEST(LabelCups, LabelsReachATextQueue) {
     EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
     ASSERT_TRUE(cups.wait_for_output("labels")) << cups.log();
     std::string printed = read_text(cups.output("labels"));
-    for (const char* text : {"Dee Adams", "Boise, ID  83702", "Bob Brown", "Acme Tools",
+    // The company's code page 437 e-acute went out as UTF-8; the Latin-1 queue printed it as E9.
+    for (const char* text : {"Dee Adams", "Boise, ID  83702", "Bob Brown", "Caf\xe9 Acme",
                              "Springfield, IL  62704", "Austin, TX  73301"}) {
         EXPECT_NE(printed.find(text), std::string::npos) << text << "\n" << printed;
     }

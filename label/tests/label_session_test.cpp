@@ -124,6 +124,32 @@ TEST(LabelSession, FloatingNamesOneAcrossToTheScreenStopOnEsc) {
     EXPECT_NE(read_text(s.root() / "back.txt").find("M A I N   M E N U"), std::string::npos);
 }
 
+TEST(LabelSession, RunningOnToTheScreenWaitsBeforeUnreadLinesScrollAway) {
+    Session s;
+    std::string customers =
+        "CUSTNO,LASTNAME,FIRSTNAME,COMPANY,ADDRESS,CITY,STATE,ZIP,PHONE,SINCE,BALANCE,ACTIVE,"
+        "NOTES\n";
+    for (int i = 1; i <= 10; ++i) {
+        customers += std::to_string(i) + ",Name" + std::to_string(10 + i) + ",F,,,X,AA,1,,,1,T,\n";
+    }
+    ASSERT_EQ(demo::write_demo_database(customers, s.data_dir().string()), "");
+    ASSERT_EQ(demo::copy_demo_definitions(QB_DEMO_DEFINITIONS, s.data_dir().string()), "");
+    s.option("--db").option("CUSTOMER");
+    // Name cards (four lines each with the gap) to the screen; Enter runs on: the pager stops
+    // when the 23 rows are full of lines not yet seen.
+    s.type("PMB<F10>S<Enter>" + snap(s, "page.txt") + "<Esc>" + snap(s, "back.txt") + "Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
+    std::string page = read_text(s.root() / "page.txt");
+    EXPECT_NE(page.find("Any KeyNext Page   EscAbort"), std::string::npos) << page;
+    // The first card was seen while single-stepping and may scroll away; the window now holds
+    // the 23 rows printed since: cards 2 to 6 and the first three lines of card 7.
+    EXPECT_EQ(page.substr(0, page.find('\n')).find("    F NAME12  2"), 0u) << page;
+    EXPECT_NE(page.find("    F NAME17  7"), std::string::npos) << page;
+    EXPECT_EQ(page.find("NAME18"), std::string::npos) << page;  // not printed before the key
+    EXPECT_NE(read_text(s.root() / "back.txt").find("M A I N   M E N U"), std::string::npos);
+}
+
 TEST(LabelSession, WithoutDefinitionsTheNoticeLeadsBack) {
     Session s;
     ASSERT_EQ(demo::write_demo_database(kCustomers, s.data_dir().string()), "");
@@ -137,6 +163,19 @@ TEST(LabelSession, WithoutDefinitionsTheNoticeLeadsBack) {
         std::string::npos)
         << notice;
     EXPECT_NE(read_text(s.root() / "back.txt").find("M A I N   M E N U"), std::string::npos);
+}
+
+TEST(LabelSession, AShortDefinitionIsReportedNotPrinted) {
+    Session s;
+    prepare(s);
+    s.write_file("CUSTOMER.LBA", "Cut short\r\n7,32,4,3,2,2,1,6,2\r\n0\r\n1,1,3\r\n");
+    s.type("PMA" + snap(s, "short.txt") + "<Enter>" + snap(s, "back.txt") + "Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
+    EXPECT_FALSE(fs::exists(s.data_dir() / "QX.LST"));
+    EXPECT_NE(read_text(s.root() / "back.txt").find("M A I N   M E N U"), std::string::npos);
+    std::string said = read_text(s.root() / "short.txt");
+    EXPECT_NE(said.find("Incompatible File"), std::string::npos) << said;  // the read past the end
 }
 
 TEST(LabelSession, EscStepsBackFromEachScreenToTheMainMenu) {

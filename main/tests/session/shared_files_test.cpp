@@ -23,8 +23,8 @@ using qb::testing::SessionResult;
 // never took in (which a session that may write cuts off).
 void write_database(const Session& s) {
     write_data_file(s.data_dir(), {.name = "CUST", .records = 3});
-    write_index_file(s.data_dir(), "NAMEA", "NAME", 10);
-    write_index_file(s.data_dir(), "NAMEB", "NAME", 10);
+    write_index_file(s.data_dir(), "NAMEA", "NAME", 10, record_keys(3, {10}));
+    write_index_file(s.data_dir(), "NAMEB", "NAME", 10, record_keys(3, {10}));
     write_settings_file(s.data_dir(), "CUST", {"NAMEA", "NAMEB"}, 1);
     std::string bytes = read_text(s.data_dir() / "CUST.DBF");
     bytes.pop_back();  // the end mark
