@@ -145,7 +145,7 @@ TestOutcome test_pattern(const LabelDefinition& d) {
     ui::key_legend("Esc", "Abort");
     for (;;) {
         std::string key = ui::read_key();
-        if (key == std::string(1, 27) || ui::is_main_menu_key(key)) {
+        if (ui::is_escape(key) || ui::is_main_menu_key(key)) {
             printing::finish_output();
             framework::return_to_main_menu();
         }
