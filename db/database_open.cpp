@@ -205,6 +205,9 @@ void save_index_list(OpenServices& services, const SessionRecord& session) {
 void open_indexes(OpenServices& services, SessionRecord* session) {
     DatabaseState& database = session->database;
     database.index_count = count_indexes(&database);
+    // Every slot is let go first: an index file still open in another slot (the list changed
+    // order) would hold its lock against the new open, which would then only read it.
+    for (int slot = 0; slot < kMaxIndexes; ++slot) services.close_index(slot);
     bool dropped = false;
     for (int k = 1; k <= database.index_count;) {
         if (open_index(services, session, k)) {

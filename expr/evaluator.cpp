@@ -92,13 +92,13 @@ int run_binary(const OperatorInfo& info, Value& a, const Value& b, bool exact) {
     char result_type = operator_result_type(info.rule, a.type, b.type);
     if (result_type == 0) return eval_error::kTypeMismatch;
     switch (info.rule) {
-        case OperatorRule::kCompare:
+        case OperatorRule::compare:
             a.set_logical(comparison_holds(info.byte, compare_values(a, b, exact)));
             return 0;
-        case OperatorRule::kFoundIn:
+        case OperatorRule::found_in:
             a.set_logical(b.view().find(a.view()) != std::string_view::npos);
             return 0;
-        case OperatorRule::kLogical:
+        case OperatorRule::logical:
             a.set_logical(info.byte == op::kAnd ? a.truth() && b.truth() : a.truth() || b.truth());
             return 0;
         default:
@@ -112,7 +112,7 @@ int run_binary(const OperatorInfo& info, Value& a, const Value& b, bool exact) {
 
 int run_unary(const OperatorInfo& info, Value& a) {
     if (operator_result_type(info.rule, a.type, 0) == 0) return eval_error::kTypeMismatch;
-    if (info.rule == OperatorRule::kNot) {
+    if (info.rule == OperatorRule::logical_not) {
         a.set_logical(!a.truth());
     } else {
         a.number = -a.number;

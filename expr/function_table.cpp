@@ -6,22 +6,6 @@
 
 namespace qb::expr {
 
-// ORDER FUNCTION: index 1 first.  The index is the byte after op D0 in stored formulas.
-const std::array<FunctionEntry, kFunctionCount> kFunctions = {{
-    {"ASC", 'E'},       {"AT", 'T'},      {"LEN", 'E'},     {"LOWER", 'D'},   {"SPACE", 'H'},
-    {"TRIM", 'D'},      {"UPPER", 'D'},   {"VAL", 'E'},     {"CHR", 'H'},     {"SUBSTR", 'U'},
-    {"substr3", 'P'},   {"BOF", 'C'},     {"DELETED", 'C'}, {"EOF", 'C'},     {"RECNO", 'A'},
-    {"CDOW", 'L'},      {"CMONTH", 'L'},  {"DATE", 'B'},    {"DAY", 'M'},     {"DOW", 'M'},
-    {"DTOC", 'L'},      {"MONTH", 'M'},   {"YEAR", 'M'},    {"CTOD", 'F'},    {"EXP", 'I'},
-    {"INT", 'I'},       {"LOG", 'I'},     {"ROUND", 'V'},   {"SQRT", 'I'},    {"DBF", '@'},
-    {"FIELD", 'H'},     {"IF", 'W'},      {"TIME", '@'},    {"ABS", 'I'},     {"MOD", 'V'},
-    {"RAND", 'A'},      {"WORD", 'U'},    {"ZBLANK", 'H'},  {"W_UPPER", 'D'}, {"F_UPPER", 'D'},
-    {"REPLICATE", 'U'}, {"ISBLANK", 'G'}, {"INVERT", 'X'},  {"STR", 'H'},     {"str2", 'R'},
-    {"str3", 'Q'},      {"IIF", 'W'},     {"ISALPHA", 'G'}, {"ISLOWER", 'G'}, {"ISUPPER", 'G'},
-    {"LEFT", 'U'},      {"LTRIM", 'D'},   {"MAX", 'V'},     {"MIN", 'V'},     {"RECCOUNT", 'A'},
-    {"RECSIZE", 'A'},   {"RIGHT", 'U'},   {"RTRIM", 'D'},   {"STUFF", 'Y'},   {"CDATE", 'L'},
-}};
-
 const std::array<std::string_view, 13> kMonthNames = {
     "",     "January", "February",  "March",   "April",    "May",     "June",
     "July", "August",  "September", "October", "November", "December"};

@@ -32,12 +32,19 @@ inline constexpr int kTypeStackCapacity = 26;
 inline constexpr int kValueStackCapacity = 20;
 inline constexpr int kMaxDepth = 19;  // nested parentheses
 
+struct Value;
+struct CallContext;
+// A function's body: computes from the arguments in args[0..] into args[0]; 0 or an eval_error.
+using FunctionBody = int (*)(Value* args, CallContext& context);
+
+// One row of the function table: everything about one function index.
 struct FunctionEntry {
     std::string_view name;  // without the "("; placeholders carry lower-case names
     char class_letter;
+    FunctionBody body;
 };
 
-// Index 1 .. 60 at positions 0 .. 59.
+// Index 1 .. 60 at positions 0 .. 59 (defined beside the bodies, in functions.cpp).
 extern const std::array<FunctionEntry, kFunctionCount> kFunctions;
 
 // "ASC(,AT(,LEN(,...,CDATE(,": every name followed by "(" and a comma, in index order.  The

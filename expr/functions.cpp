@@ -17,8 +17,6 @@ namespace {
 using eval_error::kIllegalArguments;
 using eval_error::kOverflow;
 
-using FunctionBody = int (*)(Value* a, CallContext& c);
-
 std::uint64_t random_state = 0;
 bool random_seeded = false;
 
@@ -484,76 +482,78 @@ int fn_invert(Value* a, CallContext& c) {
     return 0;
 }
 
-// ORDER FUNCTION: index 1 at position 1; position 0 is unused.
-constexpr std::array<FunctionBody, kFunctionCount + 1> kBodies = {
-    nullptr,
-    fn_asc,
-    fn_at,
-    fn_len,
-    fn_lower,
-    fn_space,
-    fn_trim,
-    fn_upper,
-    fn_val,
-    fn_chr,
-    fn_substr,  // 10
-    fn_substr_length,
-    fn_bof,
-    fn_deleted,
-    fn_eof,
-    fn_recno,
-    fn_cdow,
-    fn_cmonth,
-    fn_date,
-    date_part<&CalendarDate::day>,
-    fn_dow,  // 20
-    fn_dtoc,
-    date_part<&CalendarDate::month>,
-    date_part<&CalendarDate::year>,
-    fn_ctod,
-    fn_exp,
-    fn_int,
-    fn_log,
-    fn_round,
-    fn_sqrt,
-    fn_dbf,  // 30
-    fn_field,
-    fn_if,
-    fn_time,
-    fn_abs,
-    fn_mod,
-    fn_rand,
-    fn_word,
-    fn_zblank,
-    fn_w_upper,
-    fn_f_upper,  // 40
-    fn_replicate,
-    fn_isblank,
-    fn_invert,
-    fn_str,
-    fn_str_length,
-    fn_str_length_places,
-    fn_if,
-    first_character_is<is_letter>,
-    first_character_is<is_lower>,
-    first_character_is<is_upper>,  // 50
-    fn_left,
-    fn_ltrim,
-    fn_max,
-    fn_min,
-    fn_reccount,
-    fn_recsize,
-    fn_right,
-    fn_trim,
-    fn_stuff,
-    fn_cdate,  // 60
-};
-
 }  // namespace
+
+// The function table, index 1 first (the index is the byte after op D0 in stored formulas, so
+// rows are never reordered): the name written before "(", the class letter and the body.
+// clang-format off
+const std::array<FunctionEntry, kFunctionCount> kFunctions = {{
+    {"ASC",       'E', fn_asc},                             // 1
+    {"AT",        'T', fn_at},                              // 2
+    {"LEN",       'E', fn_len},                             // 3
+    {"LOWER",     'D', fn_lower},                           // 4
+    {"SPACE",     'H', fn_space},                           // 5
+    {"TRIM",      'D', fn_trim},                            // 6
+    {"UPPER",     'D', fn_upper},                           // 7
+    {"VAL",       'E', fn_val},                             // 8
+    {"CHR",       'H', fn_chr},                             // 9
+    {"SUBSTR",    'U', fn_substr},                          // 10
+    {"substr3",   'P', fn_substr_length},                   // 11
+    {"BOF",       'C', fn_bof},                             // 12
+    {"DELETED",   'C', fn_deleted},                         // 13
+    {"EOF",       'C', fn_eof},                             // 14
+    {"RECNO",     'A', fn_recno},                           // 15
+    {"CDOW",      'L', fn_cdow},                            // 16
+    {"CMONTH",    'L', fn_cmonth},                          // 17
+    {"DATE",      'B', fn_date},                            // 18
+    {"DAY",       'M', date_part<&CalendarDate::day>},      // 19
+    {"DOW",       'M', fn_dow},                             // 20
+    {"DTOC",      'L', fn_dtoc},                            // 21
+    {"MONTH",     'M', date_part<&CalendarDate::month>},    // 22
+    {"YEAR",      'M', date_part<&CalendarDate::year>},     // 23
+    {"CTOD",      'F', fn_ctod},                            // 24
+    {"EXP",       'I', fn_exp},                             // 25
+    {"INT",       'I', fn_int},                             // 26
+    {"LOG",       'I', fn_log},                             // 27
+    {"ROUND",     'V', fn_round},                           // 28
+    {"SQRT",      'I', fn_sqrt},                            // 29
+    {"DBF",       '@', fn_dbf},                             // 30
+    {"FIELD",     'H', fn_field},                           // 31
+    {"IF",        'W', fn_if},                              // 32
+    {"TIME",      '@', fn_time},                            // 33
+    {"ABS",       'I', fn_abs},                             // 34
+    {"MOD",       'V', fn_mod},                             // 35
+    {"RAND",      'A', fn_rand},                            // 36
+    {"WORD",      'U', fn_word},                            // 37
+    {"ZBLANK",    'H', fn_zblank},                          // 38
+    {"W_UPPER",   'D', fn_w_upper},                         // 39
+    {"F_UPPER",   'D', fn_f_upper},                         // 40
+    {"REPLICATE", 'U', fn_replicate},                       // 41
+    {"ISBLANK",   'G', fn_isblank},                         // 42
+    {"INVERT",    'X', fn_invert},                          // 43
+    {"STR",       'H', fn_str},                             // 44
+    {"str2",      'R', fn_str_length},                      // 45
+    {"str3",      'Q', fn_str_length_places},               // 46
+    {"IIF",       'W', fn_if},                              // 47
+    {"ISALPHA",   'G', first_character_is<is_letter>},      // 48
+    {"ISLOWER",   'G', first_character_is<is_lower>},       // 49
+    {"ISUPPER",   'G', first_character_is<is_upper>},       // 50
+    {"LEFT",      'U', fn_left},                            // 51
+    {"LTRIM",     'D', fn_ltrim},                           // 52
+    {"MAX",       'V', fn_max},                             // 53
+    {"MIN",       'V', fn_min},                             // 54
+    {"RECCOUNT",  'A', fn_reccount},                        // 55
+    {"RECSIZE",   'A', fn_recsize},                         // 56
+    {"RIGHT",     'U', fn_right},                           // 57
+    {"RTRIM",     'D', fn_trim},                            // 58
+    {"STUFF",     'Y', fn_stuff},                           // 59
+    {"CDATE",     'L', fn_cdate},                           // 60
+}};
+// clang-format on
 
 int call_function(int index, Value* args, CallContext& context) {
     if (index < 1 || index > kFunctionCount) return eval_error::kIllegalOpCode;
-    return kBodies[index](args, context);
+    return kFunctions[index - 1].body(args, context);
 }
 
 void set_random_seed(std::uint64_t seed) {

@@ -7,22 +7,22 @@ namespace qb::expr {
 namespace {
 
 constexpr std::array<OperatorInfo, 16> kOperators = {{
-    {op::kOr, ".OR.", 2, OperatorRule::kLogical},
-    {op::kAnd, ".AND.", 2, OperatorRule::kLogical},
-    {op::kNot, ".NOT.", 1, OperatorRule::kNot},
-    {op::kGreater, ">", 2, OperatorRule::kCompare},
-    {op::kLess, "<", 2, OperatorRule::kCompare},
-    {op::kEqual, "=", 2, OperatorRule::kCompare},
-    {op::kNotEqual, "<>", 2, OperatorRule::kCompare},
-    {op::kGreaterEqual, ">=", 2, OperatorRule::kCompare},
-    {op::kLessEqual, "<=", 2, OperatorRule::kCompare},
-    {op::kFoundIn, "$", 2, OperatorRule::kFoundIn},
-    {op::kPlus, "+", 2, OperatorRule::kPlus},
-    {op::kMinus, "-", 2, OperatorRule::kMinus},
-    {op::kMultiply, "*", 2, OperatorRule::kArithmetic},
-    {op::kDivide, "/", 2, OperatorRule::kArithmetic},
-    {op::kNegate, "unary -", 1, OperatorRule::kNegate},
-    {op::kPower, "^", 2, OperatorRule::kArithmetic},
+    {op::kOr, ".OR.", 2, OperatorRule::logical},
+    {op::kAnd, ".AND.", 2, OperatorRule::logical},
+    {op::kNot, ".NOT.", 1, OperatorRule::logical_not},
+    {op::kGreater, ">", 2, OperatorRule::compare},
+    {op::kLess, "<", 2, OperatorRule::compare},
+    {op::kEqual, "=", 2, OperatorRule::compare},
+    {op::kNotEqual, "<>", 2, OperatorRule::compare},
+    {op::kGreaterEqual, ">=", 2, OperatorRule::compare},
+    {op::kLessEqual, "<=", 2, OperatorRule::compare},
+    {op::kFoundIn, "$", 2, OperatorRule::found_in},
+    {op::kPlus, "+", 2, OperatorRule::plus},
+    {op::kMinus, "-", 2, OperatorRule::minus},
+    {op::kMultiply, "*", 2, OperatorRule::arithmetic},
+    {op::kDivide, "/", 2, OperatorRule::arithmetic},
+    {op::kNegate, "unary -", 1, OperatorRule::negate},
+    {op::kPower, "^", 2, OperatorRule::arithmetic},
 }};
 
 // Operator bytes index this table directly; 0xFF marks a byte that is no operator.
@@ -45,25 +45,25 @@ const OperatorInfo* find_operator(std::uint8_t op_byte) {
 
 char operator_result_type(OperatorRule rule, char a, char b) {
     switch (rule) {
-        case OperatorRule::kPlus:
+        case OperatorRule::plus:
             if (a == 'N' && b == 'N') return 'N';
             if ((a == 'N' && b == 'D') || (a == 'D' && b == 'N')) return 'D';
             return a == 'C' && b == 'C' ? 'C' : 0;
-        case OperatorRule::kMinus:
+        case OperatorRule::minus:
             if ((a == 'N' && b == 'N') || (a == 'D' && b == 'D')) return 'N';
             if (a == 'D' && b == 'N') return 'D';
             return a == 'C' && b == 'C' ? 'C' : 0;
-        case OperatorRule::kArithmetic:
+        case OperatorRule::arithmetic:
             return a == 'N' && b == 'N' ? 'N' : 0;
-        case OperatorRule::kNegate:
+        case OperatorRule::negate:
             return a == 'N' ? 'N' : 0;
-        case OperatorRule::kCompare:
+        case OperatorRule::compare:
             return a == b ? 'L' : 0;
-        case OperatorRule::kFoundIn:
+        case OperatorRule::found_in:
             return a == 'C' && b == 'C' ? 'L' : 0;
-        case OperatorRule::kLogical:
+        case OperatorRule::logical:
             return a == 'L' && b == 'L' ? 'L' : 0;
-        case OperatorRule::kNot:
+        case OperatorRule::logical_not:
             return a == 'L' ? 'L' : 0;
     }
     return 0;

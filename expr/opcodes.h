@@ -57,14 +57,14 @@ inline constexpr int precedence(std::uint8_t op_byte) {
 
 // The operand types an operator accepts and the type it yields.
 enum class OperatorRule : std::uint8_t {
-    kPlus,        // N,N->N  N,D->D  D,N->D  C,C->C
-    kMinus,       // N,N->N  D,D->N  D,N->D  C,C->C
-    kArithmetic,  // N,N->N
-    kNegate,      // N->N
-    kCompare,     // equal types -> L
-    kFoundIn,     // C,C->L
-    kLogical,     // L,L->L
-    kNot,         // L->L
+    plus,         // N,N->N  N,D->D  D,N->D  C,C->C
+    minus,        // N,N->N  D,D->N  D,N->D  C,C->C
+    arithmetic,   // N,N->N
+    negate,       // N->N
+    compare,      // equal types -> L
+    found_in,     // C,C->L
+    logical,      // L,L->L
+    logical_not,  // L->L
 };
 
 struct OperatorInfo {

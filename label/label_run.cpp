@@ -98,6 +98,9 @@ void print_labels(const LabelDefinition& d, const printing::FieldList& fields,
             if (++rows_on_page >= d.rows_per_page) {
                 rows_on_page = 0;
                 printing::end_of_page();
+                // Unpaged output (page length 0) has no page end: the rows keep their gap instead
+                // of running into each other.
+                if (platform::session().printing.page_length == 0) output_empty_lines(d.row_gap);
             } else {
                 output_empty_lines(d.row_gap);
             }
@@ -142,7 +145,7 @@ TestOutcome test_pattern(const LabelDefinition& d) {
     ui::key_legend("Esc", "Abort");
     for (;;) {
         std::string key = ui::read_key();
-        if (key == std::string(1, 27) || ui::is_main_menu_key(key)) {
+        if (ui::is_escape(key) || ui::is_main_menu_key(key)) {
             printing::finish_output();
             framework::return_to_main_menu();
         }

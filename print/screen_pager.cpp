@@ -32,7 +32,7 @@ void wait_for_reader() {
     std::string key = ui::read_key();
     rows.restore();
     pager_seen();
-    if (key == std::string(1, 27) || ui::is_main_menu_key(key)) stop_printing();
+    if (ui::is_escape(key) || ui::is_main_menu_key(key)) stop_printing();
 }
 
 void clear_window() {

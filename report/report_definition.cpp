@@ -144,6 +144,10 @@ bool read_calc_fields(Reader& in, printing::FieldList& list) {
     return true;
 }
 
+bool fits_a_line(int width) {
+    return width >= 0 && width <= kWidestLine;
+}
+
 bool read_placement(Reader& in, const printing::FieldList& list, ReportDefinition& report) {
     FieldPlacement p;
     int* numbers[] = {&p.field,       &p.line,      &p.column,   &p.line_width,
@@ -152,6 +156,11 @@ bool read_placement(Reader& in, const printing::FieldList& list, ReportDefinitio
         std::optional<int> value = in.word();
         if (!value) return false;
         *number = *value;
+    }
+    // No output line is wider than the channel's 255 characters; a wider or negative width is
+    // damage, and taking it would build texts of any size.
+    if (!fits_a_line(p.line_width) || !fits_a_line(p.total_width) || !fits_a_line(p.column)) {
+        return !in.fail(ReadProblem::bad_number);
     }
     std::optional<std::string> format = in.line(), code = in.line(), name = in.line();
     if (!name) return false;

@@ -49,6 +49,7 @@ inline constexpr int kSectionCount = 12;
 inline constexpr int kMaxCalcFields = printing::kMaxCalculatedFields;
 inline constexpr int kMaxPlacements = 148;
 inline constexpr int kMaxGroupLevels = 3;
+inline constexpr int kWidestLine = 255;  // characters of an output line, at most
 inline constexpr int kMaxTemplateLines = 1000;
 inline constexpr int kMaxExtendedFields = printing::kMaxListedFields;
 

@@ -480,23 +480,30 @@ bool save(Entry& e) {
     return true;
 }
 
-enum class Prompt { next_record, to_view, to_main_menu, edit, forget, leave_unsaved };
+enum class Prompt { next_record, to_view, to_main_menu, edit, forget, leave_unsaved, to_replace };
 
-Prompt enter_prompt() {
+// True while the entry screen was opened from a replace run (view/locate.h).
+bool replacing(const ViewSession& v) {
+    return v.came_from == Mode::replace_run && v.runs.replace.running;
+}
+
+Prompt enter_prompt(bool replace_run) {
     clear_row(25);
     ui::locate(25, 1);
     command_item("ENTER", "-next record   ");
+    if (replace_run) command_item("R", "eplace_mode  ");
     command_item("C", "hange record   ");
     command_item("V", "iew   ");
-    command_item("B", "rowse   ");
+    if (!replace_run) command_item("B", "rowse   ");
     command_item("M", "ainMenu");
     ui::hide_cursor();
     for (;;) {
         const std::string key = ui::read_key();
         if (ui::is_main_menu_key(key)) return Prompt::leave_unsaved;
-        if (key == "\r") return Prompt::next_record;
+        if (key == "\r") return replace_run ? Prompt::to_replace : Prompt::next_record;
         if (key == "\x1b") return Prompt::forget;
         const char c = key.size() == 1 ? static_cast<char>(std::toupper(key[0])) : 0;
+        if (c == 'R' && replace_run) return Prompt::to_replace;
         if (c == 'C') return Prompt::edit;
         if (c == 'V') return Prompt::to_view;
         if (c == 'M') return Prompt::to_main_menu;
@@ -504,13 +511,14 @@ Prompt enter_prompt() {
     }
 }
 
-enum class Forget { to_view, leave_unsaved, back_to_save };
+enum class Forget { to_view, leave_unsaved, back_to_save, to_replace };
 
-Forget forget_prompt() {
+Forget forget_prompt(bool replace_run) {
     clear_row(25);
     ui::locate(25, 1);
     ui::set_colour(ui::screen_normal());
     ui::print("Do not save record and go to :  ");
+    if (replace_run) command_item("R", "eplace_mode  ");
     command_item("V", "iew data  ");
     command_item("B", "rowse  ");
     command_item("M", "ainMenu");
@@ -521,6 +529,7 @@ Forget forget_prompt() {
         if (key == "\x1b") return Forget::back_to_save;
         const char c = key.size() == 1 ? static_cast<char>(std::toupper(key[0])) : 0;
         if (c == 'M') return Forget::leave_unsaved;
+        if (c == 'R' && replace_run) return Forget::to_replace;
         if (c == 'V' && platform::session().database.record_count > 0) return Forget::to_view;
         ui::low_buzz();
     }
@@ -587,11 +596,14 @@ Mode run_entry_screen(ViewSession& v) {
             case After::leave_unsaved:
                 leave_qxview(v);
             case After::forget:
-                switch (forget_prompt()) {
+                switch (forget_prompt(replacing(v))) {
                     case Forget::leave_unsaved:
                         leave_qxview(v);
+                    case Forget::to_replace:
+                        return Mode::replace_run;  // the run goes on after the record it stopped on
                     case Forget::to_view:
                         reread_current(v);
+                        v.came_from = Mode::view;
                         return Mode::view;
                     case Forget::back_to_save:
                         draw_entry_legend(e.entering);
@@ -609,7 +621,7 @@ Mode run_entry_screen(ViewSession& v) {
                 }
                 Prompt next = Prompt::to_view;
                 if (e.entering) {
-                    next = enter_prompt();
+                    next = enter_prompt(replacing(v));
                     if (next == Prompt::edit) {
                         draw_entry_legend(true);
                         after = After::edit;
@@ -626,12 +638,14 @@ Mode run_entry_screen(ViewSession& v) {
                     break;
                 }
                 if (next == Prompt::to_main_menu) leave_qxview(v);
+                if (next == Prompt::to_replace) return Mode::replace_run;
                 if (next == Prompt::next_record) {
                     v.previous = v.values;
                     begin_record(e);
                     after = After::edit;
                     break;
                 }
+                if (replacing(v)) return Mode::replace_run;
                 return v.came_from == Mode::browse ? Mode::view : Mode::view;
             }
             case After::to_view:

@@ -3,6 +3,8 @@
 #include "framework/main_menu_return.h"
 #include "platform/session.h"
 #include "view/entry_screen.h"
+#include "view/locate.h"
+#include "view/record_screen.h"
 #include "view/start_up.h"
 #include "view/view_loop.h"
 #include "view/view_session.h"
@@ -18,10 +20,16 @@ int main() {
     qb::view::load_definitions(v);
     qb::view::start_view(v, static_cast<qb::view::Mode>(s.handover_code));
     for (;;) {
-        if (v.mode == qb::view::Mode::view) {
-            qb::view::run_view(v);
-        } else {
-            v.mode = qb::view::run_entry_screen(v);
+        switch (v.mode) {
+            case qb::view::Mode::view:
+                v.mode = qb::view::run_view(v);
+                break;
+            case qb::view::Mode::replace_run:
+                v.mode = qb::view::resume_replace(v, qb::view::draw_record_screen);
+                break;
+            default:
+                v.mode = qb::view::run_entry_screen(v);
+                break;
         }
     }
 }

@@ -21,6 +21,7 @@
 #include "ui/sound.h"
 #include "view/entry_screen.h"
 #include "view/field_rules.h"
+#include "view/locate.h"
 #include "view/record_screen.h"
 #include "view/record_values.h"
 
@@ -43,21 +44,6 @@ bool through_index() {
 char upper_letter(const std::string& key) {
     return key.size() == 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])))
                            : 0;
-}
-
-// Puts the order back on the record shown before a step that found nothing.
-void stay_on(ViewSession& v, std::uint32_t list_position) {
-    v.order.list_position = list_position;
-    DatabaseState& database = platform::session().database;
-    if (v.record == 0) {
-        database.current_record = 0;
-        return;
-    }
-    int status = 0;
-    int deleted = 0;
-    db::checked([&] { return db::fm_read_record(status, 0, v.record, deleted); });
-    database.current_record = v.record;
-    if (through_index()) db::relocate_primary_index();
 }
 
 // Shows the outcome of a step: the record found, or the buzz and the record shown before, with
@@ -91,16 +77,6 @@ void skip_records(ViewSession& v, long count, int direction) {
         if (!step(v)) break;
         if (ui::key_waiting() && ui::read_key() == " ") break;
     }
-}
-
-// Row 25 input at its prompt; the main-menu key leaves for the main menu.
-ui::FieldEntry prompt_entry(std::string_view prompt, int width, std::string_view initial) {
-    clear_row(25);
-    ui::locate(25, 1);
-    ui::set_colour(ui::screen_highlight());
-    ui::print(prompt);
-    ui::set_colour(ui::screen_normal());
-    return ui::enter_field_until_done(width, initial);
 }
 
 void find_by_number(ViewSession& v) {
@@ -254,9 +230,8 @@ bool other_command(ViewSession& v, char c) {
         case 'J':
             jump(v);
             return true;
-        case 'R':  // Replace and Hop come with locate and replace
         case 'H':
-            ui::low_buzz();
+            run_hop(v, 1, draw_record_screen);
             return true;
         default:
             return false;
@@ -264,6 +239,29 @@ bool other_command(ViewSession& v, char c) {
 }
 
 }  // namespace
+
+void stay_on(ViewSession& v, std::uint32_t list_position) {
+    v.order.list_position = list_position;
+    DatabaseState& database = platform::session().database;
+    if (v.record == 0) {
+        database.current_record = 0;
+        return;
+    }
+    int status = 0;
+    int deleted = 0;
+    db::checked([&] { return db::fm_read_record(status, 0, v.record, deleted); });
+    database.current_record = v.record;
+    if (through_index()) db::relocate_primary_index();
+}
+
+ui::FieldEntry prompt_entry(std::string_view prompt, int width, std::string_view initial) {
+    clear_row(25);
+    ui::locate(25, 1);
+    ui::set_colour(ui::screen_highlight());
+    ui::print(prompt);
+    ui::set_colour(ui::screen_normal());
+    return ui::enter_field_until_done(width, initial);
+}
 
 void take_current_record(ViewSession& v, bool deleted) {
     v.record = platform::session().database.current_record;
@@ -277,6 +275,7 @@ Mode run_view(ViewSession& v) {
     const KeyTable& k = platform::session().keys;
     for (;;) {
         draw_record_screen(v);
+        if (v.runs.locate.mode) draw_locate_legend();
         ui::hide_cursor();
         const std::string key = ui::read_key();
         if (ui::is_main_menu_key(key)) leave_qxview(v);
@@ -304,6 +303,21 @@ Mode run_view(ViewSession& v) {
             v.order.direction = direction;
         } else if (c == 'O') {
             v.other_line = !v.other_line;
+        } else if (v.runs.locate.mode && (ui::is_key(key, k.f[9]) || ui::is_key(key, k.f[10]))) {
+            if (ui::is_key(key, k.f[10])) {
+                continue_locate(v);
+            } else {
+                end_locate(v);
+            }
+        } else if (c == 'Z') {
+            run_hop(v, -1, draw_record_screen);
+        } else if (v.other_line && c == 'R') {
+            v.other_line = false;
+            const Mode next = start_replace(v, draw_record_screen);
+            if (next != Mode::view) {
+                v.mode = next;
+                return next;
+            }
         } else if (v.other_line) {
             if (!other_command(v, c)) ui::low_buzz();
         } else if (c == 'C') {
@@ -333,11 +347,13 @@ Mode run_view(ViewSession& v) {
             mark_deleted(v, c == 'D');
         } else if (c == 'I') {
             choose_order(v);
+        } else if (c == 'L') {
+            start_locate(v);
         } else if (c == 'M') {
             leave_qxview(v);
         } else {
-            // F5 (memo), B (browse), L (locate), Z (hop back), F9 and F10 (locate mode) come
-            // with the memo editor, the browse table and locate; anything else is no command.
+            // F5 (memo) and B (browse) come with the memo editor and the browse table; anything
+            // else is no command.
             ui::low_buzz();
         }
     }

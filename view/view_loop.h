@@ -1,13 +1,24 @@
 // The VIEW loop: the record screen with its command line, one key at a time.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 #include "platform/session.h"
+#include "ui/field_entry.h"
 #include "view/view_session.h"
 
 namespace qb::view {
 
 // Takes the record in the record buffer (session().database.current_record) as the one shown.
 void take_current_record(ViewSession& v, bool deleted);
+
+// Puts the order back on the record v.record (read again; the index cursor re-located) with
+// the search-list position given, after a step or a run that found nothing.
+void stay_on(ViewSession& v, std::uint32_t list_position);
+
+// Row 25 input at its prompt; the main-menu key leaves for the main menu.
+ui::FieldEntry prompt_entry(std::string_view prompt, int width, std::string_view initial);
 
 // Runs VIEW until the user asks for CHANGE or ENTER (returned as v.mode) or leaves QXVIEW.
 Mode run_view(ViewSession& v);

@@ -15,6 +15,7 @@
 #include "db/record_order.h"
 #include "view/field_rules.h"
 #include "view/input_form.h"
+#include "view/run_state.h"
 
 namespace qb::view {
 
@@ -38,6 +39,7 @@ struct ViewSession {
     db::RecordOrder order;
     bool other_line = false;  // the Other command line is shown instead of the VIEW line
     bool saved_any = false;   // a record was saved: QXMAIN re-opens the database
+    RunState runs;            // Locate and Replace (view/locate.h)
 };
 
 // The session's date separator.

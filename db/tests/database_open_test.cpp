@@ -64,8 +64,12 @@ class FakeServices : public OpenServices {
     }
     void close_index(int slot) override { open_slots.erase(slot); }
     std::map<std::string, int> open_details;  // the detail each index opens with
+    std::set<std::string> opened_locked_out;  // opened while another slot held the file
     int open_index(int slot, const std::string& path, int* detail) override {
         if (!indexes.count(path)) return 5;
+        for (const auto& [other, held] : open_slots) {
+            if (other != slot && held == path) opened_locked_out.insert(path);
+        }
         open_slots[slot] = path;
         *detail = open_details.count(path) ? open_details.at(path) : 0;
         return 0;
@@ -391,6 +395,19 @@ TEST_F(OpenDatabase, JournalWarningsOfAnOpenedIndexAreShownAndTheIndexKept) {
     }
     EXPECT_EQ(index_open_notice(4290, "C:DATA\\B"), "");
     EXPECT_EQ(index_open_notice(0, "C:DATA\\B"), "");
+}
+
+// Opened again with its indexes in another order, no index file is opened while another slot
+// still holds it (its lock would make the new open read-only).
+TEST_F(OpenDatabase, ReopeningInAnotherOrderOpensEachIndexFileAlone) {
+    fake_.files["C:DATA\\CLIENTS.DRF"] = drf_bytes({"A", "B", "C"}, 1);
+    ASSERT_TRUE(open());
+    fake_.files["C:DATA\\CLIENTS.DRF"] = drf_bytes({"C", "A", "B"}, 1);
+    session_.database.name = "CLIENTS";
+    ASSERT_TRUE(open());
+    EXPECT_EQ(session_.database.indexes[1].name.view(), "C");
+    EXPECT_TRUE(fake_.opened_locked_out.empty());
+    EXPECT_EQ(fake_.open_slots.size(), 3u);
 }
 
 TEST_F(OpenDatabase, DateKeyFlagFollowsTheKeyType) {

@@ -9,6 +9,7 @@
 #include "expr/formula_errors.h"
 #include "expr/mbf.h"
 #include "expr/tests/field_defs.h"
+#include "expr/tests/formula_listing.h"
 
 namespace qb::expr {
 namespace {
@@ -90,7 +91,9 @@ TEST(Compiler, EmitsTheExpectedBytes) {
     for (const CodeCase& c : cases) {
         CompiledFormula compiled = compile_formula(c.formula, test_fields());
         EXPECT_EQ(compiled.error, 0) << c.formula;
-        EXPECT_EQ(compiled.code, c.code) << c.formula;
+        EXPECT_EQ(compiled.code, c.code)
+            << c.formula << "\n  compiled: " << testing::formula_listing(compiled.code)
+            << "\n  expected: " << testing::formula_listing(c.code);
         EXPECT_EQ(compiled.type, c.type) << c.formula;
     }
 }
@@ -111,7 +114,9 @@ TEST(Compiler, NumberRecordsAreWrittenByteForByte) {
     for (const auto& [formula, code] : cases) {
         CompiledFormula compiled = compile_formula(formula, test_fields());
         EXPECT_EQ(compiled.error, 0) << formula;
-        EXPECT_EQ(compiled.code, code) << formula;
+        EXPECT_EQ(compiled.code, code)
+            << formula << "\n  compiled: " << testing::formula_listing(compiled.code)
+            << "\n  expected: " << testing::formula_listing(code);
     }
 }
 

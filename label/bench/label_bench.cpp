@@ -4,9 +4,6 @@
 // same customers (SELECT g, count(*), sum(x), avg(x) ... GROUP BY g) as a whole process, and a
 // session that only starts and quits.  Prints the median and fastest of several runs of each.
 // Goal: the labels under 0.5 s.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,45 +16,21 @@
 #include <vector>
 
 #include "demo/demo_database.h"
+#include "tests/bench_runs.h"
 #include "tests/session_helper.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using Clock = qb::testing::BenchClock;
+using qb::testing::read_text;
+using qb::testing::run_command;
+using qb::testing::seconds_since;
+using qb::testing::summary;
+using qb::testing::Timing;
 constexpr int kRuns = 7;
 constexpr int kRecords = 65535;
 const char kSqlite[] = "/usr/bin/sqlite3";
-
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-struct Timing {
-    double median = 0, fastest = 0;
-};
-
-Timing summary(std::vector<double> runs) {
-    std::sort(runs.begin(), runs.end());
-    return {runs[runs.size() / 2], runs.front()};
-}
-
-int run_command(const std::vector<std::string>& words, const fs::path& out) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv;
-    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    int status = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (status != 0) return -1;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 struct Customer {
     std::string last, first, company, address, city, state, zip, balance;
@@ -157,10 +130,7 @@ int main() {
         sqlite_runs.push_back(seconds_since(start));
     }
     // Every label shows its customer's ZIP once: count them in the printed file.
-    std::ifstream printed(labels.data_dir() / "QX.LST", std::ios::binary);
-    std::stringstream text;
-    text << printed.rdbuf();
-    std::string all = text.str();
+    const std::string all = read_text(labels.data_dir() / "QX.LST");
     std::unordered_multiset<std::string> words;
     std::istringstream in(all);
     for (std::string word; in >> word;) words.insert(word);

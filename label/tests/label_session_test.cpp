@@ -165,6 +165,19 @@ TEST(LabelSession, WithoutDefinitionsTheNoticeLeadsBack) {
     EXPECT_NE(read_text(s.root() / "back.txt").find("M A I N   M E N U"), std::string::npos);
 }
 
+TEST(LabelSession, AShortDefinitionIsReportedNotPrinted) {
+    Session s;
+    prepare(s);
+    s.write_file("CUSTOMER.LBA", "Cut short\r\n7,32,4,3,2,2,1,6,2\r\n0\r\n1,1,3\r\n");
+    s.type("PMA" + snap(s, "short.txt") + "<Enter>" + snap(s, "back.txt") + "Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
+    EXPECT_FALSE(fs::exists(s.data_dir() / "QX.LST"));
+    EXPECT_NE(read_text(s.root() / "back.txt").find("M A I N   M E N U"), std::string::npos);
+    std::string said = read_text(s.root() / "short.txt");
+    EXPECT_NE(said.find("Incompatible File"), std::string::npos) << said;  // the read past the end
+}
+
 TEST(LabelSession, EscStepsBackFromEachScreenToTheMainMenu) {
     Session s;
     prepare(s);

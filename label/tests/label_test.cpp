@@ -232,6 +232,8 @@ TEST_F(LabelRunTest, RowsPerPageEndThePage) {
     EXPECT_EQ(run(names("1,6,1,1,0,1,1,2,1"), people(3)), "P1\r\n\r\nP2\r\n\fP3\r\n\r\n");
     platform::session().printing.form_feed_kind = 0;  // padding to the page length instead
     EXPECT_EQ(run(names("1,6,1,1,0,1,1,2,1"), people(2)), "P1\r\n\r\nP2\r\n\r\n\r\n\r\n");
+    platform::session().printing.page_length = 0;  // unpaged: the gap stays between every row
+    EXPECT_EQ(run(names("1,6,1,1,0,1,1,2,1"), people(3)), "P1\r\n\r\nP2\r\n\r\nP3\r\n\r\n");
 }
 
 TEST_F(LabelRunTest, SingleSheetsPauseAfterEveryRowAndAtThePageEnd) {

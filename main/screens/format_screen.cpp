@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "codepage/code_page.h"
 #include "framework/main_menu_return.h"
 #include "main/logic/format_pages.h"
 #include "main/screens/screen_parts.h"
+#include "main/screens/system_calls.h"
 #include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
@@ -39,6 +41,18 @@ void draw_page(const FieldPage& page, int field_count) {
     }
 }
 
+// The text code page the data file's header names (its language byte).
+std::string code_page_text(const std::string& name) {
+    const SessionRecord& s = platform::session();
+    constexpr std::size_t kLanguageByte = 29;
+    std::string head;
+    auto folder = open_data_folder(s.data_drive.view(), s.data_dir.view());
+    if (folder->read_head(name + ".DBF", kLanguageByte + 1, &head) != 0 ||
+        head.size() <= kLanguageByte)
+        return "not known (the header cannot be read)";
+    return codepage::language_byte_text(static_cast<std::uint8_t>(head[kLanguageByte]));
+}
+
 }  // namespace
 
 void show_database_format() {
@@ -52,6 +66,7 @@ void show_database_format() {
     ui::print_at(3, 1,
                  "Database : " + db.name.str() +
                      "         Record length :" + signed_number(db.record_length + 1));
+    ui::print_at(4, 1, "Code page : " + code_page_text(db.name.str()));
     ui::print_at(5, 1, "Number       Name         Type          Width        Decimal Place    ");
     int first = 1;
     for (;;) {

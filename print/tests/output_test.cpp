@@ -189,6 +189,19 @@ TEST_F(OutputTest, PrinterCommandThatFailsOnceIsRetried) {
     EXPECT_TRUE(std::filesystem::exists(folder() / "failed"));
 }
 
+TEST_F(OutputTest, APrintCommandThatStopsReadingMidRunGivesTheDeviceError) {
+    // head takes ten bytes and ends: the next writes fail; Re-try starts it again (and it ends
+    // again), Exit leaves for the main menu.
+    set_printer_target("|head -c 10");
+    to_printer();
+    ASSERT_TRUE(printing::open_output());
+    press({"r", "e"});
+    EXPECT_THROW(for (int i = 0; i < 20000; ++i)
+                     printing::output_line("a line of labels for a long run"),
+                 ProgramStarted);
+    EXPECT_EQ(platform::session().printing.output_target, printing::kTargetNone);
+}
+
 TEST_F(OutputTest, ExitAtTheDeviceErrorGoesToTheMainMenu) {
     set_printer_target("|/bin/false");
     to_printer();

@@ -6,10 +6,6 @@
 // as a whole process.  Prints the median and fastest of several runs of each, their ratio, the
 // cost of a session that only starts and quits, and whether both sides printed the same figures.
 // Goal: the report under 0.5 s and within 2x of sqlite3.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,51 +18,19 @@
 #include <vector>
 
 #include "report/tests/bench_database.h"
+#include "tests/bench_runs.h"
 #include "tests/session_helper.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using Clock = qb::testing::BenchClock;
+using qb::testing::read_text;
+using qb::testing::run_command;
+using qb::testing::seconds_since;
+using qb::testing::summary;
+using qb::testing::Timing;
 constexpr int kRuns = 7;
-
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-struct Timing {
-    double median = 0, fastest = 0;
-};
-
-Timing summary(std::vector<double> runs) {
-    std::sort(runs.begin(), runs.end());
-    return {runs[runs.size() / 2], runs.front()};
-}
-
-// Runs a command (no shell), its output into `out`; the exit status.
-int run_command(const std::vector<std::string>& words, const fs::path& out) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv;
-    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    int status = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (status != 0) return -1;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Lines of blank-separated words, each rejoined with single blanks; empty lines dropped.
 std::vector<std::string> words_of(const std::string& text, char separator) {

@@ -218,6 +218,8 @@ TEST(ReportDefinitionTest, CountsAndNumbersBeyondTheLimitsStopTheReading) {
         {"\r\n1\r\ndesigner", "\r\n21\r\ndesigner", ReadProblem::over_capacity,
          "the number of calculated fields (21)"},
         {"245,78,0,3", "256,78,0,3", ReadProblem::bad_number, "calculated field 1"},
+        {"2,4,7,8,8,0,0,4", "2,4,7,8,-8,0,0,4", ReadProblem::bad_number, "placement 1"},
+        {"2,4,7,8,8,0,0,4", "2,4,7,300,8,0,0,4", ReadProblem::bad_number, "placement 1"},
     };
     for (const Case& c : cases) {
         std::string text = sample_report();

@@ -58,7 +58,8 @@ void write_data_file(const std::filesystem::path& folder, const TestDatabase& db
 }
 
 void write_index_file(const std::filesystem::path& folder, const std::string& name,
-                      const std::string& expression, std::uint16_t key_length) {
+                      const std::string& expression, std::uint16_t key_length,
+                      const std::vector<std::string>& keys) {
     std::unique_ptr<engine::File> file;
     engine::open_posix_file((folder / (name + ".NDX")).string(), true, true, &file);
     engine::IndexInfo info;
@@ -66,6 +67,24 @@ void write_index_file(const std::filesystem::path& folder, const std::string& na
     info.key_length = key_length;
     std::unique_ptr<engine::NdxFile> index;
     engine::NdxFile::create(std::move(file), info, &index);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        index->insert(keys[i], static_cast<std::uint32_t>(i + 1));
+    index->commit();
+}
+
+std::vector<std::string> record_keys(std::uint32_t records,
+                                     const std::vector<std::size_t>& widths) {
+    std::vector<std::string> keys;
+    for (std::uint32_t rec = 1; rec <= records; ++rec) {
+        std::string key;
+        for (std::size_t width : widths) {
+            std::string text = "R" + std::to_string(rec);
+            text.resize(width, ' ');
+            key += text;
+        }
+        keys.push_back(key);
+    }
+    return keys;
 }
 
 void write_settings_file(const std::filesystem::path& folder, const std::string& name,

@@ -27,9 +27,16 @@ struct TestDatabase {
 // NAME.DBF with `records` records whose fields hold "R" + the record number.
 void write_data_file(const std::filesystem::path& folder, const TestDatabase& database);
 
-// An empty index file NAME.NDX over a character key of `key_length`.
+// An index file NAME.NDX over a character key of `key_length`, holding keys[i] for record i + 1
+// (none: an empty index).  An index that lacks the data file's last record is reported out of
+// date when the database opens.
 void write_index_file(const std::filesystem::path& folder, const std::string& name,
-                      const std::string& expression, std::uint16_t key_length);
+                      const std::string& expression, std::uint16_t key_length,
+                      const std::vector<std::string>& keys = {});
+
+// The keys of records 1..records of write_data_file for a key expression that joins character
+// fields of these widths (NAME, UPPER(LAST)+UPPER(FIRST) ...): "R" + the number in each.
+std::vector<std::string> record_keys(std::uint32_t records, const std::vector<std::size_t>& widths);
 
 // NAME.DRF listing the indexes (primary index number as given), display mode 1.
 void write_settings_file(const std::filesystem::path& folder, const std::string& name,

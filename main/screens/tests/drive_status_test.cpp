@@ -100,9 +100,9 @@ TEST_F(DriveStatus, IndexesOnTheMainMenuAndTheStatusScreen) {
     TestDatabase db{.name = "PEOPLE", .records = 3};
     db.fields = {{"LAST", 'C', 12, 0}, {"FIRST", 'C', 12, 0}, {"ZIP", 'C', 5, 0}};
     write_data_file(data(), db);
-    write_index_file(data(), "BYZIP", "ZIP", 5);
-    write_index_file(data(), "BYNAME", "UPPER(LAST)+UPPER(FIRST)", 24);
-    write_index_file(data(), "BYLAST", "LAST", 12);
+    write_index_file(data(), "BYZIP", "ZIP", 5, record_keys(3, {5}));
+    write_index_file(data(), "BYNAME", "UPPER(LAST)+UPPER(FIRST)", 24, record_keys(3, {12, 12}));
+    write_index_file(data(), "BYLAST", "LAST", 12, record_keys(3, {12}));
     write_settings_file(data(), "PEOPLE", {"BYZIP", "BYNAME", "BYLAST"}, 2, {1, 3 | 4, 0});
     run({key('\r')});
     EXPECT_EQ(text_at(3, 40, 36), "Primary Index : UPPER(LAST)+UPPER(FI") << screen_text();

@@ -19,7 +19,7 @@ class EraseRename : public QxmainTest {
     // A database with one file of every kind next to it, listing the index BYNAME.
     void full_database(const std::string& name) {
         write_data_file(data(), {.name = name, .records = 2});
-        write_index_file(data(), "BY" + name, "NAME", 10);
+        write_index_file(data(), "BY" + name, "NAME", 10, record_keys(2, {10}));
         write_settings_file(data(), name, {"BY" + name}, 0);
         for (const char* ext :
              {".DBT", ".RUL", ".SLT", ".BRW", ".IFA", ".IFB", ".RPC", ".SRA", ".LBZ"}) {

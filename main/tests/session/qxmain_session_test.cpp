@@ -272,8 +272,9 @@ TEST(QxmainSession, TheProgramFolderHoldsOnlyWhatAUserRuns) {
     for (const auto& entry : fs::directory_iterator(s.home_dir())) {
         names.insert(entry.path().filename().string());
     }
-    const std::set<std::string> expected = {"QXMAIN",   "QXVIEW", "QXSEARCH",    "QXREPRTP",
-                                            "QXLABELP", "QX.CFG", "QXDRIVES.LST"};
+    const std::set<std::string> expected = {"QXMAIN",   "QXVIEW",   "QXSEARCH",
+                                            "QXREPRTP", "QXLABELP", "QXEXPORT",
+                                            "QXIMPORT", "QX.CFG",   "QXDRIVES.LST"};
     for (const std::string& name : names) EXPECT_TRUE(expected.count(name) != 0) << name;
     EXPECT_TRUE(names.count("QXMAIN") != 0);
 }
