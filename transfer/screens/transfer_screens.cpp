@@ -226,6 +226,13 @@ CurrentFiles current_files() {
     return files;
 }
 
+codepage::CodePage current_code_page() {
+    const CurrentFiles files = current_files();
+    SourceDatabase source;
+    if (files.dbf.empty() || !source.open(files.dbf, "").empty()) return codepage::CodePage::cp437;
+    return source.code_page();
+}
+
 std::vector<codepage::CodePage> offered_code_pages(bool with_utf8) {
     using codepage::CodePage;
     if (with_utf8) return {CodePage::utf8, CodePage::cp437, CodePage::cp850, CodePage::cp1252};
