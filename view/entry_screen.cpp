@@ -23,6 +23,8 @@
 #include "ui/prompts.h"
 #include "ui/screen_fields.h"
 #include "ui/sound.h"
+#include "view/memo_editor.h"
+#include "view/memo_store.h"
 #include "view/record_save.h"
 #include "view/record_screen.h"
 #include "view/record_values.h"
@@ -65,7 +67,8 @@ bool visitable(const ViewSession& v, int p) {
     const int field = v.form.positions[static_cast<std::size_t>(p)].field;
     if (field <= 0 || field >= static_cast<int>(v.fields.size())) return false;
     if (is_calculated(v, field) || rule_of(v, field).passed_over()) return false;
-    return v.fields[static_cast<std::size_t>(field)].type != 'M';  // memo texts: F5 in VIEW
+    // A memo field is a stop when there is a memo file: F5 opens its text (view/memo_editor.h).
+    return v.fields[static_cast<std::size_t>(field)].type != 'M' || memo_available();
 }
 
 int position_count(const ViewSession& v) {
@@ -148,6 +151,7 @@ bool leave_field(Entry& e, int field, const std::string& typed) {
     const FieldRule& rule = rule_of(v, field);
     std::string& value = v.values[static_cast<std::size_t>(field)];
     value = typed;
+    if (def.type == 'M') return true;  // the memo reference: no rules apply to it
     std::string shown;
     if (!type_accepts(def, typed, current_year(), date_separator(), &shown)) {
         refuse(def.type == 'N'   ? "Invalid number"
@@ -310,7 +314,14 @@ After edit_one(Entry& e) {
         }
     }
     show_field_help(e, field);
-    const ui::FieldEditResult edited = edit_position(e);
+    const bool memo = e.v.fields[static_cast<std::size_t>(field)].type == 'M';
+    ui::FieldEditResult edited;
+    if (memo) {
+        edited.key = memo_on_entry(e.v, e.position);  // F5 may have put a new reference in
+        edited.text = value;
+    } else {
+        edited = edit_position(e);
+    }
     const std::string& key = edited.key;
     const KeyTable& k = keys();
     if (ui::is_main_menu_key(key)) return After::leave_unsaved;

@@ -22,6 +22,7 @@
 #include "view/entry_screen.h"
 #include "view/field_rules.h"
 #include "view/locate.h"
+#include "view/memo_editor.h"
 #include "view/record_screen.h"
 #include "view/record_values.h"
 
@@ -275,7 +276,11 @@ Mode run_view(ViewSession& v) {
     const KeyTable& k = platform::session().keys;
     for (;;) {
         draw_record_screen(v);
-        if (v.runs.locate.mode) draw_locate_legend();
+        if (v.runs.locate.mode) {
+            draw_locate_legend();
+        } else {
+            draw_memo_legend(v);
+        }
         ui::hide_cursor();
         const std::string key = ui::read_key();
         if (ui::is_main_menu_key(key)) leave_qxview(v);
@@ -349,11 +354,12 @@ Mode run_view(ViewSession& v) {
             choose_order(v);
         } else if (c == 'L') {
             start_locate(v);
+        } else if (ui::is_key(key, k.f[5])) {
+            if (!memo_from_view(v)) ui::low_buzz();
         } else if (c == 'M') {
             leave_qxview(v);
         } else {
-            // F5 (memo) and B (browse) come with the memo editor and the browse table; anything
-            // else is no command.
+            // B (browse) comes with the browse table; anything else is no command.
             ui::low_buzz();
         }
     }
