@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include "framework/main_menu_return.h"
+#include "platform/dos_errors.h"
 #include "platform/dos_files.h"
 #include "platform/session.h"
+#include "records/cp437_text.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/field_entry.h"
