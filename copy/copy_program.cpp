@@ -209,11 +209,9 @@ void run_copy_program() {
     const SessionRecord& s = platform::session();
     if (s.module_option == kCopyOption) copy_database();
     if (s.module_option == kDeleteRangeOption) delete_range();
-    transfer_frame("C o p y   D a t a b a s e");
-    ui::set_colour(ui::screen_highlight());
-    ui::print_at(6, 1, "This choice is not available in this version.");
-    ui::locate(25, 1);
-    ui::press_enter();
+    // Summarize, Backup and Duplicate Design are not part of this program yet.
+    transfer_frame(" U t i l i t i e s ");
+    show_problem("This utility is not available in this system yet");
     leave_transfer(false);
 }
 
