@@ -11,8 +11,6 @@ namespace qb::view::testing {
 
 namespace {
 
-const char* const kIndexFiles[] = {"CUSTNAME.NDX", "CUSTBAL.NDX", "CUSTDATE.NDX"};
-
 std::vector<std::string> split(const std::string& row) {
     std::vector<std::string> parts;
     std::size_t start = 0;
@@ -139,7 +137,7 @@ void RunSession::put_memo(int record, const std::string& text) const {
 }
 
 std::string RunSession::snap(const std::string& name) const {
-    return "<snap " + (s.root() / name).string() + ">";
+    return s.snap(name);
 }
 
 std::string RunSession::row_of(const std::string& name, int row) const {

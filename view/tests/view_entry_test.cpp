@@ -23,9 +23,7 @@ const std::string kBuzz = "100 15";
 
 class EntrySession : public ::testing::Test {
   protected:
-    std::string snap(const std::string& name) {
-        return "<snap " + (s.root() / name).string() + ">";
-    }
+    std::string snap(const std::string& name) { return s.snap(name); }
     std::string row_of(const std::string& name, int row) const {
         const std::string text = file_bytes(s.root() / name);
         std::size_t start = 0;
