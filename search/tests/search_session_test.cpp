@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "demo/demo_database.h"
+#include "records/byte_order.h"
 #include "tests/session_helper.h"
 
 namespace qb::search {
@@ -29,9 +30,7 @@ void write_demo(const Session& s) {
 std::string list_of(const Session& s) {
     const std::string bytes = read_text(s.data_dir() / "CUSTOMER.SLT");
     if (bytes.size() < 2) return "missing";
-    const auto at = [&](std::size_t i) {
-        return static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8;
-    };
+    const auto at = [&](std::size_t i) { return u16_at(bytes_of(bytes), i); };
     const std::size_t count = static_cast<std::size_t>(at(0));
     if (bytes.size() != 2 + 2 * count)
         return "count " + std::to_string(count) + " in " + std::to_string(bytes.size()) + " bytes";
