@@ -49,7 +49,7 @@ namespace qb::db {
 using FmNameResolver = std::string (*)(std::string_view dos_name);
 void fm_set_name_resolver(FmNameResolver resolver);
 // For tests: the file system the resident file manager opens its files through (a faulty one
-// makes writes fail on purpose).  REQUIRES: called before the first fm_ call of the process.
+// makes writes fail on purpose).  Called before the first fm_ call of the process.
 void fm_use_file_system(engine::FileSystem& files);
 
 // Commits every pending write and saves the index cursors for the next program; the framework

@@ -60,7 +60,9 @@ class FaultyFileSystem final : public FileSystem {
     bool can_create_beside(const std::string& path) override {
         return !plan_.refuse_new_side_files && inner_.can_create_beside(path);
     }
-    void lock(int handle, bool* held_elsewhere) override { inner_.lock(handle, held_elsewhere); }
+    void lock(int handle, bool writable, bool* held_elsewhere) override {
+        inner_.lock(handle, writable, held_elsewhere);
+    }
     Status modified_time(int handle, std::int64_t* nanoseconds) override {
         return inner_.modified_time(handle, nanoseconds);
     }

@@ -70,11 +70,12 @@ class FileSystem {
     // file system has a free inode.  A yes is a good guess, not a promise.
     virtual bool can_create_beside(const std::string& path) = 0;
 
-    // Takes the session's lock on an open file without waiting: one open of a file holds it at
-    // a time (the lock belongs to the open file, so it passes through exec with the handle and
-    // ends when the last program closes it).  *held_elsewhere: another open of the file has it.
-    // Where the file system has no locks the file stays unlocked.
-    virtual void lock(int handle, bool* held_elsewhere) = 0;
+    // Marks an open file as a session's, without waiting: every open takes the shared "in use"
+    // lock, and an open for writing also the writer's lock, which one open of a file holds at a
+    // time.  The locks belong to the open file, so they pass through exec with the handle and end
+    // when the last program closes it.  *held_elsewhere: another open has the writer's lock
+    // (writable only).  Where the file system has no locks the file stays unlocked.
+    virtual void lock(int handle, bool writable, bool* held_elsewhere) = 0;
     // The file's last modification (nanoseconds since 1970), and setting it to now.
     virtual Status modified_time(int handle, std::int64_t* nanoseconds) = 0;
     virtual void touch(int handle) = 0;

@@ -129,16 +129,17 @@ std::uint16_t FileManager::usage(std::uint16_t detail, int file_kind) {
 }
 
 // A file is written by one session at a time: the session that opens it for writing takes its
-// lock; a second session gets it for reading only.  So does a write-protected file.
+// writer's lock; a second session gets it for reading only.  So does a write-protected file.
+// Every open marks the file as in use, so that no session renames or erases it meanwhile.
 Status FileManager::open_descriptor(std::string_view path, ResidentFile* slot,
                                     std::uint16_t* read_only) {
     std::string host(path);
     int fd = -1;
     *read_only = 0;
+    bool held_elsewhere = false;
     Status status = files_.open(host, true, &fd);
     if (status.ok()) {
-        bool held_elsewhere = false;
-        files_.lock(fd, &held_elsewhere);
+        files_.lock(fd, true, &held_elsewhere);
         if (held_elsewhere) {
             files_.close(fd);
             status = files_.open(host, false, &fd);
@@ -148,6 +149,7 @@ Status FileManager::open_descriptor(std::string_view path, ResidentFile* slot,
         status = files_.open(host, false, &fd);
         if (status.ok()) *read_only = kDetailOpenedReadOnly;
     }
+    if (status.ok() && *read_only != 0) files_.lock(fd, false, &held_elsewhere);
     if (!status.ok()) return status;
     *slot = ResidentFile{};
     slot->open = 1;

@@ -1,7 +1,6 @@
 // PosixFile: the engine's File over a host descriptor (pread/pwrite/fdatasync), and the host's
 // FileSystem.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -186,12 +185,15 @@ class PosixFileSystem final : public FileSystem {
         return ::statvfs(folder.c_str(), &space) != 0 || space.f_files == 0 || space.f_favail > 0;
     }
 
-    void lock(int handle, bool* held_elsewhere) override {
-        int result;
-        do {
-            result = ::flock(handle, LOCK_EX | LOCK_NB);
-        } while (result != 0 && errno == EINTR);
-        *held_elsewhere = result != 0 && errno == EWOULDBLOCK;
+    // Open file description locks on two bytes past any use: byte 0 the writer's, byte 1 "in
+    // use" (platform/dos_files.cpp asks for the same bytes before a rename or an erase).
+    void lock(int handle, bool writable, bool* held_elsewhere) override {
+        *held_elsewhere = false;
+        if (writable && !set_lock(handle, F_WRLCK, kWriterByte)) {
+            *held_elsewhere = errno == EAGAIN || errno == EACCES;
+            return;
+        }
+        set_lock(handle, F_RDLCK, kInUseByte);
     }
 
     Status modified_time(int handle, std::int64_t* nanoseconds) override {
@@ -204,6 +206,20 @@ class PosixFileSystem final : public FileSystem {
     void touch(int handle) override { ::futimens(handle, nullptr); }
 
   private:
+    static constexpr off_t kWriterByte = 0;
+    static constexpr off_t kInUseByte = 1;
+    static bool set_lock(int handle, short type, off_t byte) {
+        struct flock range {};
+        range.l_type = type;
+        range.l_whence = SEEK_SET;
+        range.l_start = byte;
+        range.l_len = 1;
+        int result;
+        do {
+            result = ::fcntl(handle, F_OFD_SETLK, &range);
+        } while (result != 0 && errno == EINTR);
+        return result == 0;
+    }
     static Status not_side_file(const std::string& path) {
         return Status::error(Code::io_error, kDetailNotSideFile,
                              path + " is not a plain file: left alone");

@@ -3,7 +3,6 @@
 // nothing of it travels in the machine block.  Host descriptors are close-on-exec for the same
 // reason.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -293,8 +292,14 @@ bool dos_in_use_elsewhere(std::string_view dos_name) {
     if (resolve_for(dos_name, false, false, &host) != kDosOk) return false;
     int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
-    bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    close(fd);  // and with it the lock just taken
+    // The file manager's locks: byte 0 its writer's, byte 1 "in use" by any open.
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = 0;
+    range.l_len = 2;
+    bool held = fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+    close(fd);
     return held;
 }
 

@@ -91,9 +91,8 @@ void dos_close_all();
 int dos_delete(std::string_view dos_name);
 // Renames a file on one drive; 58 when the new name exists, 53 when the old one is missing.
 int dos_rename(std::string_view from, std::string_view to);
-// Whether another session has the file open to write it (it holds the file's lock, which the
-// file manager takes for every file it opens for writing).  A file this program holds open
-// itself counts too: close it first.
+// Whether a session has the file open (the file manager marks every file it opens with a lock;
+// engine/posix_file.cpp).  A file this program holds open itself counts too: close it first.
 bool dos_in_use_elsewhere(std::string_view dos_name);
 
 // ---- Find first / next --------------------------------------------------------------------

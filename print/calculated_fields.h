@@ -3,6 +3,7 @@
 // alike; and the record values of the current record over that list (index 0 is "!NULL!").
 #pragma once
 
+#include <cassert>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,8 +31,11 @@ class FieldList {
 
     int count() const { return static_cast<int>(fields_.size()) - 1; }
     int database_fields() const { return database_fields_; }
-    // REQUIRES: 1 <= number <= count().
-    const FieldDef& field(int number) const { return fields_[number]; }
+    // 1 <= number <= count() (asserted in debug builds).
+    const FieldDef& field(int number) const {
+        assert(number >= 1 && number <= count());
+        return fields_[static_cast<std::size_t>(number)];
+    }
     const std::vector<CalculatedField>& calculated() const { return calculated_; }
 
     // Appends a calculated field as field count() + 1; false (not added) when the list is full

@@ -188,7 +188,12 @@ void close_channel() {
         if (g_channel.to_screen || g_channel.handle < 0) break;
         int error = platform::dos_close(g_channel.handle);
         g_channel.handle = -1;
-        if (error == platform::kDosOk || !g_channel.keep_job) break;
+        if (error == platform::kDosOk) break;
+        if (!g_channel.keep_job) {
+            // A file that could not be closed may not hold all of the output: never silent.
+            g_channel = Channel{};
+            framework::report_error(error, 0);
+        }
         if (!is_device_error(error)) framework::report_error(error, 0);
         if (!ask_retry()) abandon_output();
         restart_job();

@@ -20,7 +20,8 @@ struct FormatTables {
     std::string scale_words[4];   // hundred, thousand, million, billion
 };
 
-// The tables of the running session.  REQUIRES: the machine block is attached.
+// The tables of the running session, once the machine block is attached (asserted in debug
+// builds).
 const FormatTables& session_tables();
 
 // How a placement wants its value: the field's type (C N D L M), the width it is formatted to,

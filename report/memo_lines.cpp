@@ -1,5 +1,6 @@
 #include "report/memo_lines.h"
 
+#include <cassert>
 #include <vector>
 
 namespace qb::report {
@@ -32,6 +33,7 @@ std::size_t skip_sequences(std::string_view memo, std::size_t at) {
 }  // namespace
 
 MemoLine memo_line(std::string_view memo, std::size_t offset, int width) {
+    assert(width >= 1);
     const std::size_t limit = static_cast<std::size_t>(width);
     std::string text;
     std::vector<std::size_t> source;  // where each character of text came from

@@ -21,7 +21,7 @@ struct MemoLine {
     bool last = false;     // the memo text ends with this line
 };
 
-// The line of `memo` that starts at `offset`.  REQUIRES: width >= 1.
+// The line of `memo` that starts at `offset`; width >= 1 (asserted in debug builds).
 MemoLine memo_line(std::string_view memo, std::size_t offset, int width);
 
 }  // namespace qb::report

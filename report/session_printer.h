@@ -15,7 +15,7 @@ namespace qb::report {
 
 class SessionPrinter final : public ReportPrinter {
   public:
-    // REQUIRES: the output is open; list and range outlive the printer.
+    // Called with the output open; list and range must outlive the printer.
     SessionPrinter(const printing::FieldList& list, db::RangeState& range, Destination destination)
         : list_(list), range_(range), to_screen_(destination == Destination::screen) {}
 

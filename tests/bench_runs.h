@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <cassert>
 
 #include <algorithm>
 #include <chrono>
@@ -28,8 +29,9 @@ struct Timing {
     double median = 0, fastest = 0;
 };
 
-// REQUIRES: runs is not empty.
+// `runs` is not empty (asserted in debug builds).
 inline Timing summary(std::vector<double> runs) {
+    assert(!runs.empty());
     std::sort(runs.begin(), runs.end());
     return {runs[runs.size() / 2], runs.front()};
 }

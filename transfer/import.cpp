@@ -9,6 +9,7 @@
 #include "engine/dbf_format.h"
 #include "transfer/csv.h"
 #include "transfer/output_file.h"
+#include "transfer/source_database.h"
 #include "transfer/sqlite_names.h"
 
 namespace qb::transfer {
@@ -101,6 +102,36 @@ std::string read_csv_table(const std::string& path, const std::string& shown_nam
     if (bytes.size() > kLargestSource) return shown_name + " is too large to import";
     const std::string error = parse_csv_table(bytes, separator, code_page, table);
     return error.empty() ? error : shown_name + ": " + error;
+}
+
+std::string read_dbf_table(const std::string& dbf_path, const std::string& dbt_path,
+                           const std::string& shown_name, SourceTable* table) {
+    *table = SourceTable();
+    SourceDatabase source;
+    const std::string error = source.open(dbf_path, dbt_path);
+    if (!error.empty()) return shown_name + ": " + error;
+    table->code_page = source.code_page();
+    for (const engine::DbfField& f : source.fields()) table->columns.push_back(f.name);
+    std::string image;
+    for (std::uint32_t rec = 1; rec <= source.record_count(); ++rec) {
+        bool deleted = false;
+        if (!source.read(rec, &image, &deleted))
+            return shown_name + ": record " + std::to_string(rec) + " cannot be read";
+        if (deleted) continue;
+        std::vector<std::string>& row = table->rows.emplace_back(source.fields().size());
+        for (std::size_t i = 0; i < source.fields().size(); ++i) {
+            const engine::DbfField& f = source.fields()[i];
+            const std::string_view stored(image.data() + f.offset, f.width);
+            if (f.type == 'M') {
+                if (!source.memo(stored, &row[i]))
+                    return shown_name + ": the memo of record " + std::to_string(rec) +
+                           " cannot be read";
+            } else {
+                row[i] = outside_text(f, stored);
+            }
+        }
+    }
+    return "";
 }
 
 std::string list_sqlite_tables(const std::string& path, const std::string& shown_name,

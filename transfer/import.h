@@ -35,6 +35,10 @@ std::string read_csv_table(const std::string& path, const std::string& shown_nam
 // The same from text already read (the command line and the tests).
 std::string parse_csv_table(std::string_view text, char separator, codepage::CodePage code_page,
                             SourceTable* table);
+// The live records of another data file (deleted ones are left out), as outside texts in its own
+// code page (transfer/field_values.h), memo texts whole.
+std::string read_dbf_table(const std::string& dbf_path, const std::string& dbt_path,
+                           const std::string& shown_name, SourceTable* table);
 std::string list_sqlite_tables(const std::string& path, const std::string& shown_name,
                                std::vector<std::string>* tables);
 std::string read_sqlite_table(const std::string& path, const std::string& shown_name,

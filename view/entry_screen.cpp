@@ -23,6 +23,8 @@
 #include "ui/prompts.h"
 #include "ui/screen_fields.h"
 #include "ui/sound.h"
+#include "view/memo_editor.h"
+#include "view/memo_store.h"
 #include "view/record_save.h"
 #include "view/record_screen.h"
 #include "view/record_values.h"
@@ -65,7 +67,8 @@ bool visitable(const ViewSession& v, int p) {
     const int field = v.form.positions[static_cast<std::size_t>(p)].field;
     if (field <= 0 || field >= static_cast<int>(v.fields.size())) return false;
     if (is_calculated(v, field) || rule_of(v, field).passed_over()) return false;
-    return v.fields[static_cast<std::size_t>(field)].type != 'M';  // memo texts: F5 in VIEW
+    // A memo field is a stop when there is a memo file: F5 opens its text (view/memo_editor.h).
+    return v.fields[static_cast<std::size_t>(field)].type != 'M' || memo_available();
 }
 
 int position_count(const ViewSession& v) {
@@ -148,6 +151,7 @@ bool leave_field(Entry& e, int field, const std::string& typed) {
     const FieldRule& rule = rule_of(v, field);
     std::string& value = v.values[static_cast<std::size_t>(field)];
     value = typed;
+    if (def.type == 'M') return true;  // the memo reference: no rules apply to it
     std::string shown;
     if (!type_accepts(def, typed, current_year(), date_separator(), &shown)) {
         refuse(def.type == 'N'   ? "Invalid number"
@@ -310,7 +314,14 @@ After edit_one(Entry& e) {
         }
     }
     show_field_help(e, field);
-    const ui::FieldEditResult edited = edit_position(e);
+    const bool memo = e.v.fields[static_cast<std::size_t>(field)].type == 'M';
+    ui::FieldEditResult edited;
+    if (memo) {
+        edited.key = memo_on_entry(e.v, e.position);  // F5 may have put a new reference in
+        edited.text = value;
+    } else {
+        edited = edit_position(e);
+    }
     const std::string& key = edited.key;
     const KeyTable& k = keys();
     if (ui::is_main_menu_key(key)) return After::leave_unsaved;
@@ -480,7 +491,16 @@ bool save(Entry& e) {
     return true;
 }
 
-enum class Prompt { next_record, to_view, to_main_menu, edit, forget, leave_unsaved, to_replace };
+enum class Prompt {
+    next_record,
+    to_view,
+    to_browse,
+    to_main_menu,
+    edit,
+    forget,
+    leave_unsaved,
+    to_replace
+};
 
 // True while the entry screen was opened from a replace run (view/locate.h).
 bool replacing(const ViewSession& v) {
@@ -506,12 +526,13 @@ Prompt enter_prompt(bool replace_run) {
         if (c == 'R' && replace_run) return Prompt::to_replace;
         if (c == 'C') return Prompt::edit;
         if (c == 'V') return Prompt::to_view;
+        if (c == 'B' && !replace_run) return Prompt::to_browse;
         if (c == 'M') return Prompt::to_main_menu;
-        ui::low_buzz();  // B: the browse table is not part of this program yet
+        ui::low_buzz();
     }
 }
 
-enum class Forget { to_view, leave_unsaved, back_to_save, to_replace };
+enum class Forget { to_view, to_browse, leave_unsaved, back_to_save, to_replace };
 
 Forget forget_prompt(bool replace_run) {
     clear_row(25);
@@ -531,6 +552,7 @@ Forget forget_prompt(bool replace_run) {
         if (c == 'M') return Forget::leave_unsaved;
         if (c == 'R' && replace_run) return Forget::to_replace;
         if (c == 'V' && platform::session().database.record_count > 0) return Forget::to_view;
+        if (c == 'B' && platform::session().database.record_count > 0) return Forget::to_browse;
         ui::low_buzz();
     }
 }
@@ -595,16 +617,18 @@ Mode run_entry_screen(ViewSession& v) {
                 break;
             case After::leave_unsaved:
                 leave_qxview(v);
-            case After::forget:
-                switch (forget_prompt(replacing(v))) {
+            case After::forget: {
+                const Forget forget_answer = forget_prompt(replacing(v));
+                switch (forget_answer) {
                     case Forget::leave_unsaved:
                         leave_qxview(v);
                     case Forget::to_replace:
                         return Mode::replace_run;  // the run goes on after the record it stopped on
                     case Forget::to_view:
+                    case Forget::to_browse:
                         reread_current(v);
                         v.came_from = Mode::view;
-                        return Mode::view;
+                        return forget_answer == Forget::to_browse ? Mode::browse : Mode::view;
                     case Forget::back_to_save:
                         draw_entry_legend(e.entering);
                         // The field Esc left still has its rules to pass.
@@ -614,6 +638,7 @@ Mode run_entry_screen(ViewSession& v) {
                         break;
                 }
                 break;
+            }
             case After::check: {
                 if (!checks_pass(e)) {
                     after = After::edit;
@@ -639,6 +664,7 @@ Mode run_entry_screen(ViewSession& v) {
                 }
                 if (next == Prompt::to_main_menu) leave_qxview(v);
                 if (next == Prompt::to_replace) return Mode::replace_run;
+                if (next == Prompt::to_browse) return Mode::browse;
                 if (next == Prompt::next_record) {
                     v.previous = v.values;
                     begin_record(e);
@@ -646,7 +672,9 @@ Mode run_entry_screen(ViewSession& v) {
                     break;
                 }
                 if (replacing(v)) return Mode::replace_run;
-                return v.came_from == Mode::browse ? Mode::view : Mode::view;
+                // CHANGE goes back where it came from; ENTER's V shows VIEW.
+                if (!e.entering && v.came_from == Mode::browse) return Mode::browse;
+                return Mode::view;
             }
             case After::to_view:
                 return Mode::view;

@@ -25,6 +25,7 @@
 #include "view/field_rules.h"
 #include "view/field_selection.h"
 #include "view/memo_store.h"
+#include "view/record_rewrite.h"
 #include "view/record_save.h"
 #include "view/record_screen.h"
 #include "view/record_values.h"
@@ -211,30 +212,6 @@ bool replaced_values(const ViewSession& v, const std::vector<std::string>& store
     return found;
 }
 
-// Saves the current record with `values` as in CHANGE.  With `keep_position` the index cursor is
-// left to the caller.
-bool save_replaced(ViewSession& v, std::vector<std::string> values, bool* primary_moved) {
-    recompute_calculated(v.fields, v.rules, v.form, v.data_fields, v.record, v.deleted, &values);
-    db::RecordEnvironment as_read;
-    as_read.set_record(v.record, v.deleted);
-    const RecordKeys old_keys = keys_for(as_read);
-    ScreenValuesEnvironment env(v.fields, values, v.record, v.deleted);
-    const RecordKeys keys = keys_for(env);
-    const DatabaseState& database = platform::session().database;
-    for (int k = 1; k <= database.index_count && k <= kMaxIndexes; ++k) {
-        const auto i = static_cast<std::size_t>(k);
-        if (keys[i].error != 0 && old_keys[i].error == 0) return false;  // it would leave an index
-    }
-    if (!keys_unique(keys, &old_keys, v.record)) return false;
-    const SaveOutcome outcome = save_changed_record(values, v.record, keys, old_keys);
-    if (!outcome.saved) return false;
-    const auto primary = static_cast<std::size_t>(database.primary_index);
-    *primary_moved = through_index() && keys[primary].comparison != old_keys[primary].comparison;
-    v.saved_any = true;
-    platform::session().handover_code = 0;
-    return true;
-}
-
 void read_record(std::uint16_t record) {
     int status = 0;
     int deleted = 0;
@@ -362,7 +339,7 @@ Mode replace_run(ViewSession& v, bool from_first, ShowRecord show) {
                 const std::uint32_t next_position = v.order.list_position;
                 read_record(spot.record);
                 bool moved = false;
-                save_replaced(v, values, &moved);
+                rewrite_record(v, values, &moved);
                 if (result == db::kStepFound) {
                     read_record(next);
                     v.order.deleted = next_deleted;

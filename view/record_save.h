@@ -43,7 +43,7 @@ struct SaveOutcome {
     std::uint16_t record = 0;  // the record number written
 };
 
-// REQUIRES: the record buffer holds the record as read (CHANGE), values are the screen values.
+// Called with the record buffer holding the record as read (CHANGE) and the screen values.
 // On a failure the status check has run (its Re-try repeats the whole save).
 SaveOutcome save_changed_record(const std::vector<std::string>& values, std::uint16_t record,
                                 const RecordKeys& keys, const RecordKeys& old_keys);

@@ -52,6 +52,13 @@ int run(const std::vector<std::string>& words, const fs::path& output = "/dev/nu
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The last line of a log, so that a skip says why in one line.
+std::string last_line(std::string text) {
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    std::size_t start = text.rfind('\n');
+    return start == std::string::npos ? text : text.substr(start + 1);
+}
+
 class PrivateCups {
   public:
     PrivateCups() {
@@ -106,7 +113,7 @@ class PrivateCups {
             int status = 0;
             if (waitpid(daemon_, &status, WNOHANG) == daemon_) {
                 daemon_ = -1;
-                return "cupsd ended at start: " + read_text(folder_ / "log/error_log");
+                return "cupsd ended at start: " + last_line(read_text(folder_ / "log/error_log"));
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }

@@ -260,41 +260,48 @@ void run_import_program() {
         if (!ask_source(format, &table, &shown)) continue;
         Target target;
         if (!ask_target(&target)) continue;
+        if (!target.new_database) {
+            import_into_current(table, shown);
+            continue;
+        }
         ImportPlan plan;
-        if (target.new_database) {
-            const std::string problem = plan_new_database(table, &plan);
-            if (!problem.empty()) {
-                show_problem(problem);
-                continue;
-            }
-        } else {
-            plan = plan_into(table, CurrentDatabaseSink::fields(), CodePage::cp437,
-                             CurrentDatabaseSink::memo_limit());
+        const std::string problem = plan_new_database(table, &plan);
+        if (!problem.empty()) {
+            show_problem(problem);
+            continue;
         }
         check_values(table, &plan);
-        const std::string into = target.new_database ? s.data_drive.str() + target.name + " (new)"
-                                                     : s.data_drive.str() + s.database.name.str();
+        const std::string into = s.data_drive.str() + target.name + " (new)";
         if (!preview(table, plan, shown, into)) continue;
         transfer_frame(kTitle);
-        const Progress progress = progress_line(12, "Records imported :");
-        if (target.new_database) {
-            const TransferResult r =
-                import_new_database(table, plan, target.dbf, target.dbt, target.name, progress);
-            finished(r, "no database was made");
-            if (r.outcome != TransferResult::Outcome::done) continue;
-            // The new database becomes the current one: QXMAIN opens it.
-            db::close_database();
-            s.database.name = target.name;
-            s.database.primary_index = 0;
-            s.database.index_count = 0;
-            leave_transfer(true);
-        }
-        CurrentDatabaseSink sink;
-        const TransferResult r = import_records(table, plan, sink, progress);
-        const std::string committed = sink.commit();
-        finished(r, "the records before the stop were added");
+        const TransferResult r =
+            import_new_database(table, plan, target.dbf, target.dbt, target.name,
+                                progress_line(12, "Records imported :"));
+        finished(r, "no database was made");
+        if (r.outcome != TransferResult::Outcome::done) continue;
+        // The new database becomes the current one: QXMAIN opens it.
+        db::close_database();
+        s.database.name = target.name;
+        s.database.primary_index = 0;
+        s.database.index_count = 0;
         leave_transfer(true);
     }
+}
+
+void import_into_current(const SourceTable& table, const std::string& shown_name) {
+    const SessionRecord& s = platform::session();
+    ImportPlan plan = plan_into(table, CurrentDatabaseSink::fields(), current_code_page(),
+                                CurrentDatabaseSink::memo_limit());
+    check_values(table, &plan);
+    if (!preview(table, plan, shown_name, s.data_drive.str() + s.database.name.str())) return;
+    transfer_frame(kTitle);
+    CurrentDatabaseSink sink;
+    const TransferResult r =
+        import_records(table, plan, sink, progress_line(12, "Records added :"));
+    const std::string committed = sink.commit();
+    if (!committed.empty()) show_problem(committed);
+    finished(r, "the records before the stop were added");
+    leave_transfer(true);
 }
 
 }  // namespace qb::transfer

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include "framework/main_menu_return.h"
+#include "platform/dos_errors.h"
 #include "platform/dos_files.h"
 #include "platform/session.h"
+#include "records/cp437_text.h"
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/field_entry.h"
@@ -224,6 +226,13 @@ CurrentFiles current_files() {
     if (!platform::resolve_dos_path(stem + ".DBT", false, &files.dbt, &error) || error != 0)
         files.dbt.clear();
     return files;
+}
+
+codepage::CodePage current_code_page() {
+    const CurrentFiles files = current_files();
+    SourceDatabase source;
+    if (files.dbf.empty() || !source.open(files.dbf, "").empty()) return codepage::CodePage::cp437;
+    return source.code_page();
 }
 
 std::vector<codepage::CodePage> offered_code_pages(bool with_utf8) {

@@ -48,6 +48,8 @@ struct CurrentFiles {
     std::string shown;  // "C:CUSTOMER"
 };
 CurrentFiles current_files();
+// The code page of the current database's text (its language byte; 437 when it says none).
+codepage::CodePage current_code_page();
 
 // The code pages offered, with their labels: UTF-8 first when `with_utf8`.
 std::vector<codepage::CodePage> offered_code_pages(bool with_utf8);

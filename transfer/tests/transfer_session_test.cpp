@@ -9,6 +9,7 @@
 
 #include "demo/demo_database.h"
 #include "engine/dbf_file.h"
+#include "engine/dbt_file.h"
 #include "engine/index_checker.h"
 #include "tests/session_helper.h"
 
@@ -291,6 +292,81 @@ TEST(TransferSession, IntoTheCurrentDatabaseWithItsIndexesAndThePreviewOfWhatDoe
     EXPECT_NE(image.find("Zygote"), std::string::npos);
     EXPECT_NE(image.find("Z\x82"), std::string::npos);  // the accent in code page 437
     EXPECT_NE(image.find("19991231"), std::string::npos);
+}
+
+// Another data file: a wider LASTNAME (one value too long), BALANCE as text (one not a number),
+// a memo, a field CUSTOMER lacks, and a deleted record.
+void write_other_database(const fs::path& folder) {
+    std::vector<engine::DbfField> fields = {
+        {"LASTNAME", 'C', 40}, {"BALANCE", 'C', 12}, {"NOTES", 'M', 10}, {"EXTRA", 'C', 5}};
+    std::unique_ptr<engine::File> file, memo_file;
+    ASSERT_TRUE(engine::open_posix_file((folder / "OTHER.DBF").string(), true, true, &file).ok());
+    ASSERT_TRUE(
+        engine::open_posix_file((folder / "OTHER.DBT").string(), true, true, &memo_file).ok());
+    std::unique_ptr<engine::DbfFile> dbf;
+    std::unique_ptr<engine::DbtFile> dbt;
+    ASSERT_TRUE(engine::DbfFile::create(std::move(file), fields, &dbf).ok());
+    ASSERT_TRUE(engine::DbtFile::create(std::move(memo_file), &dbt).ok());
+    struct Row {
+        std::string lastname, balance, memo;
+        bool deleted;
+    };
+    const std::string long_memo(6000, 'w');  // longer than the memo buffer: cut
+    for (const Row& row :
+         {Row{"Appended", "12.34", "first memo", false},
+          Row{std::string(40, 'L'), "lots", long_memo, false}, Row{"Gone", "1", "", true}}) {
+        std::string reference(10, ' ');
+        if (!row.memo.empty()) {
+            ASSERT_TRUE(dbt->write(Bytes(reinterpret_cast<const std::uint8_t*>(row.memo.data()),
+                                         row.memo.size()),
+                                   &reference)
+                            .ok());
+        }
+        std::string image = row.lastname;
+        image.resize(40, ' ');
+        std::string balance = row.balance;
+        balance.resize(12, ' ');
+        image += balance + reference + "xxxxx";
+        std::uint32_t rec = 0;
+        ASSERT_TRUE(
+            dbf->append_record(
+                   Bytes(reinterpret_cast<const std::uint8_t*>(image.data()), image.size()), &rec)
+                .ok());
+        if (row.deleted) {
+            ASSERT_TRUE(dbf->set_deleted(rec, true).ok());
+        }
+    }
+    ASSERT_TRUE(dbf->sync().ok());
+    ASSERT_TRUE(dbt->sync().ok());
+}
+
+TEST(TransferSession, AppendDatabasesAddsTheRecordsOfAnotherByFieldName) {
+    Session s;
+    ASSERT_EQ(demo::write_demo_database(read_text(QB_DEMO_CSV_PATH), s.data_dir().string()), "");
+    write_other_database(s.data_dir());
+    s.type("<Enter>UA" + snap(s, "append.txt") + "CUSTOMER<Enter>" + snap(s, "itself.txt") +
+           "<Enter>OTHER<Enter>" + snap(s, "preview.txt") + "<PgDn>" + snap(s, "preview2.txt") +
+           "Y<Enter>" + snap(s, "menu.txt") + "UA<Esc>" + snap(s, "back.txt") + "Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text;
+    EXPECT_NE(read_text(s.root() / "append.txt").find("A p p e n d   D a t a b a s e s"),
+              std::string::npos);
+    EXPECT_NE(read_text(s.root() / "itself.txt").find("That is the current database itself"),
+              std::string::npos);
+    const std::string preview = read_text(s.root() / "preview.txt");
+    EXPECT_NE(preview.find("(2 records)"), std::string::npos) << preview;
+    EXPECT_NE(preview.find("LASTNAME   C       15      LASTNAME      1 cut (row 2)"),
+              std::string::npos)
+        << preview;
+    EXPECT_NE(preview.find("Columns no field takes: EXTRA"), std::string::npos) << preview;
+    const std::string preview2 = read_text(s.root() / "preview2.txt");
+    EXPECT_NE(preview2.find("1 not a number (row 2)"), std::string::npos) << preview2;
+    EXPECT_NE(preview2.find("NOTES      M       10      NOTES         1 cut (row 2)"),
+              std::string::npos)
+        << preview2;
+    EXPECT_NE(read_text(s.root() / "menu.txt").find("Records On File   : 302"), std::string::npos)
+        << read_text(s.root() / "menu.txt");
+    EXPECT_NE(read_text(s.root() / "back.txt").find("M A I N   M E N U"), std::string::npos);
 }
 
 }  // namespace

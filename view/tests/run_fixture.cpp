@@ -1,6 +1,8 @@
 #include "view/tests/run_fixture.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 
 #include "demo/demo_database.h"
 #include "view/tests/view_files.h"
@@ -90,6 +92,50 @@ std::vector<int> RunSession::name_order() const {
     };
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
     return order;
+}
+
+std::string RunSession::memo_of(int record) const {
+    const std::string command = "/usr/bin/python3 " + std::string(QB_VIEW_TESTS) +
+                                "/memo_dump.py '" + (s.data_dir() / "CUSTOMER.DBF").string() +
+                                "' " + std::to_string(record) + " NOTES";
+    std::string hex;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return "popen failed";
+    for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) {
+        if (c != '\n') hex.push_back(static_cast<char>(c));
+    }
+    if (pclose(pipe) != 0) return "memo_dump.py failed";
+    std::string text;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        text.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    }
+    return text;
+}
+
+void RunSession::put_memo(int record, const std::string& text) const {
+    const auto dbt_path = s.data_dir() / "CUSTOMER.DBT";
+    std::string dbt = file_bytes(dbt_path);
+    dbt.resize((dbt.size() + 511) / 512 * 512, '\0');
+    const std::size_t block = dbt.size() / 512;
+    dbt += text + "\x1a\x1a";
+    dbt.resize((dbt.size() + 511) / 512 * 512, '\0');
+    const std::uint32_t next = static_cast<std::uint32_t>(dbt.size() / 512);
+    for (int i = 0; i < 4; ++i)
+        dbt[static_cast<std::size_t>(i)] = static_cast<char>(next >> (8 * i));
+    std::ofstream(dbt_path, std::ios::binary) << dbt;
+    const auto dbf_path = s.data_dir() / "CUSTOMER.DBF";
+    std::string dbf = file_bytes(dbf_path);
+    const auto u16 = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(dbf[at]) |
+                                        static_cast<unsigned char>(dbf[at + 1]) << 8);
+    };
+    const std::size_t header = u16(8), length = u16(10);
+    constexpr std::size_t kNotesOffset = 1 + 145;  // the deletion mark, then fields 1..12
+    char reference[24];
+    std::snprintf(reference, sizeof reference, "%10zu", block);
+    dbf.replace(header + static_cast<std::size_t>(record - 1) * length + kNotesOffset, 10,
+                reference);
+    std::ofstream(dbf_path, std::ios::binary) << dbf;
 }
 
 std::string RunSession::snap(const std::string& name) const {

@@ -29,6 +29,12 @@ class RunSession : public ::testing::Test {
     // Record numbers in the name index's order (LASTNAME+FIRSTNAME, then record number).
     std::vector<int> name_order() const;
 
+    // The memo text of the demo's NOTES field of a record, as python3-dbfread reads it.
+    std::string memo_of(int record) const;
+    // Stores `text` as a memo at the end of CUSTOMER.DBT, written as another dBASE tool would,
+    // and points the record's NOTES field at it.
+    void put_memo(int record, const std::string& text) const;
+
     std::string snap(const std::string& name) const;
     std::string row_of(const std::string& name, int row) const;
     bool shows(const std::string& name, const std::string& text) const;

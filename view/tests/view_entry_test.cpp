@@ -134,9 +134,9 @@ TEST_F(DemoSession, EachFieldRuleAppliesOnEntry) {
     // PHONE: a value failing the mask may be allowed; N goes back to the field.
     s.type("55x1234567<Enter>" + snap("mask.txt") + "N5551234567<Enter>");
     // SINCE left blank (required), BALANCE beyond its range, ACTIVE takes its default.
-    s.type("<Enter>20000<Enter>" + snap("default.txt") + "<Enter>" + snap("range.txt") + "<Enter>" +
-           snap("on_balance.txt") + "500<F10>" + snap("required.txt") + "<Enter>01021990<F10>" +
-           snap("prompt.txt") + "M");
+    s.type("<Enter>20000<Enter>" + snap("default.txt") + "<Enter><Enter>" + snap("range.txt") +
+           "<Enter>" + snap("on_balance.txt") + "500<F10>" + snap("required.txt") +
+           "<Enter>01021990<F10>" + snap("prompt.txt") + "M");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 3) << r.error_text;
     // Help mode is on: the field's help text stands on row 24.

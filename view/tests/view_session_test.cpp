@@ -277,7 +277,7 @@ TEST_F(ViewSession, EnterThreeRecordsWithPreviousValuesAndTodaysDate) {
     s.type("E" + snap("enter.txt"));
     s.type(
         "901<Enter>Newman<Enter>Ann<Enter>Acme<Enter>1 Main St<Enter>Boston<Enter>MA<Enter>"
-        "02101<Enter>(617) 555-0101<Enter>01021990<Enter>12.5<Enter>T<Enter>" +
+        "02101<Enter>(617) 555-0101<Enter>01021990<Enter>12.5<Enter>T<Enter><Enter>" +
         snap("prompt.txt") + "<Enter>" + snap("second.txt"));
     // F4: every value of the record before; then two fields typed over.
     s.type("<F4>902<Enter><Enter>Bob<F10><Enter>");

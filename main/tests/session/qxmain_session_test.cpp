@@ -272,9 +272,12 @@ TEST(QxmainSession, TheProgramFolderHoldsOnlyWhatAUserRuns) {
     for (const auto& entry : fs::directory_iterator(s.home_dir())) {
         names.insert(entry.path().filename().string());
     }
-    const std::set<std::string> expected = {"QXMAIN",   "QXVIEW",   "QXSEARCH",
-                                            "QXREPRTP", "QXLABELP", "QXEXPORT",
-                                            "QXIMPORT", "QX.CFG",   "QXDRIVES.LST"};
+    // The build's programs (the chain's test programs live elsewhere) and the two side files.
+    std::set<std::string> expected = {"QX.CFG", "QXDRIVES.LST"};
+    for (const auto& entry : fs::directory_iterator(QB_PROGRAMS_PATH)) {
+        expected.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(expected.count("QXTEST1"), 0u);
     for (const std::string& name : names) EXPECT_TRUE(expected.count(name) != 0) << name;
     EXPECT_TRUE(names.count("QXMAIN") != 0);
 }

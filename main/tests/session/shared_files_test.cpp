@@ -2,12 +2,12 @@
 // another session has open, and what it may do with it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "engine/file_io.h"
 #include "main/screens/tests/database_files.h"
 #include "main/tests/session/session_steps.h"
 #include "tests/session_helper.h"
@@ -18,6 +18,18 @@ namespace {
 namespace fs = std::filesystem;
 using qb::testing::Session;
 using qb::testing::SessionResult;
+
+// Another session's hold on a file, as its file manager takes it.
+struct OtherSession {
+    int handle = -1;
+    OtherSession(const fs::path& file, bool writes) {
+        EXPECT_TRUE(engine::posix_file_system().open(file.string(), writes, &handle).ok());
+        bool held_elsewhere = true;
+        engine::posix_file_system().lock(handle, writes, &held_elsewhere);
+        EXPECT_FALSE(held_elsewhere);
+    }
+    ~OtherSession() { engine::posix_file_system().close(handle); }
+};
 
 // CUST with 3 records and indexes NAMEA and NAMEB, the data file ending in a record its count
 // never took in (which a session that may write cuts off).
@@ -39,9 +51,7 @@ TEST(SharedFiles, ADatabaseAnotherSessionHasOpenIsOnlyRead) {
     write_database(s);
     const fs::path data = s.data_dir() / "CUST.DBF";
     const std::string before = read_text(data);
-    const int other = ::open(data.c_str(), O_RDWR);
-    ASSERT_GE(other, 0);
-    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    auto other = std::make_unique<OtherSession>(data, true);
     s.option("--db").option("CUST");
     s.type(snap(s, "notice.txt") + "<Enter>" + snap(s, "menu.txt") + "Q");
     SessionResult r = s.run();
@@ -52,7 +62,7 @@ TEST(SharedFiles, ADatabaseAnotherSessionHasOpenIsOnlyRead) {
     EXPECT_NE(notice.find("Press Enter to Continue"), std::string::npos) << notice;
     EXPECT_NE(read_text(s.root() / "menu.txt").find("M A I N"), std::string::npos);
     EXPECT_EQ(read_text(data), before);
-    ::close(other);
+    other.reset();
 
     // Once the other session let go, the next session may write: the end is repaired.
     s.type("Q");
@@ -61,36 +71,36 @@ TEST(SharedFiles, ADatabaseAnotherSessionHasOpenIsOnlyRead) {
     EXPECT_EQ(read_text(data).size(), before.size() - 11);
 }
 
-// Renaming or erasing a database that another session works on would pull its files away from
-// under it: both are refused, and the files stay.
+// Renaming or erasing a database that another session works on, or only views, would pull its
+// files away from under it: both are refused, and the files stay.
 TEST(SharedFiles, ADatabaseAnotherSessionHasOpenIsNeitherRenamedNorErased) {
-    Session s;
-    write_database(s);
-    const fs::path data = s.data_dir() / "CUST.DBF";
-    const int other = ::open(data.c_str(), O_RDWR);
-    ASSERT_GE(other, 0);
-    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
-    s.option("--db").option("CUST");
-    // Each open of the database says again that it is only read.
-    s.type("<Enter>DNsample<Enter>" + snap(s, "rename.txt") + "<Enter><Enter>");
-    s.type("DEcust<Enter>Y<Enter>" + snap(s, "erase.txt") + "<Enter><Enter>");
-    s.type(snap(s, "menu.txt") + "Q");
-    SessionResult r = s.run();
-    EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
-    EXPECT_NE(read_text(s.root() / "rename.txt")
-                  .find("Database CUST is open in another session: not renamed"),
-              std::string::npos)
-        << read_text(s.root() / "rename.txt");
-    EXPECT_NE(read_text(s.root() / "erase.txt")
-                  .find("Database CUST is open in another session: not erased"),
-              std::string::npos)
-        << read_text(s.root() / "erase.txt");
-    EXPECT_NE(read_text(s.root() / "menu.txt").find("C:CUST"), std::string::npos)
-        << read_text(s.root() / "menu.txt");
-    for (const char* name : {"CUST.DBF", "CUST.DRF", "NAMEA.NDX", "NAMEB.NDX"})
-        EXPECT_TRUE(fs::exists(s.data_dir() / name)) << name;
-    EXPECT_FALSE(fs::exists(s.data_dir() / "SAMPLE.DBF"));
-    ::close(other);
+    for (bool other_writes : {true, false}) {
+        SCOPED_TRACE(other_writes ? "the other session writes it" : "the other session views it");
+        Session s;
+        write_database(s);
+        OtherSession other(s.data_dir() / "CUST.DBF", other_writes);
+        s.option("--db").option("CUST");
+        // Each open of a database another session writes says again that it is only read.
+        const std::string notice = other_writes ? "<Enter>" : "";
+        s.type(notice + "DNsample<Enter>" + snap(s, "rename.txt") + "<Enter>" + notice);
+        s.type("DEcust<Enter>Y<Enter>" + snap(s, "erase.txt") + "<Enter>" + notice);
+        s.type(snap(s, "menu.txt") + "Q");
+        SessionResult r = s.run();
+        EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
+        EXPECT_NE(read_text(s.root() / "rename.txt")
+                      .find("Database CUST is open in another session: not renamed"),
+                  std::string::npos)
+            << read_text(s.root() / "rename.txt");
+        EXPECT_NE(read_text(s.root() / "erase.txt")
+                      .find("Database CUST is open in another session: not erased"),
+                  std::string::npos)
+            << read_text(s.root() / "erase.txt");
+        EXPECT_NE(read_text(s.root() / "menu.txt").find("C:CUST"), std::string::npos)
+            << read_text(s.root() / "menu.txt");
+        for (const char* name : {"CUST.DBF", "CUST.DRF", "NAMEA.NDX", "NAMEB.NDX"})
+            EXPECT_TRUE(fs::exists(s.data_dir() / name)) << name;
+        EXPECT_FALSE(fs::exists(s.data_dir() / "SAMPLE.DBF"));
+    }
 }
 
 }  // namespace

@@ -1,0 +1,138 @@
+#include "engine/ndx_bulk.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/detail_codes.h"
+#include "engine/ndx_format.h"
+
+namespace qb::engine {
+
+namespace {
+
+// The pages are written in order through this buffer, a few hundred at a time.
+class PageWriter {
+  public:
+    explicit PageWriter(File& file) : file_(file) {}
+    std::uint32_t next_page() const { return next_; }
+    Status add(const NdxPageBytes& page) {
+        buffer_.insert(buffer_.end(), page.begin(), page.end());
+        ++next_;
+        if (buffer_.size() >= kFlushBytes) return flush();
+        return Status::success();
+    }
+    Status flush() {
+        if (buffer_.empty()) return Status::success();
+        if (Status s = file_.write_at(written_, buffer_.data(), buffer_.size()); !s.ok()) return s;
+        written_ += buffer_.size();
+        buffer_.clear();
+        return Status::success();
+    }
+
+  private:
+    static constexpr std::size_t kFlushBytes = 256 * kNdxPageSize;
+    File& file_;
+    std::vector<std::uint8_t> buffer_;
+    std::uint64_t written_ = kNdxPageSize;  // page 0, the header, is written last
+    std::uint32_t next_ = 1;
+};
+
+struct Child {
+    std::uint32_t page = 0;
+    std::size_t highest = 0;  // index of the highest key below it, in the sorted entries
+};
+
+Status invalid(std::string message) {
+    return Status::error(Code::invalid, kDetailIndexBadCreate, std::move(message));
+}
+
+}  // namespace
+
+Status build_ndx(File& file, const IndexInfo& info, std::vector<NdxBuildEntry> entries) {
+    NdxHeader header;
+    header.info = info;
+    if (info.type != KeyType::character) header.info.key_length = kNumericKeyLength;
+    header.key_length = header.info.key_length;
+    if (header.key_length == 0 || header.key_length > kMaxKeyLength)
+        return invalid("key length must be 1..100");
+    if (info.expression.empty() || info.expression.size() > kMaxExpressionLength ||
+        info.expression.find('\0') != std::string::npos)
+        return invalid("key expression must be 1..100 characters");
+    header.group_length = ndx_group_length(header.key_length);
+    header.keys_per_page = ndx_keys_per_page(header.key_length);
+    const KeyType type = info.type;
+    for (NdxBuildEntry& e : entries) {
+        if (e.record == 0) return invalid("record number 0");
+        if (type == KeyType::character) {
+            e.key.resize(header.key_length, ' ');
+        } else if (e.key.size() != kNumericKeyLength) {
+            return invalid("numeric and date keys are 8 bytes");
+        }
+    }
+    if (type == KeyType::character) {
+        std::sort(entries.begin(), entries.end(),
+                  [](const NdxBuildEntry& a, const NdxBuildEntry& b) {
+                      int c = std::memcmp(a.key.data(), b.key.data(), a.key.size());
+                      return c != 0 ? c < 0 : a.record < b.record;
+                  });
+    } else {
+        std::sort(entries.begin(), entries.end(),
+                  [type](const NdxBuildEntry& a, const NdxBuildEntry& b) {
+                      int c = compare_keys(type, a.key, b.key);
+                      return c != 0 ? c < 0 : a.record < b.record;
+                  });
+    }
+    if (header.info.unique) {
+        auto last = std::unique(entries.begin(), entries.end(),
+                                [type](const NdxBuildEntry& a, const NdxBuildEntry& b) {
+                                    return compare_keys(type, a.key, b.key) == 0;
+                                });
+        entries.erase(last, entries.end());
+    }
+
+    if (Status s = file.truncate(0); !s.ok()) return s;
+    PageWriter writer(file);
+    const std::size_t per_page = header.keys_per_page;
+    std::vector<Child> level;
+    // Leaves, each full but the last; an empty index is one empty leaf.
+    for (std::size_t first = 0; first < entries.size() || level.empty(); first += per_page) {
+        NdxPage page;
+        page.leaf = true;
+        const std::size_t end = std::min(entries.size(), first + per_page);
+        for (std::size_t i = first; i < end; ++i)
+            page.entries.push_back(NdxEntry{0, entries[i].record, entries[i].key});
+        level.push_back(Child{writer.next_page(), end == 0 ? 0 : end - 1});
+        if (Status s = writer.add(encode_ndx_page(page, header)); !s.ok()) return s;
+        if (end == entries.size()) break;
+    }
+    // Interior levels: up to M keys and M + 1 children a page, the children shared out evenly
+    // so that no page has a single child (readers skip such pages).
+    while (level.size() > 1) {
+        const std::size_t fan = per_page + 1;
+        const std::size_t pages = (level.size() + fan - 1) / fan;
+        std::vector<Child> above;
+        std::size_t next = 0;
+        for (std::size_t p = 0; p < pages; ++p) {
+            const std::size_t count = level.size() / pages + (p < level.size() % pages ? 1 : 0);
+            NdxPage page;
+            page.leaf = false;
+            for (std::size_t i = 0; i + 1 < count; ++i) {
+                const Child& c = level[next + i];
+                page.entries.push_back(NdxEntry{c.page, 0, entries[c.highest].key});
+            }
+            page.right_child = level[next + count - 1].page;
+            above.push_back(Child{writer.next_page(), level[next + count - 1].highest});
+            if (Status s = writer.add(encode_ndx_page(page, header)); !s.ok()) return s;
+            next += count;
+        }
+        level = std::move(above);
+    }
+    if (Status s = writer.flush(); !s.ok()) return s;
+    header.root = level.front().page;
+    header.page_count = writer.next_page();
+    const NdxPageBytes head = encode_ndx_header(header);
+    if (Status s = file.write_at(0, head.data(), head.size()); !s.ok()) return s;
+    return file.sync();
+}
+
+}  // namespace qb::engine

@@ -1,0 +1,324 @@
+#include "utility/cli/tool_commands.h"
+
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "engine/file_set_replace.h"
+#include "engine/index_checker.h"
+#include "records/cp437_text.h"
+#include "records/database_name.h"
+#include "utility/database_files.h"
+#include "utility/field_list.h"
+#include "utility/index_keys.h"
+#include "utility/restructure.h"
+
+namespace qb::utility {
+
+namespace {
+
+constexpr std::string_view kTool = "quillbase-tool";
+
+int fail(const std::string& message) {
+    std::cerr << kTool << ": " << message << "\n";
+    return kExitFailed;
+}
+
+int usage_error(const std::string& message) {
+    std::cerr << kTool << ": " << message << " (see " << kTool << " --help)\n";
+    return kExitUsage;
+}
+
+platform::DateTime today() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 0};
+}
+
+// The database named by a word, or a message when it breaks the name rule.
+bool database_of(const ToolArguments& a, const std::string& word, DatabaseLocation* out) {
+    const std::string name = qb::upper(word);
+    if (!is_database_name(name)) {
+        fail("\"" + word +
+             "\" is not a database name: 1 to 8 letters A-Z, digits 0-9 or $, "
+             "without an extension");
+        return false;
+    }
+    *out = {a.folder, name};
+    return true;
+}
+
+bool index_name_of(const std::string& word, std::string* out) {
+    const std::string name = qb::upper(word);
+    if (!is_database_name(name)) {
+        fail("\"" + word +
+             "\" is not an index name: 1 to 8 letters A-Z, digits 0-9 or $, "
+             "without an extension");
+        return false;
+    }
+    *out = name;
+    return true;
+}
+
+// A field list given on the command line, or @FILE.
+bool field_list_of(const std::string& word, std::vector<FieldDef>* fields) {
+    std::string text = word;
+    if (word.starts_with("@")) {
+        std::ifstream in(word.substr(1));
+        if (!in) {
+            fail("cannot read the field list " + word.substr(1));
+            return false;
+        }
+        std::ostringstream all;
+        all << in.rdbuf();
+        text = all.str();
+    }
+    FieldListResult parsed = parse_field_list(text);
+    if (!parsed.error.empty()) {
+        usage_error("field list: " + parsed.error);
+        return false;
+    }
+    *fields = parsed.fields;
+    return true;
+}
+
+int cmd_create(const ToolArguments& a) {
+    if (a.words.size() != 2) return usage_error("create takes NAME and FIELDS");
+    DatabaseLocation db;
+    if (!database_of(a, a.words[0], &db)) return kExitFailed;
+    std::vector<FieldDef> fields;
+    if (!field_list_of(a.words[1], &fields)) return kExitUsage;
+    if (engine::Status s = create_database(db, fields, default_colours(), today()); !s.ok())
+        return fail(s.message);
+    std::cout << "Created " << db.name << ".DBF with " << fields.size() << " fields\n";
+    return kExitDone;
+}
+
+int cmd_index_create(const ToolArguments& a) {
+    if (a.words.size() != 3) return usage_error("index create takes NAME, INDEX and KEY");
+    DatabaseLocation db;
+    std::string index;
+    if (!database_of(a, a.words[0], &db) || !index_name_of(a.words[1], &index)) return kExitFailed;
+    if (engine::Status s = recover_database(db); !s.ok()) return fail(s.message);
+    framework::DrfRecord drf;
+    framework::SettingsRecord bytes{};
+    if (engine::Status s = read_drf(db, &drf, &bytes); !s.ok())
+        return fail(db.file("DRF") + ": " + s.message);
+    std::size_t slot = 0;
+    while (slot < drf.index_names.size() && !drf.index_names[slot].empty()) {
+        if (drf.index_names[slot] == index)
+            return fail(index + " is in the index list already: use index rebuild");
+        ++slot;
+    }
+    if (slot == drf.index_names.size()) return fail(db.name + " has five indexes already");
+    OpenDatabase open;
+    if (engine::Status s = open_database(db, false, &open); !s.ok()) return fail(s.message);
+    KeyExpression key;
+    if (std::string e = compile_key(a.words[2], field_defs(open.dbf->fields()), &key); !e.empty())
+        return fail("key expression " + a.words[2] + ": " + e);
+    std::unique_ptr<engine::File> file;
+    if (engine::Status s = create_new_file(index_path(db, index), false, &file); !s.ok())
+        return fail(index + ".NDX: " + s.message + " (an existing file is never overwritten)");
+    const bool unique = a.has("--unique");
+    if (engine::Status s = build_index(*open.dbf, key, unique, *file); !s.ok()) {
+        file.reset();
+        engine::remove_regular_file(db.folder, index + ".NDX");
+        return fail(s.message);
+    }
+    drf.index_names[slot] = index;
+    drf.index_flags[slot] = static_cast<std::uint16_t>(
+        (unique ? kIndexUnique : 0) | (key.type == engine::KeyType::date ? kIndexDateKey : 0));
+    if (drf.primary_index == 0) drf.primary_index = static_cast<std::int16_t>(slot + 1);
+    framework::encode_drf(drf, &bytes);
+    if (engine::Status s = write_settings_file(db.path("DR$"), bytes); !s.ok())
+        return fail(s.message);
+    if (engine::Status s =
+            engine::replace_file_set(db.folder, db.name, {{db.file("DRF"), db.file("DR$"), ""}});
+        !s.ok())
+        return fail(s.message);
+    std::cout << "Index " << index << " on " << key.text << ": " << open.dbf->record_count()
+              << " records\n";
+    return kExitDone;
+}
+
+int cmd_index_rebuild(const ToolArguments& a) {
+    if (a.words.empty()) return usage_error("index rebuild takes NAME [INDEX...]");
+    DatabaseLocation db;
+    if (!database_of(a, a.words[0], &db)) return kExitFailed;
+    std::vector<std::string> names;
+    for (std::size_t i = 1; i < a.words.size(); ++i) {
+        std::string name;
+        if (!index_name_of(a.words[i], &name)) return kExitFailed;
+        names.push_back(name);
+    }
+    if (names.empty()) {
+        framework::DrfRecord drf;
+        if (engine::Status s = read_drf(db, &drf); !s.ok())
+            return fail(db.file("DRF") + ": " + s.message);
+        for (const std::string& n : drf.index_names) {
+            if (n.empty()) break;
+            names.push_back(n);
+        }
+        if (names.empty()) return fail(db.name + " has no indexes in its list");
+    }
+    for (const std::string& name : names) {
+        if (engine::Status s = rebuild_index(db, name, "", -1); !s.ok()) return fail(s.message);
+        std::cout << "Rebuilt " << name << ".NDX\n";
+    }
+    return kExitDone;
+}
+
+int cmd_index_check(const ToolArguments& a) {
+    if (a.words.size() != 2) return usage_error("index check takes NAME and INDEX");
+    DatabaseLocation db;
+    std::string index;
+    if (!database_of(a, a.words[0], &db) || !index_name_of(a.words[1], &index)) return kExitFailed;
+    if (engine::Status s = recover_database(db); !s.ok()) return fail(s.message);
+    OpenDatabase open;
+    if (engine::Status s = open_database(db, false, &open); !s.ok()) return fail(s.message);
+    std::unique_ptr<engine::File> file;
+    if (engine::Status s = engine::open_posix_file(index_path(db, index), false, false, &file);
+        !s.ok())
+        return fail(index + ".NDX: " + s.message);
+    engine::IndexCheckReport report;
+    if (engine::Status s = check_index_file(*open.dbf, *file, &report); !s.ok())
+        return fail(index + ".NDX: " + s.message);
+    std::cout << index << ".NDX: key " << report.info.expression << ", " << report.entries
+              << " entries, " << report.levels << " levels\n";
+    for (const std::string& p : report.problems) std::cout << "  " << p << "\n";
+    if (report.ok()) {
+        std::cout << "sound\n";
+        return kExitDone;
+    }
+    std::cout << report.problem_count << " problem(s): rebuild it with " << kTool
+              << " index rebuild " << db.name << " " << index << "\n";
+    return kExitProblems;
+}
+
+void print_result(const RestructureResult& r) {
+    std::cout << r.records_before << " records before, " << r.records_after << " after\n";
+    for (const std::string& n : r.indexes_rebuilt) std::cout << "Rebuilt " << n << ".NDX\n";
+    for (const std::string& n : r.indexes_dropped)
+        std::cout << "Dropped from the index list: " << n << "\n";
+}
+
+int cmd_pack(const ToolArguments& a) {
+    if (a.words.size() != 1) return usage_error("pack takes NAME");
+    DatabaseLocation db;
+    if (!database_of(a, a.words[0], &db)) return kExitFailed;
+    RestructureOptions options;
+    options.keep_backup = !a.has("--no-backup");
+    RestructureResult result;
+    if (engine::Status s = pack_database(db, options, &result); !s.ok()) return fail(s.message);
+    print_result(result);
+    return kExitDone;
+}
+
+int cmd_reconfigure(const ToolArguments& a) {
+    if (a.words.size() != 2) return usage_error("reconfigure takes NAME and FIELDS");
+    DatabaseLocation db;
+    if (!database_of(a, a.words[0], &db)) return kExitFailed;
+    std::vector<FieldDef> fields;
+    if (!field_list_of(a.words[1], &fields)) return kExitUsage;
+    CopyPreview preview;
+    if (engine::Status s = preview_restructure(db, fields, &preview); !s.ok())
+        return fail(s.message);
+    for (const std::string& line : preview.lines()) std::cout << line << "\n";
+    if (preview.loses_data() && !a.has("--yes")) {
+        std::cout << "Nothing was changed: give --yes to reconfigure all the same\n";
+        return kExitWouldLose;
+    }
+    std::vector<FieldDef> old_fields;
+    {
+        OpenDatabase open;
+        if (engine::Status s = open_database(db, false, &open); !s.ok()) return fail(s.message);
+        old_fields = field_defs(open.dbf->fields());
+    }
+    RestructureOptions options;
+    options.keep_backup = !a.has("--no-backup");
+    RestructureResult result;
+    if (engine::Status s =
+            restructure_database(db, plan_by_name(old_fields, fields), options, &result);
+        !s.ok())
+        return fail(s.message);
+    print_result(result);
+    return kExitDone;
+}
+
+constexpr ToolCommand kCommands[] = {
+    {"create", "NAME FIELDS", "create NAME.DBF (and .DBT, .DRF) from a field list", cmd_create},
+    {"index create", "NAME INDEX KEY [--unique]",
+     "build INDEX.NDX on the key expression KEY and add it to NAME's index list", cmd_index_create},
+    {"index rebuild", "NAME [INDEX...]", "rebuild the indexes named (all of the list when none)",
+     cmd_index_rebuild},
+    {"index check", "NAME INDEX", "check INDEX.NDX against NAME.DBF (exit 3 on problems)",
+     cmd_index_check},
+    {"pack", "NAME [--no-backup]",
+     "remove the deleted records, compact the memo file, rebuild the indexes", cmd_pack},
+    {"reconfigure", "NAME FIELDS [--yes] [--no-backup]",
+     "change NAME's structure to the field list (exit 4 when values would be lost without --yes)",
+     cmd_reconfigure},
+};
+
+void print_help() {
+    std::cout
+        << "Usage: " << kTool << " [--dir DIR] COMMAND ...\n\n"
+        << "Works on the databases of DIR (default: the current folder), without the menus.\n\n";
+    for (const ToolCommand& c : tool_commands())
+        std::cout << "  " << c.name << " " << c.usage << "\n      " << c.summary << "\n";
+    std::cout
+        << "\nFIELDS: NAME,TYPE[,WIDTH[,DECIMALS]] separated by ';' (or @FILE, one per line),\n"
+           "  types C N D L M, e.g. \"NAME,C,20;AMOUNT,N,10,2;BORN,D;PAID,L;NOTES,M\".\n"
+           "Names: a database or index name is 1 to 8 letters A-Z, digits 0-9 or $.\n"
+           "Old files are kept as NAME.BAK, NAME.TBK and INDEX.NBK unless --no-backup.\n"
+           "Exit codes: 0 done, 1 failed, 2 usage, 3 index problems, 4 values would be lost.\n";
+}
+
+}  // namespace
+
+bool ToolArguments::has(std::string_view flag) const {
+    for (const std::string& f : flags)
+        if (f == flag) return true;
+    return false;
+}
+
+std::span<const ToolCommand> tool_commands() {
+    return kCommands;
+}
+
+int run_tool(const std::vector<std::string>& argv) {
+    ToolArguments a;
+    std::vector<std::string> words;
+    for (std::size_t i = 1; i < argv.size(); ++i) {
+        const std::string& w = argv[i];
+        if (w == "--help" || w == "-h") {
+            print_help();
+            return kExitDone;
+        }
+        if (w == "--dir") {
+            if (i + 1 == argv.size()) return usage_error("--dir needs a folder");
+            a.folder = argv[++i];
+        } else if (w == "--yes" || w == "--no-backup" || w == "--unique") {
+            a.flags.push_back(w);
+        } else if (w.starts_with("--")) {
+            return usage_error("unknown option " + w);
+        } else {
+            words.push_back(w);
+        }
+    }
+    if (words.empty()) return usage_error("no command");
+    for (const ToolCommand& c : tool_commands()) {
+        std::istringstream name{std::string(c.name)};
+        std::vector<std::string> parts;
+        for (std::string p; name >> p;) parts.push_back(p);
+        if (words.size() < parts.size()) continue;
+        if (!std::equal(parts.begin(), parts.end(), words.begin())) continue;
+        a.words.assign(words.begin() + static_cast<std::ptrdiff_t>(parts.size()), words.end());
+        return c.run(a);
+    }
+    return usage_error("unknown command " + words[0]);
+}
+
+}  // namespace qb::utility

@@ -1,0 +1,138 @@
+#include "utility/database_files.h"
+
+#include <sys/stat.h>
+
+#include "engine/detail_codes.h"
+#include "records/database_name.h"
+#include "utility/field_list.h"
+
+namespace qb::utility {
+
+using engine::Code;
+using engine::Status;
+
+std::string DatabaseLocation::path(const std::string& extension) const {
+    return folder + "/" + file(extension);
+}
+
+std::string index_path(const DatabaseLocation& db, const std::string& index_name) {
+    return db.folder + "/" + index_name + ".NDX";
+}
+
+std::vector<engine::DbfField> dbf_fields(const std::vector<FieldDef>& fields) {
+    std::vector<engine::DbfField> out;
+    std::uint16_t offset = 0;
+    for (const FieldDef& f : fields) {
+        out.push_back({std::string(f.name.view()), f.type, f.width, f.decimals, offset});
+        offset = static_cast<std::uint16_t>(offset + f.width);
+    }
+    return out;
+}
+
+std::vector<FieldDef> field_defs(const std::vector<engine::DbfField>& fields) {
+    std::vector<FieldDef> out;
+    for (const engine::DbfField& f : fields) {
+        FieldDef d;
+        d.name = std::string_view(f.name).substr(0, 11);
+        d.type = f.type;
+        d.width = f.width;
+        d.decimals = f.decimals;
+        out.push_back(d);
+    }
+    return out;
+}
+
+Status create_new_file(const std::string& path, bool replace_leftover,
+                       std::unique_ptr<engine::File>* out) {
+    engine::FileSystem& fs = engine::posix_file_system();
+    if (replace_leftover) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1)
+            ::unlink(path.c_str());
+    }
+    int handle = -1;
+    if (Status s = fs.create_side(path, &handle); !s.ok()) return s;
+    *out = fs.adopt(handle, true);
+    return Status::success();
+}
+
+ColourTable default_colours() {
+    ColourTable colours{};
+    framework::apply_colour_defaults(&colours);
+    colours.border = 0;
+    return colours;
+}
+
+Status write_settings_file(const std::string& path, const framework::SettingsRecord& bytes) {
+    std::unique_ptr<engine::File> file;
+    if (Status s = create_new_file(path, true, &file); !s.ok()) return s;
+    if (Status s = file->write_at(0, bytes.data(), bytes.size()); !s.ok()) return s;
+    return file->sync();
+}
+
+Status create_database(const DatabaseLocation& db, const std::vector<FieldDef>& fields,
+                       const ColourTable& colours, const platform::DateTime& today) {
+    if (!is_database_name(db.name))
+        return Status::error(
+            Code::invalid, engine::kDetailBadName,
+            "\"" + db.name +
+                "\" is not a database name: 1 to 8 capital letters A-Z, digits 0-9 or $");
+    if (std::string error = structure_error(fields); !error.empty())
+        return Status::error(Code::invalid, engine::kDetailBadFieldDefinition, error);
+    bool memo = false;
+    for (const FieldDef& f : fields) memo = memo || f.type == 'M';
+    for (const char* ext : {"DBF", "DBT", "DRF"}) {
+        struct stat st {};
+        if (::lstat(db.path(ext).c_str(), &st) == 0)
+            return Status::error(Code::invalid, engine::kDetailOpenRefused,
+                                 db.file(ext) + " exists already: nothing was written");
+    }
+    if (memo) {
+        std::unique_ptr<engine::File> file;
+        if (Status s = create_new_file(db.path("DBT"), false, &file); !s.ok()) return s;
+        std::unique_ptr<engine::DbtFile> dbt;
+        if (Status s = engine::DbtFile::create(std::move(file), &dbt); !s.ok()) return s;
+        if (Status s = dbt->sync(); !s.ok()) return s;
+    }
+    framework::SettingsRecord bytes{};
+    framework::encode_drf(framework::default_drf(colours, today), &bytes);
+    if (Status s = write_settings_file(db.path("DRF"), bytes); !s.ok()) return s;
+    // The data file last: it is what makes the database appear in a directory.
+    std::unique_ptr<engine::File> file;
+    if (Status s = create_new_file(db.path("DBF"), false, &file); !s.ok()) return s;
+    std::unique_ptr<engine::DbfFile> dbf;
+    if (Status s = engine::DbfFile::create(std::move(file), dbf_fields(fields), &dbf); !s.ok())
+        return s;
+    dbf->set_update_date({today.year, today.month, today.day});
+    return dbf->sync();
+}
+
+Status read_drf(const DatabaseLocation& db, framework::DrfRecord* out,
+                framework::SettingsRecord* bytes) {
+    engine::FileSystem& fs = engine::posix_file_system();
+    int handle = -1;
+    if (Status s = fs.open_side(db.path("DRF"), false, &handle); !s.ok()) return s;
+    std::unique_ptr<engine::File> file = fs.adopt(handle, true);
+    framework::SettingsRecord record{};
+    std::size_t got = 0;
+    if (Status s = file->read_at(0, record.data(), record.size(), &got); !s.ok()) return s;
+    *out = framework::decode_drf(record);
+    if (bytes != nullptr) *bytes = record;
+    return Status::success();
+}
+
+Status open_database(const DatabaseLocation& db, bool writable, OpenDatabase* out) {
+    engine::FileSystem& fs = engine::posix_file_system();
+    int handle = -1;
+    if (Status s = fs.open(db.path("DBF"), writable, &handle); !s.ok()) return s;
+    if (Status s = engine::DbfFile::open(fs.adopt(handle, true), writable, &out->dbf); !s.ok())
+        return s;
+    if (out->dbf->has_memo()) {
+        if (Status s = fs.open(db.path("DBT"), writable, &handle); !s.ok()) return s;
+        if (Status s = engine::DbtFile::open(fs.adopt(handle, true), writable, &out->dbt); !s.ok())
+            return s;
+    }
+    return Status::success();
+}
+
+}  // namespace qb::utility

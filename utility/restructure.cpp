@@ -1,0 +1,201 @@
+#include "utility/restructure.h"
+
+#include "engine/detail_codes.h"
+#include "engine/file_set_replace.h"
+#include "engine/index_checker.h"
+#include "engine/ndx_format.h"
+#include "records/cp437_text.h"
+#include "utility/field_list.h"
+#include "utility/index_keys.h"
+
+namespace qb::utility {
+
+using engine::Code;
+using engine::Status;
+
+namespace {
+
+std::string header_expression(const std::string& path, engine::IndexInfo* info) {
+    std::unique_ptr<engine::File> file;
+    if (!engine::open_posix_file(path, false, false, &file).ok()) return "cannot be opened";
+    engine::NdxPageBytes page{};
+    std::size_t got = 0;
+    std::uint64_t size = 0;
+    if (!file->read_at(0, page.data(), page.size(), &got).ok() || !file->size(&size).ok())
+        return "cannot be read";
+    engine::NdxHeader header;
+    if (Status s = engine::decode_ndx_header(page, size, &header); !s.ok()) return s.message;
+    *info = header.info;
+    return {};
+}
+
+void leftovers(const DatabaseLocation& db, const framework::DrfRecord* drf) {
+    for (const char* ext : {"DB$", "DT$", "DR$"})
+        engine::remove_regular_file(db.folder, db.file(ext));
+    if (drf != nullptr)
+        for (const std::string& index : drf->index_names)
+            if (!index.empty()) engine::remove_regular_file(db.folder, index + ".NX$");
+}
+
+}  // namespace
+
+Status recover_database(const DatabaseLocation& db) {
+    if (Status s = engine::finish_file_set_replace(db.folder, db.name); !s.ok()) return s;
+    framework::DrfRecord drf;
+    const bool have_drf = read_drf(db, &drf).ok();
+    leftovers(db, have_drf ? &drf : nullptr);
+    return Status::success();
+}
+
+Status preview_restructure(const DatabaseLocation& db, const std::vector<FieldDef>& fields,
+                           CopyPreview* out) {
+    if (Status s = recover_database(db); !s.ok()) return s;
+    OpenDatabase open;
+    if (Status s = open_database(db, false, &open); !s.ok()) return s;
+    const CopyPlan plan = plan_by_name(field_defs(open.dbf->fields()), fields);
+    return preview_copy(*open.dbf, open.dbt.get(), plan, {}, out);
+}
+
+Status restructure_database(const DatabaseLocation& db, const CopyPlan& plan,
+                            const RestructureOptions& options, RestructureResult* result) {
+    if (std::string error = structure_error(plan.fields); !error.empty())
+        return Status::error(Code::invalid, engine::kDetailBadFieldDefinition, error);
+    if (Status s = recover_database(db); !s.ok()) return s;
+    framework::DrfRecord drf;
+    framework::SettingsRecord drf_bytes{};
+    const bool have_drf = read_drf(db, &drf, &drf_bytes).ok();
+    OpenDatabase old;
+    if (Status s = open_database(db, false, &old); !s.ok()) return s;
+    result->records_before = old.dbf->record_count();
+
+    bool memo = false;
+    for (const FieldDef& f : plan.fields) memo = memo || f.type == 'M';
+    std::vector<engine::FileReplacement> replacements;
+    const auto backup = [&](const std::string& name) {
+        return options.keep_backup ? name : std::string();
+    };
+
+    // The new data and memo files.
+    std::unique_ptr<engine::File> file;
+    if (Status s = create_new_file(db.path("DB$"), true, &file); !s.ok()) return s;
+    std::unique_ptr<engine::DbfFile> dbf;
+    if (Status s = engine::DbfFile::create(std::move(file), dbf_fields(plan.fields), &dbf); !s.ok())
+        return s;
+    std::unique_ptr<engine::DbtFile> dbt;
+    if (memo) {
+        if (Status s = create_new_file(db.path("DT$"), true, &file); !s.ok()) return s;
+        if (Status s = engine::DbtFile::create(std::move(file), &dbt); !s.ok()) return s;
+    }
+    CopyOptions copy;
+    copy.skip_deleted = options.skip_deleted;
+    if (options.progress)
+        copy.progress = [&](std::uint32_t done, std::uint32_t total) {
+            options.progress("Copying records", done, total);
+        };
+    if (Status s = copy_records(*old.dbf, old.dbt.get(), *dbf, dbt.get(), plan, copy); !s.ok())
+        return s;
+    if (Status s = dbf->sync(); !s.ok()) return s;
+    if (dbt) {
+        if (Status s = dbt->sync(); !s.ok()) return s;
+    }
+    result->records_after = dbf->record_count();
+    replacements.push_back({db.file("DBF"), db.file("DB$"), backup(db.file("BAK"))});
+    if (memo) {
+        replacements.push_back({db.file("DBT"), db.file("DT$"), backup(db.file("TBK"))});
+    } else if (old.dbt) {
+        replacements.push_back({db.file("DBT"), "", backup(db.file("TBK"))});
+    }
+
+    // The indexes of the list, rebuilt over the new records.
+    if (have_drf) {
+        framework::DrfRecord updated = drf;
+        std::size_t kept = 0;
+        std::int16_t primary = 0;
+        updated.index_names = {};
+        updated.index_flags = {};
+        for (std::size_t i = 0; i < drf.index_names.size(); ++i) {
+            const std::string& name = drf.index_names[i];
+            if (name.empty()) break;
+            engine::IndexInfo info;
+            std::string why = header_expression(index_path(db, name), &info);
+            KeyExpression key;
+            if (why.empty()) why = compile_key(info.expression, plan.fields, &key);
+            if (!why.empty()) {
+                result->indexes_dropped.push_back(name + ": " + why);
+                continue;
+            }
+            if (options.progress)
+                options.progress("Building index " + name, 0, dbf->record_count());
+            if (Status s = create_new_file(db.folder + "/" + name + ".NX$", true, &file); !s.ok())
+                return s;
+            if (Status s = build_index(*dbf, key, info.unique, *file); !s.ok()) {
+                s.message = "index " + name + ": " + s.message;
+                return s;
+            }
+            replacements.push_back({name + ".NDX", name + ".NX$", backup(name + ".NBK")});
+            result->indexes_rebuilt.push_back(name);
+            if (drf.primary_index == static_cast<std::int16_t>(i + 1))
+                primary = static_cast<std::int16_t>(kept + 1);
+            updated.index_names[kept] = name;
+            updated.index_flags[kept] = drf.index_flags[i];
+            ++kept;
+        }
+        if (!result->indexes_dropped.empty()) {
+            updated.primary_index = primary;
+            framework::encode_drf(updated, &drf_bytes);
+            if (Status s = write_settings_file(db.path("DR$"), drf_bytes); !s.ok()) return s;
+            replacements.push_back({db.file("DRF"), db.file("DR$"), ""});
+        }
+    }
+    dbf.reset();
+    dbt.reset();
+    old = OpenDatabase{};
+    return engine::replace_file_set(db.folder, db.name, replacements);
+}
+
+Status pack_database(const DatabaseLocation& db, const RestructureOptions& options,
+                     RestructureResult* result) {
+    if (Status s = recover_database(db); !s.ok()) return s;
+    std::vector<FieldDef> fields;
+    {
+        OpenDatabase open;
+        if (Status s = open_database(db, false, &open); !s.ok()) return s;
+        fields = field_defs(open.dbf->fields());
+    }
+    RestructureOptions pack = options;
+    pack.skip_deleted = true;
+    return restructure_database(db, plan_by_name(fields, fields), pack, result);
+}
+
+Status rebuild_index(const DatabaseLocation& db, const std::string& index_name,
+                     const std::string& expression, int unique,
+                     const std::function<void(std::uint32_t)>& progress) {
+    if (Status s = recover_database(db); !s.ok()) return s;
+    OpenDatabase open;
+    if (Status s = open_database(db, false, &open); !s.ok()) return s;
+    engine::IndexInfo info;
+    std::string text = expression;
+    if (text.empty()) {
+        if (std::string why = header_expression(index_path(db, index_name), &info); !why.empty())
+            return Status::error(Code::invalid, engine::kDetailFileNotFound,
+                                 index_name + ".NDX: " + why + "; give its key expression");
+        text = info.expression;
+    }
+    KeyExpression key;
+    if (std::string error = compile_key(text, field_defs(open.dbf->fields()), &key); !error.empty())
+        return Status::error(Code::invalid, engine::kDetailBadFieldDefinition,
+                             "key expression " + text + ": " + error);
+    std::unique_ptr<engine::File> file;
+    if (Status s = create_new_file(db.folder + "/" + index_name + ".NX$", true, &file); !s.ok())
+        return s;
+    const bool is_unique = unique < 0 ? info.unique : unique != 0;
+    if (Status s = build_index(*open.dbf, key, is_unique, *file, progress); !s.ok()) return s;
+    file.reset();
+    Status s = engine::replace_file_set(db.folder, db.name,
+                                        {{index_name + ".NDX", index_name + ".NX$", ""}});
+    // A journal of the old index must never be applied to the new one.
+    if (s.ok()) engine::remove_regular_file(db.folder, index_name + ".NDJ");
+    return s;
+}
+
+}  // namespace qb::utility
