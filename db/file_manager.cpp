@@ -55,7 +55,9 @@ class WriteProtectedDrives final : public engine::FileSystem {
     bool can_create_beside(const std::string& path) override {
         return !protected_path(path) && files_.can_create_beside(path);
     }
-    void lock(int handle, bool* held_elsewhere) override { files_.lock(handle, held_elsewhere); }
+    void lock(int handle, bool writable, bool* held_elsewhere) override {
+        files_.lock(handle, writable, held_elsewhere);
+    }
     engine::Status modified_time(int handle, std::int64_t* nanoseconds) override {
         return files_.modified_time(handle, nanoseconds);
     }
