@@ -188,7 +188,7 @@ TEST(LabelSession, APrintCommandThatFailsLeavesByTheMainMenuKeyAndShowsTheRecord
     Session s;
     prepare(s);
     s.option("--printer").option("|false");
-    s.type("PMA<F10>P<F10>N" + snap(s, "error.txt") + "<A-F10>" + snap(s, "back.txt") + "Q");
+    s.type("PMA<F10>P<F10>N" + s.snap("error.txt") + "<A-F10>" + s.snap("back.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
     const std::string error = read_text(s.root() / "error.txt");

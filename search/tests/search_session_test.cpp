@@ -116,8 +116,8 @@ TEST_F(SearchSession, OneTimeTableSearchInRecordNumberOrder) {
 // A date is typed as the screens show it, MM/DD/YYYY: the row on a date field takes all ten
 // characters (the field itself holds eight), so the year is the one typed.
 TEST_F(SearchSession, ADateFieldRowTakesTheDateTypedInFull) {
-    s.type("<Enter>SOTsince<Enter>><Enter>01/01/1985<F10>" + snap(s, "table.txt") +
-           "<F9>A<F10><Enter>" + snap(s, "menu.txt") + "Q");
+    s.type("<Enter>SOTsince<Enter>><Enter>01/01/1985<F10>" + s.snap("table.txt") +
+           "<F9>A<F10><Enter>" + s.snap("menu.txt") + "Q");
     const SessionResult r = s.run();
     const std::string expected = oracle(
         s, "recno 'SINCE is not None and SINCE > __import__(\"datetime\").date(1985, 1, 1)'");
