@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -46,15 +47,33 @@ std::string TmuxSession::tmux(const std::string& args) {
     return shell("tmux -L " + socket_ + " -f /dev/null " + args + " 2>&1");
 }
 
-void TmuxSession::start(const std::string& command) {
-    // The command goes through a script, so that it needs no quoting for tmux.
-    const std::filesystem::path script = folder_ / "run.sh";
-    std::ofstream(script) << command << "\necho quillbase-ended-$?\nsleep 30\n";
-    tmux("new-session -d -x 80 -y 25 -s s 'sh " + script.string() + "'");
+// The command goes through a script, so that it needs no quoting for tmux.
+std::string TmuxSession::script(const std::string& command) {
+    const std::filesystem::path path = folder_ / "run.sh";
+    std::ofstream(path) << command << "\necho quillbase-ended-$?\nsleep 30\n";
+    return "'sh " + path.string() + "'";
+}
+
+void TmuxSession::start(const std::string& command, int rows) {
+    tmux("new-session -d -x 80 -y " + std::to_string(rows) + " -s s " + script(command));
+}
+
+void TmuxSession::start_in_lower_pane(const std::string& command, int rows) {
+    tmux("new-session -d -x 80 -y 40 -s s 'sleep 60'");
+    tmux("split-window -v -l " + std::to_string(rows) + " -t s " + script(command));
+    target_ = "s.1";
+}
+
+int TmuxSession::pane_rows() {
+    return std::atoi(tmux("display-message -p -t " + target_ + " '#{pane_height}'").c_str());
+}
+
+void TmuxSession::resize_window(int rows) {
+    tmux("resize-window -t s -y " + std::to_string(rows));
 }
 
 std::string TmuxSession::pane() {
-    return tmux("capture-pane -p -t s");
+    return tmux("capture-pane -p -t " + target_);
 }
 
 bool TmuxSession::shows(const std::string& text) {
@@ -66,11 +85,11 @@ bool TmuxSession::shows(const std::string& text) {
 }
 
 void TmuxSession::send(const std::string& keys) {
-    tmux("send-keys -t s " + keys);
+    tmux("send-keys -t " + target_ + " " + keys);
 }
 
 void TmuxSession::type(const std::string& text) {
-    tmux("send-keys -t s -l '" + text + "'");
+    tmux("send-keys -t " + target_ + " -l '" + text + "'");
 }
 
 }  // namespace qb::testing

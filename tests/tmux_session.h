@@ -8,6 +8,9 @@
 //   t.send("F2");          // tmux key names
 //   t.type("smith");       // literal text
 //   EXPECT_TRUE(t.shows("quillbase-ended-0"));   // the command's exit status, once it ended
+//
+// start_in_lower_pane runs the command in the lower of two panes instead; pane_rows and
+// resize_window let a test look at and change the room the command has.
 #pragma once
 
 #include <filesystem>
@@ -26,7 +29,11 @@ class TmuxSession {
 
     // Runs a shell command line in the pane; when it ends the pane shows "quillbase-ended-" and its
     // exit status.
-    void start(const std::string& command);
+    void start(const std::string& command, int rows = 25);
+    // The same in a pane of 80 x `rows` below another pane, in a window of 40 rows.
+    void start_in_lower_pane(const std::string& command, int rows);
+    int pane_rows();
+    void resize_window(int rows);
     std::string pane();
     // Waits until the pane shows `text`; false after about five seconds.
     bool shows(const std::string& text);
@@ -35,8 +42,10 @@ class TmuxSession {
 
   private:
     std::string tmux(const std::string& args);
+    std::string script(const std::string& command);
 
     std::string socket_;
+    std::string target_ = "s";
     std::filesystem::path folder_;
 };
 

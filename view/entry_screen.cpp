@@ -491,7 +491,16 @@ bool save(Entry& e) {
     return true;
 }
 
-enum class Prompt { next_record, to_view, to_main_menu, edit, forget, leave_unsaved, to_replace };
+enum class Prompt {
+    next_record,
+    to_view,
+    to_browse,
+    to_main_menu,
+    edit,
+    forget,
+    leave_unsaved,
+    to_replace
+};
 
 // True while the entry screen was opened from a replace run (view/locate.h).
 bool replacing(const ViewSession& v) {
@@ -517,12 +526,13 @@ Prompt enter_prompt(bool replace_run) {
         if (c == 'R' && replace_run) return Prompt::to_replace;
         if (c == 'C') return Prompt::edit;
         if (c == 'V') return Prompt::to_view;
+        if (c == 'B' && !replace_run) return Prompt::to_browse;
         if (c == 'M') return Prompt::to_main_menu;
-        ui::low_buzz();  // B: the browse table is not part of this program yet
+        ui::low_buzz();
     }
 }
 
-enum class Forget { to_view, leave_unsaved, back_to_save, to_replace };
+enum class Forget { to_view, to_browse, leave_unsaved, back_to_save, to_replace };
 
 Forget forget_prompt(bool replace_run) {
     clear_row(25);
@@ -542,6 +552,7 @@ Forget forget_prompt(bool replace_run) {
         if (c == 'M') return Forget::leave_unsaved;
         if (c == 'R' && replace_run) return Forget::to_replace;
         if (c == 'V' && platform::session().database.record_count > 0) return Forget::to_view;
+        if (c == 'B' && platform::session().database.record_count > 0) return Forget::to_browse;
         ui::low_buzz();
     }
 }
@@ -606,16 +617,18 @@ Mode run_entry_screen(ViewSession& v) {
                 break;
             case After::leave_unsaved:
                 leave_qxview(v);
-            case After::forget:
-                switch (forget_prompt(replacing(v))) {
+            case After::forget: {
+                const Forget forget_answer = forget_prompt(replacing(v));
+                switch (forget_answer) {
                     case Forget::leave_unsaved:
                         leave_qxview(v);
                     case Forget::to_replace:
                         return Mode::replace_run;  // the run goes on after the record it stopped on
                     case Forget::to_view:
+                    case Forget::to_browse:
                         reread_current(v);
                         v.came_from = Mode::view;
-                        return Mode::view;
+                        return forget_answer == Forget::to_browse ? Mode::browse : Mode::view;
                     case Forget::back_to_save:
                         draw_entry_legend(e.entering);
                         // The field Esc left still has its rules to pass.
@@ -625,6 +638,7 @@ Mode run_entry_screen(ViewSession& v) {
                         break;
                 }
                 break;
+            }
             case After::check: {
                 if (!checks_pass(e)) {
                     after = After::edit;
@@ -650,6 +664,7 @@ Mode run_entry_screen(ViewSession& v) {
                 }
                 if (next == Prompt::to_main_menu) leave_qxview(v);
                 if (next == Prompt::to_replace) return Mode::replace_run;
+                if (next == Prompt::to_browse) return Mode::browse;
                 if (next == Prompt::next_record) {
                     v.previous = v.values;
                     begin_record(e);
@@ -657,7 +672,9 @@ Mode run_entry_screen(ViewSession& v) {
                     break;
                 }
                 if (replacing(v)) return Mode::replace_run;
-                return v.came_from == Mode::browse ? Mode::view : Mode::view;
+                // CHANGE goes back where it came from; ENTER's V shows VIEW.
+                if (!e.entering && v.came_from == Mode::browse) return Mode::browse;
+                return Mode::view;
             }
             case After::to_view:
                 return Mode::view;

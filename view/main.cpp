@@ -2,6 +2,7 @@
 #include "db/program_start.h"
 #include "framework/main_menu_return.h"
 #include "platform/session.h"
+#include "view/browse.h"
 #include "view/entry_screen.h"
 #include "view/locate.h"
 #include "view/record_screen.h"
@@ -23,6 +24,9 @@ int main() {
         switch (v.mode) {
             case qb::view::Mode::view:
                 v.mode = qb::view::run_view(v);
+                break;
+            case qb::view::Mode::browse:
+                v.mode = qb::view::run_browse(v);
                 break;
             case qb::view::Mode::replace_run:
                 v.mode = qb::view::resume_replace(v, qb::view::draw_record_screen);

@@ -106,8 +106,9 @@ void start_view(ViewSession& v, Mode requested) {
     }
     Mode mode = requested;
     if (platform::session().search_list_state == 1 && mode != Mode::browse) mode = Mode::view;
-    // The browse table and the replace run are not part of this program yet: both show VIEW.
-    if (mode == Mode::browse || mode == Mode::replace_run) mode = Mode::view;
+    // A replace run needs its questions: started in that mode, QXVIEW shows VIEW.
+    if (mode == Mode::replace_run) mode = Mode::view;
+    if (mode == Mode::browse && database.record_count == 0) mode = Mode::view;
     if (mode != Mode::enter) {
         const std::uint32_t at = v.order.list_position;
         if (db::first_record(v.order) == db::kStepFound) {

@@ -167,6 +167,16 @@ void find_by_key(ViewSession& v) {
     }
 }
 
+}  // namespace
+
+void find_record(ViewSession& v) {
+    if (platform::session().database.primary_index == 0 || list_in_use()) {
+        find_by_number(v);
+    } else {
+        find_by_key(v);
+    }
+}
+
 void jump(ViewSession& v) {
     clear_row(25);
     ui::locate(25, 1);
@@ -218,6 +228,8 @@ void choose_order(ViewSession& v) {
         show_step(v, db::first_record(v.order), at);
     }
 }
+
+namespace {
 
 // An Other-line command; false when the key is none.
 bool other_command(ViewSession& v, char c) {
@@ -286,6 +298,11 @@ Mode run_view(ViewSession& v) {
         if (ui::is_main_menu_key(key)) leave_qxview(v);
         const char c = upper_letter(key);
         if (key == "\x1b") {
+            if (!v.other_line && v.browse.view_from_browse) {
+                v.browse.view_from_browse = false;
+                v.mode = Mode::browse;
+                return v.mode;
+            }
             if (!v.other_line) leave_qxview(v);
             v.other_line = false;
         } else if (ui::is_key(key, k.down) || ui::is_key(key, k.up)) {
@@ -343,15 +360,18 @@ Mode run_view(ViewSession& v) {
         } else if (c == 'F') {
             if (list_in_use()) {
                 ui::low_buzz();
-            } else if (platform::session().database.primary_index == 0) {
-                find_by_number(v);
             } else {
-                find_by_key(v);
+                find_record(v);
             }
         } else if (c == 'D' || c == 'U') {
             mark_deleted(v, c == 'D');
         } else if (c == 'I') {
             choose_order(v);
+        } else if (c == 'B') {
+            v.browse.from_view = true;
+            v.browse.view_from_browse = false;
+            v.mode = Mode::browse;
+            return v.mode;
         } else if (c == 'L') {
             start_locate(v);
         } else if (ui::is_key(key, k.f[5])) {
@@ -359,7 +379,7 @@ Mode run_view(ViewSession& v) {
         } else if (c == 'M') {
             leave_qxview(v);
         } else {
-            // B (browse) comes with the browse table; anything else is no command.
+            // Anything else is no command.
             ui::low_buzz();
         }
     }

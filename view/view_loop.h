@@ -20,6 +20,13 @@ void stay_on(ViewSession& v, std::uint32_t list_position);
 // Row 25 input at its prompt; the main-menu key leaves for the main menu.
 ui::FieldEntry prompt_entry(std::string_view prompt, int width, std::string_view initial);
 
+// Commands VIEW and BROWSE share: Find (by record number, or by key through an index), Jump
+// (First or Last), D / U (refused when read-only), the primary-index menu.
+void find_record(ViewSession& v);
+void jump(ViewSession& v);
+void mark_deleted(ViewSession& v, bool deleted);
+void choose_order(ViewSession& v);
+
 // Runs VIEW until the user asks for CHANGE or ENTER (returned as v.mode) or leaves QXVIEW.
 Mode run_view(ViewSession& v);
 

@@ -5,7 +5,7 @@
 //   view    the record screen; C -> change, E -> enter, M / Esc / main-menu key -> leave
 //   change  the entry screen on the current record; a save or Forget -> the mode it came from
 //   enter   the entry screen on a new record; after a save -> the next new record, view or leave
-//   browse  (the browse table is not part of this program yet: start-up and B go to view)
+//   browse  the table of records (view/browse.h); V / Esc -> view, C -> change (back after)
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "db/record_order.h"
+#include "view/browse_state.h"
 #include "view/field_rules.h"
 #include "view/input_form.h"
 #include "view/run_state.h"
@@ -40,6 +41,7 @@ struct ViewSession {
     bool other_line = false;  // the Other command line is shown instead of the VIEW line
     bool saved_any = false;   // a record was saved: QXMAIN re-opens the database
     RunState runs;            // Locate and Replace (view/locate.h)
+    BrowseState browse;       // the BROWSE table (view/browse.h)
 };
 
 // The session's date separator.

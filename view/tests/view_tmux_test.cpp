@@ -5,70 +5,47 @@
 
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <thread>
+#include <optional>
 
 #include "demo/demo_database.h"
+#include "tests/tmux_session.h"
 #include "view/tests/view_files.h"
 
 namespace qb::view::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
-std::string shell(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-    pclose(pipe);
-    return out;
-}
+using qb::testing::TmuxSession;
 
 class ViewTmux : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+        if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
         root_ = fs::temp_directory_path() / ("qxview_tmux_" + std::to_string(getpid()));
         fs::remove_all(root_);
         fs::create_directories(root_ / "data");
         ASSERT_EQ(
             demo::write_demo_database(file_bytes(QB_DEMO_CSV_PATH), (root_ / "data").string()), "");
-        socket_ = "qxview" + std::to_string(getpid());
+        tmux_.emplace("qxview");
     }
     void TearDown() override {
-        if (socket_.empty()) return;
-        tmux("kill-server");
+        if (!tmux_) return;
+        tmux_.reset();
         fs::remove_all(root_);
     }
-    std::string tmux(const std::string& args) {
-        return shell("tmux -L " + socket_ + " -f /dev/null " + args + " 2>&1");
-    }
     void start() {
-        const std::string command =
-            std::string(QB_LAUNCHER_PATH) + " --data " + (root_ / "data").string() + " --home " +
-            (root_ / "home").string() + " --program-dir " + QB_PROGRAMS_PATH +
-            " --db CUSTOMER --bell off" +
-            " --time '2026-01-15 10:30:00'; echo quillbase-ended-$?; sleep 30";
-        tmux("new-session -d -x 80 -y 25 -s s \"" + command + "\"");
+        tmux_->start(std::string(QB_LAUNCHER_PATH) + " --data " + (root_ / "data").string() +
+                     " --home " + (root_ / "home").string() + " --program-dir " + QB_PROGRAMS_PATH +
+                     " --db CUSTOMER --bell off" + " --time '2026-01-15 10:30:00'");
     }
-    std::string pane() { return tmux("capture-pane -p -t s"); }
-    bool shows(const std::string& text) {
-        for (int i = 0; i < 100; ++i) {
-            if (pane().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    }
-    void send(const std::string& keys) { tmux("send-keys -t s " + keys); }
-    void type(const std::string& text) { tmux("send-keys -t s -l '" + text + "'"); }
+    std::string pane() { return tmux_->pane(); }
+    bool shows(const std::string& text) { return tmux_->shows(text); }
+    void send(const std::string& keys) { tmux_->send(keys); }
+    void type(const std::string& text) { tmux_->type(text); }
 
     fs::path root_;
-    std::string socket_;
+    std::optional<TmuxSession> tmux_;
 };
 
 TEST_F(ViewTmux, ViewFindChangeEnterAndBack) {

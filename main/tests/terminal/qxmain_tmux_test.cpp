@@ -4,81 +4,54 @@
 
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <thread>
+#include <optional>
 
 #include "main/screens/tests/database_files.h"
+#include "tests/tmux_session.h"
 
 namespace qb::qxmain::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
-std::string shell(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-    pclose(pipe);
-    return out;
-}
+using qb::testing::TmuxSession;
 
 class QxmainTmux : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+        if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
         root_ = fs::temp_directory_path() / ("qxmain_tmux_" + std::to_string(getpid()));
         fs::remove_all(root_);
         fs::create_directories(root_ / "data");
-        socket_ = "qxmain" + std::to_string(getpid());
+        tmux_.emplace("qxmain");
     }
     void TearDown() override {
-        if (socket_.empty()) return;
-        tmux("kill-server");
+        if (!tmux_) return;
+        tmux_.reset();
         fs::remove_all(root_);
-    }
-    std::string tmux(const std::string& args) {
-        return shell("tmux -L " + socket_ + " -f /dev/null " + args + " 2>&1");
     }
     std::string command() const {
         return std::string(QB_LAUNCHER_PATH) + " --data " + (root_ / "data").string() + " --home " +
-               (root_ / "home").string() + " --program-dir " + QB_PROGRAMS_PATH +
-               " --bell off; echo quillbase-ended-$?; sleep 30";
+               (root_ / "home").string() + " --program-dir " + QB_PROGRAMS_PATH + " --bell off";
     }
-    void start() { tmux("new-session -d -x 80 -y 25 -s s '" + command() + "'"); }
+    void start() { tmux_->start(command()); }
     // QUILLBASE in a pane of 80 x `rows`: the window's only pane, or the lower of two in a
     // window of 40 rows.
     void start_in_pane(int rows, bool split) {
-        if (!split) {
-            tmux("new-session -d -x 80 -y " + std::to_string(rows) + " -s s '" + command() + "'");
-            return;
+        if (split) {
+            tmux_->start_in_lower_pane(command(), rows);
+        } else {
+            tmux_->start(command(), rows);
         }
-        tmux("new-session -d -x 80 -y 40 -s s 'sleep 60'");
-        tmux("split-window -v -l " + std::to_string(rows) + " -t s '" + command() + "'");
-        pane_ = "s.1";
     }
-    int pane_rows() {
-        return std::atoi(tmux("display-message -p -t " + pane_ + " '#{pane_height}'").c_str());
-    }
-    std::string pane() { return tmux("capture-pane -p -t " + pane_); }
+    int pane_rows() { return tmux_->pane_rows(); }
+    std::string pane() { return tmux_->pane(); }
     // Waits until the pane shows `text`; false after about five seconds.
-    bool shows(const std::string& text) {
-        for (int i = 0; i < 100; ++i) {
-            if (pane().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    }
-    void send(const std::string& keys) { tmux("send-keys -t " + pane_ + " " + keys); }
+    bool shows(const std::string& text) { return tmux_->shows(text); }
+    void send(const std::string& keys) { tmux_->send(keys); }
 
     fs::path root_;
-    std::string socket_;
-    std::string pane_ = "s";
+    std::optional<TmuxSession> tmux_;
 };
 
 TEST_F(QxmainTmux, DirectoryMainMenuStatusAndQuit) {
@@ -116,7 +89,7 @@ TEST_F(QxmainTmux, AWindowOneRowShortIsToldHowToGetTheRow) {
     start_in_pane(24, false);
     ASSERT_TRUE(shows("QUILLBASE needs at least 80 x 25.")) << pane();
     EXPECT_TRUE(shows("tmux resize-pane -y 25")) << pane();
-    tmux("resize-window -t s -y 25");
+    tmux_->resize_window(25);
     ASSERT_TRUE(shows("D a t a b a s e     D i r e c t o r y")) << pane();
     send("F9");
     EXPECT_TRUE(shows("quillbase-ended-0")) << pane();
