@@ -286,10 +286,13 @@ Status DbfFile::load_blocks(std::uint32_t first, std::uint32_t count) {
     std::uint64_t last_needed = (records_end + kBlockBytes - 1) / kBlockBytes;
     if (first + std::uint64_t{count} > last_needed)
         count = static_cast<std::uint32_t>(std::max<std::uint64_t>(1, last_needed - first));
-    std::vector<std::uint8_t> bytes(std::size_t{count} * kBlockBytes);
+    // Kept between loads: zeroed once when it grows, not on every read-ahead.
+    std::vector<std::uint8_t>& bytes = load_buffer_;
+    if (bytes.size() < std::size_t{count} * kBlockBytes)
+        bytes.resize(std::size_t{count} * kBlockBytes);
     std::size_t got = 0;
-    Status status =
-        file_->read_at(std::uint64_t{first} * kBlockBytes, bytes.data(), bytes.size(), &got);
+    Status status = file_->read_at(std::uint64_t{first} * kBlockBytes, bytes.data(),
+                                   std::size_t{count} * kBlockBytes, &got);
     if (!status.ok()) return status;
     if (blocks_.size() < first + std::size_t{count}) blocks_.resize(first + std::size_t{count});
     for (std::uint32_t i = 0; i < count && std::size_t{i} * kBlockBytes < got; ++i) {
@@ -316,6 +319,12 @@ Status DbfFile::cached_record(std::uint32_t rec, const std::uint8_t** out) {
     std::uint64_t end = offset + record_length_;
     auto first = static_cast<std::uint32_t>(offset / kBlockBytes);
     auto last = static_cast<std::uint32_t>((end - 1) / kBlockBytes);
+    // Most reads find the record inside one loaded block: that case first, without the loops.
+    if (first == last && first < blocks_.size() && blocks_[first] &&
+        blocks_[first]->bytes.size() >= end - std::uint64_t{first} * kBlockBytes) {
+        *out = blocks_[first]->bytes.data() + offset % kBlockBytes;
+        return Status::success();
+    }
     bool sequential = rec == last_read_ + 1;
     for (std::uint32_t number = first; number <= last; ++number) {
         if (number < blocks_.size() && blocks_[number]) continue;

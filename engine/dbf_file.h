@@ -128,6 +128,7 @@ class DbfFile {
     std::vector<std::unique_ptr<Block>> blocks_;  // by block number; nullptr: not loaded
     std::vector<std::uint32_t> loaded_;           // numbers of the loaded blocks
     std::size_t evict_at_ = 0;                    // next victim in loaded_ once at the budget
+    std::vector<std::uint8_t> load_buffer_;       // the bytes of the last load_blocks read
     std::vector<std::uint8_t> straddle_;          // a record that spans two blocks
     std::uint32_t last_read_ = 0;
     bool written_ = false;

@@ -1,5 +1,6 @@
 #include "expr/mbf.h"
 
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -12,6 +13,8 @@ constexpr int kMantissaBits = 56;  // including the implied leading bit
 constexpr std::uint64_t kMantissaMask = (std::uint64_t{1} << kMantissaBits) - 1;
 constexpr int kMinExponent = -127;  // 0.5 x 2^-127 = 2^-128, the smallest magnitude
 constexpr int kMaxExponent = 127;   // 0.1111...b x 2^127, the largest magnitude
+constexpr int kDoubleBias = 1023;
+constexpr int kDoubleFractionBits = 52;
 
 MbfBytes pack(bool negative, int exponent, std::uint64_t mantissa) {
     MbfBytes bytes{};
@@ -51,7 +54,11 @@ double decode_mbf(const MbfBytes& bytes) {
     std::uint64_t kept = mantissa >> 3;
     std::uint64_t dropped = mantissa & 7;
     if (dropped > 4 || (dropped == 4 && (kept & 1))) ++kept;
-    double magnitude = std::ldexp(static_cast<double>(kept), bytes[7] - 128 - 53);
+    // 2^(exponent - 53) lies between 2^-180 and 2^74, a normal double: built from its bits and
+    // multiplied, exact as ldexp would be and without its call.
+    const auto scale = std::bit_cast<double>(
+        static_cast<std::uint64_t>(bytes[7] - 128 - 53 + kDoubleBias) << kDoubleFractionBits);
+    double magnitude = static_cast<double>(kept) * scale;
     return negative ? -magnitude : magnitude;
 }
 

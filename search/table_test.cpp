@@ -18,11 +18,12 @@ std::string_view trim_right(std::string_view text) {
 
 // Into a buffer the test keeps, so that testing a record allocates nothing.
 std::string_view prepared(std::string_view stored, std::string* buffer) {
-    buffer->assign(trim_right(stored));
-    for (char& c : *buffer) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return *buffer;
+    const std::string_view text = trim_right(stored);
+    // resize, then one pass that copies and upper-cases: no assign, no second loop.
+    if (buffer->size() < text.size()) buffer->resize(text.size());
+    char* out = buffer->data();
+    for (const char c : text) *out++ = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    return {buffer->data(), text.size()};
 }
 
 bool contains(std::string_view text, std::string_view part) {

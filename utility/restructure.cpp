@@ -199,3 +199,96 @@ Status rebuild_index(const DatabaseLocation& db, const std::string& index_name,
 }
 
 }  // namespace qb::utility
+
+namespace qb::utility {
+
+Status update_drf(const DatabaseLocation& db,
+                  const std::function<void(framework::DrfRecord&)>& change) {
+    framework::DrfRecord drf;
+    framework::SettingsRecord bytes{};
+    if (Status s = read_drf(db, &drf, &bytes); !s.ok()) {
+        s.message = db.file("DRF") + ": " + s.message;
+        return s;
+    }
+    change(drf);
+    framework::encode_drf(drf, &bytes);
+    if (Status s = write_settings_file(db.path("DR$"), bytes); !s.ok()) return s;
+    return engine::replace_file_set(db.folder, db.name, {{db.file("DRF"), db.file("DR$"), ""}});
+}
+
+Status create_listed_index(const DatabaseLocation& db, const std::string& index,
+                           const std::string& key_text, bool unique, std::string* summary) {
+    if (Status s = recover_database(db); !s.ok()) return s;
+    framework::DrfRecord drf;
+    if (Status s = read_drf(db, &drf); !s.ok()) {
+        s.message = db.file("DRF") + ": " + s.message;
+        return s;
+    }
+    std::size_t slot = 0;
+    while (slot < drf.index_names.size() && !drf.index_names[slot].empty()) {
+        if (drf.index_names[slot] == index)
+            return Status::error(Code::invalid, engine::kDetailOpenRefused,
+                                 index + " is in the index list already: rebuild it instead");
+        ++slot;
+    }
+    if (slot == drf.index_names.size())
+        return Status::error(Code::invalid, engine::kDetailOpenRefused,
+                             db.name + " has five indexes already");
+    OpenDatabase open;
+    if (Status s = open_database(db, false, &open); !s.ok()) return s;
+    KeyExpression key;
+    if (std::string e = compile_key(key_text, field_defs(open.dbf->fields()), &key); !e.empty())
+        return Status::error(Code::invalid, engine::kDetailBadFieldDefinition,
+                             "key expression " + key_text + ": " + e);
+    std::unique_ptr<engine::File> file;
+    if (Status s = create_new_file(index_path(db, index), false, &file); !s.ok()) {
+        s.message = index + ".NDX: " + s.message + " (an existing file is never overwritten)";
+        return s;
+    }
+    if (Status s = build_index(*open.dbf, key, unique, *file); !s.ok()) {
+        file.reset();
+        engine::remove_regular_file(db.folder, index + ".NDX");
+        return s;
+    }
+    const std::uint16_t flags = static_cast<std::uint16_t>(
+        (unique ? kIndexUnique : 0) | (key.type == engine::KeyType::date ? kIndexDateKey : 0));
+    if (Status s = update_drf(db,
+                              [&](framework::DrfRecord& d) {
+                                  d.index_names[slot] = index;
+                                  d.index_flags[slot] = flags;
+                                  if (d.primary_index == 0)
+                                      d.primary_index = static_cast<std::int16_t>(slot + 1);
+                              });
+        !s.ok())
+        return s;
+    *summary = "Index " + index + " on " + key.text + ": " +
+               std::to_string(open.dbf->record_count()) + " records";
+    return Status::success();
+}
+
+Status erase_listed_index(const DatabaseLocation& db, const std::string& index) {
+    if (Status s = recover_database(db); !s.ok()) return s;
+    Status s = update_drf(db, [&](framework::DrfRecord& d) {
+        std::size_t out = 0;
+        std::int16_t primary = 0;
+        for (std::size_t i = 0; i < d.index_names.size(); ++i) {
+            if (d.index_names[i].empty() || d.index_names[i] == index) continue;
+            if (d.primary_index == static_cast<std::int16_t>(i + 1))
+                primary = static_cast<std::int16_t>(out + 1);
+            d.index_names[out] = d.index_names[i];
+            d.index_flags[out] = d.index_flags[i];
+            ++out;
+        }
+        for (std::size_t i = out; i < d.index_names.size(); ++i) {
+            d.index_names[i].clear();
+            d.index_flags[i] = 0;
+        }
+        d.primary_index = primary;
+    });
+    if (!s.ok()) return s;
+    engine::remove_regular_file(db.folder, index + ".NDX");
+    engine::remove_regular_file(db.folder, index + ".NDJ");
+    return Status::success();
+}
+
+}  // namespace qb::utility

@@ -93,5 +93,28 @@ TEST(Mbf, DecodingRoundsTheExtraBitsToNearestEven) {
     EXPECT_EQ(decode_mbf(MbfBytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x81}), 2.0);
 }
 
+TEST(Mbf, EveryExponentDecodesAsTheExactValueRoundedOnce) {
+    // The exact value, mantissa x 2^(exponent - 56), fits a long double's 64 bits; converting it
+    // to double rounds once, to nearest even: what decoding must give for every exponent byte.
+    std::mt19937_64 random(20261224);
+    for (int exponent = 1; exponent <= 255; ++exponent) {
+        for (int i = 0; i < 400; ++i) {
+            MbfBytes bytes{};
+            const std::uint64_t bits = random();
+            for (int b = 0; b < 7; ++b) bytes[b] = static_cast<std::uint8_t>(bits >> (8 * b));
+            if (i == 0) bytes = {0, 0, 0, 0, 0, 0, 0, 0};  // the smallest mantissa, 0.5
+            bytes[7] = static_cast<std::uint8_t>(exponent);
+            std::uint64_t mantissa = 0;
+            for (int b = 6; b >= 0; --b) mantissa = (mantissa << 8) | bytes[b];
+            const bool negative = (mantissa >> 55) & 1;
+            mantissa |= std::uint64_t{1} << 55;
+            const long double exact =
+                std::ldexp(static_cast<long double>(mantissa), exponent - 128 - 56);
+            const double expected = static_cast<double>(negative ? -exact : exact);
+            EXPECT_EQ(decode_mbf(bytes), expected) << "exponent byte " << exponent;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qb::expr

@@ -43,8 +43,9 @@ TEST(QxmainSession, TheDemoDatabaseThroughTheMenusAndTheModules) {
     s.type("<Enter>" + snap(s, "menu.txt"));
     s.type("<F1>" + snap(s, "format.txt") + "<F10>");
     s.type("<F2>" + snap(s, "status.txt") + "<F10>");
-    s.type("VM" + snap(s, "back.txt"));  // QXVIEW shows the first record; M goes back
-    s.type("I" + snap(s, "index.txt") + "<Esc>");
+    s.type("VM" + snap(s, "back.txt"));            // QXVIEW shows the first record; M goes back
+    s.type("I" + snap(s, "index.txt") + "<Esc>");  // QXINDEX's menu; Esc goes back
+    s.type("O" + snap(s, "other.txt") + "<Esc>");  // a module this system does not have
     s.type("Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
@@ -56,8 +57,9 @@ TEST(QxmainSession, TheDemoDatabaseThroughTheMenusAndTheModules) {
     std::string status = read_text(s.root() / "status.txt");
     EXPECT_NE(status.find("CUSTNAME"), std::string::npos) << status;
     EXPECT_NE(read_text(s.root() / "back.txt").find("M A I N   M E N U"), std::string::npos);
+    EXPECT_NE(read_text(s.root() / "index.txt").find("I n d e x   D a t a"), std::string::npos);
     EXPECT_NE(
-        read_text(s.root() / "index.txt").find("Module QXINDEX is NOT on current program disk."),
+        read_text(s.root() / "other.txt").find("Module QXSETUP is NOT on current program disk."),
         std::string::npos);
     EXPECT_TRUE(r.shows("End of QUILLBASE"));
     EXPECT_TRUE(fs::exists(s.home_dir() / "QX.CFG"));
