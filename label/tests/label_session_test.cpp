@@ -191,5 +191,22 @@ TEST(LabelSession, EscStepsBackFromEachScreenToTheMainMenu) {
     EXPECT_NE(read_text(s.root() / "back.txt").find("M A I N   M E N U"), std::string::npos);
 }
 
+// A print command that fails: the device error prompt leaves for the main menu by the main-menu
+// key as by Exit; the record being printed (the last in name order) stands apart from
+// "Printing Record :".
+TEST(LabelSession, APrintCommandThatFailsLeavesByTheMainMenuKeyAndShowsTheRecordApart) {
+    Session s;
+    prepare(s);
+    s.option("--printer").option("|false");
+    s.type("PMA<F10>P<F10>N" + snap(s, "error.txt") + "<A-F10>" + snap(s, "back.txt") + "Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
+    const std::string error = read_text(s.root() / "error.txt");
+    EXPECT_NE(error.find("Print device ERROR."), std::string::npos) << error;
+    EXPECT_NE(error.find("Printing Record : 3 "), std::string::npos) << error;
+    EXPECT_NE(read_text(s.root() / "back.txt").find("M A I N   M E N U"), std::string::npos)
+        << read_text(s.root() / "back.txt");
+}
+
 }  // namespace
 }  // namespace qb::label::testing

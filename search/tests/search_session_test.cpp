@@ -124,6 +124,20 @@ TEST_F(SearchSession, OneTimeTableSearchInRecordNumberOrder) {
     EXPECT_NE(table.find("R a n g e"), std::string::npos) << table;
 }
 
+// A date is typed as the screens show it, MM/DD/YYYY: the row on a date field takes all ten
+// characters (the field itself holds eight), so the year is the one typed.
+TEST_F(SearchSession, ADateFieldRowTakesTheDateTypedInFull) {
+    s.type("<Enter>SOTsince<Enter>><Enter>01/01/1985<F10>" + snap(s, "table.txt") +
+           "<F9>A<F10><Enter>" + snap(s, "menu.txt") + "Q");
+    const SessionResult r = s.run();
+    const std::string expected = oracle(
+        s, "recno 'SINCE is not None and SINCE > __import__(\"datetime\").date(1985, 1, 1)'");
+    ASSERT_GT(count_of(expected), 5u);
+    ASSERT_LT(count_of(expected), 250u);
+    EXPECT_EQ(list_of(s), expected);
+    expect_menu_with_list(r, count_of(expected));
+}
+
 TEST_F(SearchSession, MemoRowsSearchTheMemoTexts) {
     // A memo row needs no operator: the table goes from the field straight to the value.
     s.type(

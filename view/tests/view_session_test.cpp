@@ -472,6 +472,40 @@ TEST_F(ViewSession, AReadOnlySessionRefusesChangeDeleteAndUndelete) {
     expect_rows(before);
 }
 
+// A database on a write-protected drive: entering, changing and deleting fail with the error
+// box and lead back to the main menu; not a byte of the drive's files changes and no journal
+// or other file is made there.
+TEST(ViewWriteProtected, ADatabaseOnAWriteProtectedDriveIsNeverWritten) {
+    Session s;
+    const fs::path floppy = s.root() / "floppy";
+    fs::create_directories(floppy);
+    ASSERT_EQ(demo::write_demo_database(file_bytes(QB_DEMO_CSV_PATH), floppy.string()), "");
+    std::map<std::string, std::string> before;
+    for (const fs::directory_entry& entry : fs::directory_iterator(floppy))
+        before[entry.path().filename().string()] = file_bytes(entry.path());
+    s.option("--drive").option("D=" + floppy.string() + ":ro");
+    const auto snap = [&](const std::string& name) {
+        return "<snap " + (s.root() / name).string() + ">";
+    };
+    s.type("<F4>D<F10><Enter>");                                  // D: as the location
+    s.type("VE1<F10><Enter>" + snap("entered.txt") + "<Enter>");  // a new record
+    s.type("VC<Down>X<F10>" + snap("changed.txt") + "<Enter>");   // the first one changed
+    s.type("VD" + snap("deleted.txt") + "<Enter>" + snap("menu.txt") + "Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
+    for (const char* name : {"entered.txt", "changed.txt", "deleted.txt"}) {
+        const std::string screen = file_bytes(s.root() / name);
+        EXPECT_NE(screen.find("Exit to Main Menu"), std::string::npos) << name << screen;
+    }
+    EXPECT_NE(file_bytes(s.root() / "menu.txt").find("Records On File   : 300"), std::string::npos)
+        << file_bytes(s.root() / "menu.txt");
+    std::map<std::string, std::string> after;
+    for (const fs::directory_entry& entry : fs::directory_iterator(floppy))
+        after[entry.path().filename().string()] = file_bytes(entry.path());
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [name, bytes] : before) EXPECT_TRUE(after[name] == bytes) << name;
+}
+
 TEST_F(ViewSession, FiveIndexesAndASearchListUseTheLettersAToG) {
     ASSERT_EQ(write_index(s.data_dir() / "CUSTCITY.NDX", s.data_dir() / "CUSTOMER.DBF", "CITY", 15),
               "");
