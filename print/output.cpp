@@ -92,6 +92,8 @@ bool ask_retry() {
         if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z')
             key[0] = static_cast<char>(key[0] - 32);
         if (key == "R" || key == "E" || key == kEsc || key == kEnter) break;
+        // The main-menu key leaves as Exit does, as it does at every other prompt.
+        if (ui::is_main_menu_key(key)) break;
     }
     rows.restore();
     pager_seen();
@@ -226,7 +228,7 @@ void wait_form_feed_delay() {
 }
 
 void end_of_session_screen() {
-    titled_screen("E n d   o f   S e s s i o n");
+    ui::titled_screen("E n d   o f   S e s s i o n");
     ui::locate(25, 1);
     ui::key_legend("F10", "Main Menu   ");
     ui::key_legend("F1", "Line Feed Printer   ");
