@@ -177,6 +177,15 @@ Status replace_file_set(const std::string& folder, const std::string& base,
         plan += f.final_name + "\t" + f.temporary_name + "\t" + f.backup_name + "\n";
     }
     plan += "END\n";
+    // One file without a backup needs no plan: a rename replaces it whole.
+    if (files.size() == 1 && files[0].backup_name.empty() && !files[0].temporary_name.empty()) {
+        if (::renameat(dir.fd(), files[0].temporary_name.c_str(), dir.fd(),
+                       files[0].final_name.c_str()) != 0 ||
+            !dir.sync())
+            return failure("cannot rename " + files[0].temporary_name + " to " +
+                           files[0].final_name);
+        return Status::success();
+    }
     const std::string pending = base + ".RQ$";
     const std::string committed = base + ".RP$";
     if (Status s = write_plan(dir.fd(), pending, plan); !s.ok()) return s;

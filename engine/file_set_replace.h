@@ -10,6 +10,8 @@
 // had been committed and the old files are whole (temporary files left over are deleted by the
 // caller, who knows their names).
 //
+// A single file without a backup is simply renamed over the old one, which is as safe.
+//
 // Plan lines are "final<TAB>temporary<TAB>backup"; names are plain file names inside the folder
 // (a name with a slash, or a plan not written by this code, is refused, never followed).  Files
 // are never reached through a symbolic link: a backup name held by anything but a regular file

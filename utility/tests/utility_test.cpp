@@ -85,6 +85,8 @@ TEST(RecordCopyTest, ConvertsBetweenTypes) {
         {field('N', 8, 3), "  12.345", field('N', 5, 1), " 12.3", true, false},
         {field('N', 8, 3), "-123.456", field('N', 4, 0), "-123", true, false},
         {field('N', 8, 0), "  123456", field('N', 4, 0), "    ", false, true},
+        {field('N', 8, 3), "   2.500", field('N', 4, 0), "   3", true, false},
+        {field('N', 8, 3), "  -2.125", field('N', 5, 2), "-2.13", true, false},
         {field('N', 6, 2), "  1.50", field('C', 3), "1.5", true, false},
         {field('D', 8), "19870315", field('C', 10), "03/15/1987", false, false},
         {field('C', 10), "03/15/1987", field('D', 8), "19870315", false, false},
