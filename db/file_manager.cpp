@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 
+#include "engine/detail_codes.h"
 #include "engine/file_manager.h"
 #include "platform/far_memory.h"
 #include "platform/machine_block.h"
+#include "platform/platform_config.h"
 
 namespace qb::db {
 namespace {
@@ -20,15 +22,77 @@ class FarHeap final : public engine::FarMemoryAccess {
     }
 };
 
+// The files of a write-protected drive are the host's files all the same: the engine is told
+// that the system refuses to write them, as it would on a protected disk, so the database opens
+// for reading only and no journal or other side file is made there.
+class WriteProtectedDrives final : public engine::FileSystem {
+  public:
+    explicit WriteProtectedDrives(engine::FileSystem& files) : files_(files) {}
+
+    engine::Status open(const std::string& path, bool writable, int* handle) override {
+        if (writable && protected_path(path)) return refused();
+        return files_.open(path, writable, handle);
+    }
+    std::unique_ptr<engine::File> adopt(int handle, bool owned) override {
+        return files_.adopt(handle, owned);
+    }
+    void close(int handle) override { files_.close(handle); }
+    engine::Status open_side(const std::string& path, bool writable, int* handle) override {
+        if (writable && protected_path(path)) return refused();
+        return files_.open_side(path, writable, handle);
+    }
+    engine::Status create_side(const std::string& path, int* handle) override {
+        if (protected_path(path)) return refused();
+        return files_.create_side(path, handle);
+    }
+    void remove_side_if_empty(const std::string& path, int handle) override {
+        if (!protected_path(path)) files_.remove_side_if_empty(path, handle);
+    }
+    bool rename_side(const std::string& path, const std::vector<std::string>& names,
+                     std::string* chosen) override {
+        return !protected_path(path) && files_.rename_side(path, names, chosen);
+    }
+    bool can_create_beside(const std::string& path) override {
+        return !protected_path(path) && files_.can_create_beside(path);
+    }
+    void lock(int handle, bool writable, bool* held_elsewhere) override {
+        files_.lock(handle, writable, held_elsewhere);
+    }
+    engine::Status modified_time(int handle, std::int64_t* nanoseconds) override {
+        return files_.modified_time(handle, nanoseconds);
+    }
+    void touch(int handle) override { files_.touch(handle); }
+
+  private:
+    static engine::Status refused() {
+        return engine::Status::error(engine::Code::io_error, engine::kDetailOpenRefused,
+                                     "the drive is write-protected");
+    }
+    // Host paths of DOS names are built from the drive's root folder.
+    static bool protected_path(const std::string& path) {
+        for (const platform::DriveMapping& drive : platform::platform_config().drives) {
+            if (drive.letter == 0 || drive.read_only == 0) continue;
+            std::string_view root = drive.host_root.view();
+            while (root.size() > 1 && root.back() == '/') root.remove_suffix(1);
+            if (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                (path[root.size()] == '/' || root == "/"))
+                return true;
+        }
+        return false;
+    }
+
+    engine::FileSystem& files_;
+};
+
 FmNameResolver name_resolver = nullptr;
 engine::FileSystem* file_system = nullptr;
 
 engine::FileManager& manager() {
     static FarHeap far;
     static engine::FileManager* fm = [] {
-        auto* created = new engine::FileManager(
-            platform::resident_bytes(), far,
-            file_system != nullptr ? *file_system : engine::posix_file_system());
+        static WriteProtectedDrives files(file_system != nullptr ? *file_system
+                                                                 : engine::posix_file_system());
+        auto* created = new engine::FileManager(platform::resident_bytes(), far, files);
         // A program may end through exit() (a key script that runs out): leave nothing pending.
         std::atexit([] { fm_prepare_handover(); });
         return created;

@@ -6,6 +6,7 @@
 #include "db/index_keys.h"
 #include "db/open_services.h"
 #include "db/status_check.h"
+#include "engine/file_set_replace.h"
 #include "framework/main_menu_return.h"
 #include "platform/clock.h"
 #include "platform/dos_errors.h"
@@ -207,8 +208,23 @@ class RealServices final : public OpenServices {
 
 }  // namespace
 
+// A rewrite of the database's files (a reconfigure, a pack, an index rebuild) that was killed
+// after it committed is finished before the files are opened, so the open never sees a data
+// file of the new structure beside a memo file or an index of the old one.
+void finish_interrupted_rewrite(const SessionRecord& s) {
+    std::string host;
+    int error = 0;
+    const std::string dbf = s.data_drive.str() + s.data_dir.str() + s.database.name.str() + ".DBF";
+    if (!platform::resolve_dos_path(dbf, false, &host, &error) || error != 0) return;
+    const std::size_t slash = host.rfind('/');
+    if (slash == std::string::npos) return;
+    // A plan that cannot be carried out is left for the utility that wrote it to report.
+    (void)engine::finish_file_set_replace(host.substr(0, slash), s.database.name.str());
+}
+
 bool open_database() {
     RealServices services;
+    finish_interrupted_rewrite(platform::session());
     framework::set_opening_database(true);
     const bool opened = open_database_with(services, &platform::session());
     framework::set_opening_database(false);

@@ -43,7 +43,7 @@ void output_row(const std::vector<std::string>& lines) {
 
 void show_record_number(std::uint16_t record) {
     ui::set_colour(ui::screen_normal());
-    ui::print_at(6, 18, std::to_string(record) + "    ");
+    ui::print_at(6, 18, " " + std::to_string(record) + "    ");
 }
 
 }  // namespace

@@ -92,6 +92,8 @@ bool ask_retry() {
         if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z')
             key[0] = static_cast<char>(key[0] - 32);
         if (key == "R" || key == "E" || key == kEsc || key == kEnter) break;
+        // The main-menu key leaves as Exit does, as it does at every other prompt.
+        if (ui::is_main_menu_key(key)) break;
     }
     rows.restore();
     pager_seen();

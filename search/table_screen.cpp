@@ -40,7 +40,10 @@ char type_of(int field) {
 int value_limit(const ConditionRow& row) {
     if (row.field >= 1 && row.field <= database().field_count && row.field <= kMaxFields) {
         const FieldDef& f = database().fields[row.field];
-        return f.type == 'M' ? 255 : std::max<int>(f.width, 1);
+        if (f.type == 'M') return 255;
+        // A date is typed as it is shown, MM/DD/YYYY, not in the field's eight stored digits.
+        if (f.type == 'D') return 10;
+        return std::max<int>(f.width, 1);
     }
     switch (row.field) {
         case kAnyNumeric:

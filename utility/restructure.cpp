@@ -37,9 +37,18 @@ void leftovers(const DatabaseLocation& db, const framework::DrfRecord* drf) {
             if (!index.empty()) engine::remove_regular_file(db.folder, index + ".NX$");
 }
 
+// The files of a database a session has open are never replaced under it.
+Status refuse_if_open(const DatabaseLocation& db) {
+    if (!engine::held_by_a_session(db.path("DBF"))) return Status::success();
+    return Status::error(Code::invalid, engine::kDetailOpenRefused,
+                         db.name + " is open in a QUILLBASE session: nothing was changed");
+}
+
 }  // namespace
 
 Status recover_database(const DatabaseLocation& db) {
+    // A session that has the files open recovered them when it opened them.
+    if (engine::held_by_a_session(db.path("DBF"))) return Status::success();
     if (Status s = engine::finish_file_set_replace(db.folder, db.name); !s.ok()) return s;
     framework::DrfRecord drf;
     const bool have_drf = read_drf(db, &drf).ok();
@@ -58,6 +67,7 @@ Status preview_restructure(const DatabaseLocation& db, const std::vector<FieldDe
 
 Status restructure_database(const DatabaseLocation& db, const CopyPlan& plan,
                             const RestructureOptions& options, RestructureResult* result) {
+    if (Status s = refuse_if_open(db); !s.ok()) return s;
     if (std::string error = structure_error(plan.fields); !error.empty())
         return Status::error(Code::invalid, engine::kDetailBadFieldDefinition, error);
     if (Status s = recover_database(db); !s.ok()) return s;
@@ -170,6 +180,7 @@ Status pack_database(const DatabaseLocation& db, const RestructureOptions& optio
 Status rebuild_index(const DatabaseLocation& db, const std::string& index_name,
                      const std::string& expression, int unique,
                      const std::function<void(std::uint32_t)>& progress) {
+    if (Status s = refuse_if_open(db); !s.ok()) return s;
     if (Status s = recover_database(db); !s.ok()) return s;
     OpenDatabase open;
     if (Status s = open_database(db, false, &open); !s.ok()) return s;
@@ -196,6 +207,102 @@ Status rebuild_index(const DatabaseLocation& db, const std::string& index_name,
     // A journal of the old index must never be applied to the new one.
     if (s.ok()) engine::remove_regular_file(db.folder, index_name + ".NDJ");
     return s;
+}
+
+}  // namespace qb::utility
+
+namespace qb::utility {
+
+Status update_drf(const DatabaseLocation& db,
+                  const std::function<void(framework::DrfRecord&)>& change) {
+    if (Status s = refuse_if_open(db); !s.ok()) return s;
+    framework::DrfRecord drf;
+    framework::SettingsRecord bytes{};
+    if (Status s = read_drf(db, &drf, &bytes); !s.ok()) {
+        s.message = db.file("DRF") + ": " + s.message;
+        return s;
+    }
+    change(drf);
+    framework::encode_drf(drf, &bytes);
+    if (Status s = write_settings_file(db.path("DR$"), bytes); !s.ok()) return s;
+    return engine::replace_file_set(db.folder, db.name, {{db.file("DRF"), db.file("DR$"), ""}});
+}
+
+Status create_listed_index(const DatabaseLocation& db, const std::string& index,
+                           const std::string& key_text, bool unique, std::string* summary) {
+    if (Status s = refuse_if_open(db); !s.ok()) return s;
+    if (Status s = recover_database(db); !s.ok()) return s;
+    framework::DrfRecord drf;
+    if (Status s = read_drf(db, &drf); !s.ok()) {
+        s.message = db.file("DRF") + ": " + s.message;
+        return s;
+    }
+    std::size_t slot = 0;
+    while (slot < drf.index_names.size() && !drf.index_names[slot].empty()) {
+        if (drf.index_names[slot] == index)
+            return Status::error(Code::invalid, engine::kDetailOpenRefused,
+                                 index + " is in the index list already: rebuild it instead");
+        ++slot;
+    }
+    if (slot == drf.index_names.size())
+        return Status::error(Code::invalid, engine::kDetailOpenRefused,
+                             db.name + " has five indexes already");
+    OpenDatabase open;
+    if (Status s = open_database(db, false, &open); !s.ok()) return s;
+    KeyExpression key;
+    if (std::string e = compile_key(key_text, field_defs(open.dbf->fields()), &key); !e.empty())
+        return Status::error(Code::invalid, engine::kDetailBadFieldDefinition,
+                             "key expression " + key_text + ": " + e);
+    std::unique_ptr<engine::File> file;
+    if (Status s = create_new_file(index_path(db, index), false, &file); !s.ok()) {
+        s.message = index + ".NDX: " + s.message + " (an existing file is never overwritten)";
+        return s;
+    }
+    if (Status s = build_index(*open.dbf, key, unique, *file); !s.ok()) {
+        file.reset();
+        engine::remove_regular_file(db.folder, index + ".NDX");
+        return s;
+    }
+    const std::uint16_t flags = static_cast<std::uint16_t>(
+        (unique ? kIndexUnique : 0) | (key.type == engine::KeyType::date ? kIndexDateKey : 0));
+    if (Status s = update_drf(db,
+                              [&](framework::DrfRecord& d) {
+                                  d.index_names[slot] = index;
+                                  d.index_flags[slot] = flags;
+                                  if (d.primary_index == 0)
+                                      d.primary_index = static_cast<std::int16_t>(slot + 1);
+                              });
+        !s.ok())
+        return s;
+    *summary = "Index " + index + " on " + key.text + ": " +
+               std::to_string(open.dbf->record_count()) + " records";
+    return Status::success();
+}
+
+Status erase_listed_index(const DatabaseLocation& db, const std::string& index) {
+    if (Status s = refuse_if_open(db); !s.ok()) return s;
+    if (Status s = recover_database(db); !s.ok()) return s;
+    Status s = update_drf(db, [&](framework::DrfRecord& d) {
+        std::size_t out = 0;
+        std::int16_t primary = 0;
+        for (std::size_t i = 0; i < d.index_names.size(); ++i) {
+            if (d.index_names[i].empty() || d.index_names[i] == index) continue;
+            if (d.primary_index == static_cast<std::int16_t>(i + 1))
+                primary = static_cast<std::int16_t>(out + 1);
+            d.index_names[out] = d.index_names[i];
+            d.index_flags[out] = d.index_flags[i];
+            ++out;
+        }
+        for (std::size_t i = out; i < d.index_names.size(); ++i) {
+            d.index_names[i].clear();
+            d.index_flags[i] = 0;
+        }
+        d.primary_index = primary;
+    });
+    if (!s.ok()) return s;
+    engine::remove_regular_file(db.folder, index + ".NDX");
+    engine::remove_regular_file(db.folder, index + ".NDJ");
+    return Status::success();
 }
 
 }  // namespace qb::utility

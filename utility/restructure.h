@@ -56,3 +56,21 @@ engine::Status rebuild_index(const DatabaseLocation& db, const std::string& inde
                              const std::function<void(std::uint32_t)>& progress = {});
 
 }  // namespace qb::utility
+
+namespace qb::utility {
+
+// Rewrites NAME.DRF with `change` applied to its record, through the same crash-safe replacement.
+engine::Status update_drf(const DatabaseLocation& db,
+                          const std::function<void(framework::DrfRecord&)>& change);
+
+// Builds INDEX.NDX on the key expression `key_text` (checked against the fields) and adds it to
+// the .DRF list (the primary index when there was none).  Refused when the list has five, the
+// index is listed or INDEX.NDX exists already.  *summary: "Index NAME on KEY: n records".
+engine::Status create_listed_index(const DatabaseLocation& db, const std::string& index,
+                                   const std::string& key_text, bool unique, std::string* summary);
+
+// Takes the index out of the .DRF list (the primary index number follows) and deletes INDEX.NDX
+// and its journal.
+engine::Status erase_listed_index(const DatabaseLocation& db, const std::string& index);
+
+}  // namespace qb::utility

@@ -237,7 +237,7 @@ std::string memo_on_entry(ViewSession& v, int position) {
         ui::locate(24, 1);
         ui::key_legend("F5", "Memo editor");
         ui::hide_cursor();
-        const std::string key = ui::read_key();
+        std::string key = ui::read_key();
         if (!ui::is_key(key, platform::session().keys.f[5])) {
             clear_row(24);
             draw_position_value(v, position);

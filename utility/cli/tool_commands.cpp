@@ -101,45 +101,11 @@ int cmd_index_create(const ToolArguments& a) {
     DatabaseLocation db;
     std::string index;
     if (!database_of(a, a.words[0], &db) || !index_name_of(a.words[1], &index)) return kExitFailed;
-    if (engine::Status s = recover_database(db); !s.ok()) return fail(s.message);
-    framework::DrfRecord drf;
-    framework::SettingsRecord bytes{};
-    if (engine::Status s = read_drf(db, &drf, &bytes); !s.ok())
-        return fail(db.file("DRF") + ": " + s.message);
-    std::size_t slot = 0;
-    while (slot < drf.index_names.size() && !drf.index_names[slot].empty()) {
-        if (drf.index_names[slot] == index)
-            return fail(index + " is in the index list already: use index rebuild");
-        ++slot;
-    }
-    if (slot == drf.index_names.size()) return fail(db.name + " has five indexes already");
-    OpenDatabase open;
-    if (engine::Status s = open_database(db, false, &open); !s.ok()) return fail(s.message);
-    KeyExpression key;
-    if (std::string e = compile_key(a.words[2], field_defs(open.dbf->fields()), &key); !e.empty())
-        return fail("key expression " + a.words[2] + ": " + e);
-    std::unique_ptr<engine::File> file;
-    if (engine::Status s = create_new_file(index_path(db, index), false, &file); !s.ok())
-        return fail(index + ".NDX: " + s.message + " (an existing file is never overwritten)");
-    const bool unique = a.has("--unique");
-    if (engine::Status s = build_index(*open.dbf, key, unique, *file); !s.ok()) {
-        file.reset();
-        engine::remove_regular_file(db.folder, index + ".NDX");
-        return fail(s.message);
-    }
-    drf.index_names[slot] = index;
-    drf.index_flags[slot] = static_cast<std::uint16_t>(
-        (unique ? kIndexUnique : 0) | (key.type == engine::KeyType::date ? kIndexDateKey : 0));
-    if (drf.primary_index == 0) drf.primary_index = static_cast<std::int16_t>(slot + 1);
-    framework::encode_drf(drf, &bytes);
-    if (engine::Status s = write_settings_file(db.path("DR$"), bytes); !s.ok())
-        return fail(s.message);
-    if (engine::Status s =
-            engine::replace_file_set(db.folder, db.name, {{db.file("DRF"), db.file("DR$"), ""}});
+    std::string summary;
+    if (engine::Status s = create_listed_index(db, index, a.words[2], a.has("--unique"), &summary);
         !s.ok())
         return fail(s.message);
-    std::cout << "Index " << index << " on " << key.text << ": " << open.dbf->record_count()
-              << " records\n";
+    std::cout << summary << "\n";
     return kExitDone;
 }
 
