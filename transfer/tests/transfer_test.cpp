@@ -141,6 +141,38 @@ TEST_F(TransferTest, SqliteAndDbaseCopiesHoldTheValuesTyped) {
     EXPECT_EQ(memo, std::string(600, 'm'));
 }
 
+TEST_F(TransferTest, AnExistingSqliteFileKeepsItsOtherTablesAndItsTableIsReplaced) {
+    import_csv(kCsv);
+    SourceDatabase source;
+    ASSERT_EQ(source.open(path("T.DBF"), path("T.DBT")), "");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path("MIX.DB").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(
+                  db, "CREATE TABLE other(x); INSERT INTO other VALUES (42); CREATE TABLE T(old);",
+                  nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    ExportOptions options;
+    options.format = ExportFormat::sqlite;
+    options.table_name = "T";
+    ASSERT_EQ(export_records(source, path("MIX.DB"), "", "MIX.DB", options, nullptr).outcome,
+              TransferResult::Outcome::done);
+    SourceTable other, t;
+    ASSERT_EQ(read_sqlite_table(path("MIX.DB"), "MIX.DB", "other", &other), "");
+    EXPECT_EQ(other.rows, (std::vector<std::vector<std::string>>{{"42"}}));
+    ASSERT_EQ(read_sqlite_table(path("MIX.DB"), "MIX.DB", "T", &t), "");
+    EXPECT_EQ(t.columns, (std::vector<std::string>{"NAME", "AMOUNT", "BORN", "NOTE"}));
+    EXPECT_EQ(t.rows.size(), 3u);
+    // A file that is not SQLite is refused and left as it was.
+    write("TEXT.DB", "just some words in a text file, not a database at all..........");
+    const TransferResult r =
+        export_records(source, path("TEXT.DB"), "", "TEXT.DB", options, nullptr);
+    EXPECT_EQ(r.outcome, TransferResult::Outcome::failed);
+    EXPECT_EQ(r.message, "TEXT.DB is not an SQLite database");
+    EXPECT_EQ(read("TEXT.DB"), "just some words in a text file, not a database at all..........");
+    EXPECT_EQ(names(), (std::vector<std::string>{"MIX.DB", "T.DBF", "T.DBT", "TEXT.DB"}));
+}
+
 TEST_F(TransferTest, BadSourcesGiveAClearWord) {
     SourceTable table;
     EXPECT_EQ(parse_csv_table("a,b\n1,2\n3\n", ',', CodePage::utf8, &table),
