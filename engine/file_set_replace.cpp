@@ -225,6 +225,20 @@ Status finish_file_set_replace(const std::string& folder, const std::string& bas
     return Status::success();
 }
 
+bool held_by_a_session(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0) return false;
+    // The file manager's locks: byte 0 its writer's, byte 1 "in use" by any open.
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = 0;
+    range.l_len = 2;
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
 void remove_regular_file(const std::string& folder, const std::string& name) {
     Folder dir(folder);
     if (dir.fd() >= 0 && plain_name(name) && kind_of(dir.fd(), name) == 1)

@@ -39,6 +39,10 @@ Status replace_file_set(const std::string& folder, const std::string& base,
 Status finish_file_set_replace(const std::string& folder, const std::string& base,
                                bool* finished = nullptr);
 
+// Whether another open of the file holds the file manager's locks on it (a session has the
+// database open): its files must then not be replaced.
+bool held_by_a_session(const std::string& path);
+
 // Deletes the file `name` in folder if it is a regular file (for leftover temporary files).
 void remove_regular_file(const std::string& folder, const std::string& name);
 
