@@ -186,7 +186,7 @@ bool ask(int row, std::string_view question, std::string_view default_answer) {
     const std::vector<std::string> names = listed_indexes(db);
     const int chosen = pick_index(names, "Erase : ", false);
     if (chosen < 0) back_to_main_menu(false);
-    const std::string name = names[static_cast<std::size_t>(chosen)];
+    const std::string& name = names[static_cast<std::size_t>(chosen)];
     if (!ask(10, "Erase " + name + ".NDX?  Are You Sure?  ", "")) back_to_main_menu(false);
     release_database();
     const engine::Status st = erase_listed_index(db, name);
@@ -202,7 +202,7 @@ bool ask(int row, std::string_view question, std::string_view default_answer) {
     const std::vector<std::string> names = listed_indexes(db);
     const int chosen = pick_index(names, "Check : ", false);
     if (chosen < 0) back_to_main_menu(false);
-    const std::string name = names[static_cast<std::size_t>(chosen)];
+    const std::string& name = names[static_cast<std::size_t>(chosen)];
     release_database();
     OpenDatabase open;
     std::unique_ptr<engine::File> file;
