@@ -84,23 +84,38 @@ Status DbtFile::read(std::string_view reference, MutableBytes buffer, std::size_
                              "memo reference '" + std::string(reference) + "'");
     }
     if (block == 0) return Status::success();
-    std::uint64_t size = 0;
-    Status status = file_->size(&size);
-    if (!status.ok()) return status;
-    std::uint64_t start = std::uint64_t{block} * kMemoBlock;
-    if (start >= size) {
-        return Status::error(Code::corrupt, kDetailMemoPastFile,
-                             "memo block " + std::to_string(block) + " beyond the memo file",
-                             start);
-    }
-    std::size_t capacity = buffer.size() - 1;
+    const std::uint64_t start = std::uint64_t{block} * kMemoBlock;
+    Status status = Status::success();
+    const std::size_t capacity = buffer.size() - 1;
+    // Read a block at a time, straight into the buffer, until the end mark: most memos take one
+    // block.  One byte more than fits tells a memo that fills the buffer from one that is too long.
     std::size_t got = 0;
-    // One byte more than fits tells a memo that fills the buffer from one that is too long.
-    std::vector<std::uint8_t> text(capacity + 1);
-    status = file_->read_at(start, text.data(), text.size(), &got);
-    if (!status.ok()) return status;
-    auto end = std::find(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(got), kTextEnd);
-    std::size_t n = static_cast<std::size_t>(end - text.begin());
+    std::size_t n = capacity + 1;  // stays so when no end mark is found within the buffer
+    while (got < capacity + 1) {
+        const std::size_t want = std::min(kMemoBlock, capacity + 1 - got);
+        std::size_t chunk = 0;
+        status = file_->read_at(start + got, buffer.data() + got, want, &chunk);
+        if (!status.ok()) {
+            buffer[0] = 0;
+            return status;
+        }
+        if (got == 0 && chunk == 0) {  // nothing there: the block lies beyond the file
+            return Status::error(Code::corrupt, kDetailMemoPastFile,
+                                 "memo block " + std::to_string(block) + " beyond the memo file",
+                                 start);
+        }
+        const auto* from = buffer.data() + got;
+        const auto* end = std::find(from, from + chunk, kTextEnd);
+        got += chunk;
+        if (end != from + chunk) {
+            n = static_cast<std::size_t>(end - buffer.data());
+            break;
+        }
+        if (chunk < want) {  // the file stops short of an end mark
+            n = got;
+            break;
+        }
+    }
     Status result = Status::success();
     if (n > capacity) {
         n = capacity;
@@ -108,8 +123,7 @@ Status DbtFile::read(std::string_view reference, MutableBytes buffer, std::size_
                                "memo longer than the memo buffer; cut", start);
     }
     // A NUL inside the text would end it early in the buffer: that is where it ends for us too.
-    n = static_cast<std::size_t>(std::find(text.begin(), text.begin() + n, 0) - text.begin());
-    std::memcpy(buffer.data(), text.data(), n);
+    n = static_cast<std::size_t>(std::find(buffer.data(), buffer.data() + n, 0) - buffer.data());
     buffer[n] = 0;
     *length = n;
     return result;

@@ -177,6 +177,15 @@ Status replace_file_set(const std::string& folder, const std::string& base,
         plan += f.final_name + "\t" + f.temporary_name + "\t" + f.backup_name + "\n";
     }
     plan += "END\n";
+    // One file without a backup needs no plan: a rename replaces it whole.
+    if (files.size() == 1 && files[0].backup_name.empty() && !files[0].temporary_name.empty()) {
+        if (::renameat(dir.fd(), files[0].temporary_name.c_str(), dir.fd(),
+                       files[0].final_name.c_str()) != 0 ||
+            !dir.sync())
+            return failure("cannot rename " + files[0].temporary_name + " to " +
+                           files[0].final_name);
+        return Status::success();
+    }
     const std::string pending = base + ".RQ$";
     const std::string committed = base + ".RP$";
     if (Status s = write_plan(dir.fd(), pending, plan); !s.ok()) return s;
@@ -214,6 +223,20 @@ Status finish_file_set_replace(const std::string& folder, const std::string& bas
         return failure("cannot delete " + committed);
     if (finished != nullptr) *finished = true;
     return Status::success();
+}
+
+bool held_by_a_session(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0) return false;
+    // The file manager's locks: byte 0 its writer's, byte 1 "in use" by any open.
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = 0;
+    range.l_len = 2;
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
 }
 
 void remove_regular_file(const std::string& folder, const std::string& name) {

@@ -10,6 +10,8 @@
 // had been committed and the old files are whole (temporary files left over are deleted by the
 // caller, who knows their names).
 //
+// A single file without a backup is simply renamed over the old one, which is as safe.
+//
 // Plan lines are "final<TAB>temporary<TAB>backup"; names are plain file names inside the folder
 // (a name with a slash, or a plan not written by this code, is refused, never followed).  Files
 // are never reached through a symbolic link: a backup name held by anything but a regular file
@@ -36,6 +38,10 @@ Status replace_file_set(const std::string& folder, const std::string& base,
 // was one.  A plan that cannot be read is left where it is and reported (Code::corrupt).
 Status finish_file_set_replace(const std::string& folder, const std::string& base,
                                bool* finished = nullptr);
+
+// Whether another open of the file holds the file manager's locks on it (a session has the
+// database open): its files must then not be replaced.
+bool held_by_a_session(const std::string& path);
 
 // Deletes the file `name` in folder if it is a regular file (for leftover temporary files).
 void remove_regular_file(const std::string& folder, const std::string& name);

@@ -69,18 +69,30 @@ Status build_ndx(File& file, const IndexInfo& info, std::vector<NdxBuildEntry> e
             return invalid("numeric and date keys are 8 bytes");
         }
     }
+    // Sorted through an order of positions: equal keys keep their record order, and the keys
+    // themselves are moved once, into their place.
+    std::vector<std::uint32_t> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
     if (type == KeyType::character) {
-        std::sort(entries.begin(), entries.end(),
-                  [](const NdxBuildEntry& a, const NdxBuildEntry& b) {
-                      int c = std::memcmp(a.key.data(), b.key.data(), a.key.size());
-                      return c != 0 ? c < 0 : a.record < b.record;
-                  });
+        const std::size_t length = header.key_length;
+        std::vector<char> keys(entries.size() * length);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            std::memcpy(keys.data() + i * length, entries[i].key.data(), length);
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            int c = std::memcmp(keys.data() + a * length, keys.data() + b * length, length);
+            return c != 0 ? c < 0 : entries[a].record < entries[b].record;
+        });
     } else {
-        std::sort(entries.begin(), entries.end(),
-                  [type](const NdxBuildEntry& a, const NdxBuildEntry& b) {
-                      int c = compare_keys(type, a.key, b.key);
-                      return c != 0 ? c < 0 : a.record < b.record;
-                  });
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            int c = compare_keys(type, entries[a].key, entries[b].key);
+            return c != 0 ? c < 0 : entries[a].record < entries[b].record;
+        });
+    }
+    {
+        std::vector<NdxBuildEntry> sorted;
+        sorted.reserve(entries.size());
+        for (std::uint32_t i : order) sorted.push_back(std::move(entries[i]));
+        entries = std::move(sorted);
     }
     if (header.info.unique) {
         auto last = std::unique(entries.begin(), entries.end(),

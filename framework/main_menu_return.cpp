@@ -32,10 +32,7 @@ std::string_view loading_title(LoadingTitle title) {
 }
 
 void show_disk_notice() {
-    ui::set_colour(ui::screen_normal());
-    ui::clear_screen();
-    ui::title_bar("N o t i c e");
-    ui::rule_line();
+    ui::titled_screen("N o t i c e");
     ui::beep();
     ui::set_colour(ui::message_highlight());
     ui::print_at(6, 1,
@@ -50,10 +47,7 @@ void show_disk_notice() {
 void return_to_main_menu(LoadingTitle title) {
     lower_low_water_marks();
     close_program_files();
-    ui::set_colour(ui::screen_normal());
-    ui::clear_screen();
-    ui::title_bar(loading_title(title));
-    ui::rule_line();
+    ui::titled_screen(loading_title(title));
     ui::print_at(6, 1, "Please Wait");
     make_program_directory_current();
     ui::place_cursor(1, 1);

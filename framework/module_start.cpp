@@ -22,10 +22,7 @@ constexpr std::string_view kProgramDisks[] = {
 };
 
 void show_loading_screen() {
-    ui::set_colour(ui::screen_normal());
-    ui::clear_screen();
-    ui::title_bar(" L o a d i n g");
-    ui::rule_line();
+    ui::titled_screen(" L o a d i n g");
     ui::hide_cursor();
     ui::set_colour(ui::screen_highlight());
     ui::print_at(6, 1, "Please Wait");
@@ -37,10 +34,7 @@ bool database_open() {
 }
 
 void show_missing_module_notice(std::string_view name, int disk) {
-    ui::set_colour(ui::screen_normal());
-    ui::clear_screen();
-    ui::title_bar("N o t i c e");
-    ui::rule_line();
+    ui::titled_screen("N o t i c e");
     ui::set_colour(ui::message_highlight());
     ui::print_at(6, 1, "Module " + std::string(name) + " is NOT on current program disk.");
     ui::set_colour(ui::screen_normal());

@@ -43,7 +43,7 @@ ui::LetterSelection label_files() {
 }
 
 [[noreturn]] void no_labels_notice() {
-    printing::titled_screen("N o t i c e");
+    ui::titled_screen("N o t i c e");
     ui::set_colour(ui::screen_highlight());
     ui::print_at(6, 1,
                  "ERROR:  You must first define a label by using Option 'Mail Labels Design'");

@@ -69,7 +69,7 @@ void print_labels(const LabelDefinition& d, const printing::FieldList& fields,
     ui::set_colour(ui::screen_normal());
     ui::clear_screen();
     if (!to_screen) {
-        printing::titled_screen("P r i n t i n g    L a b e l s");
+        ui::titled_screen("P r i n t i n g    L a b e l s");
         ui::print_at(6, 1, "Printing Record : ");
     }
     bool single_step = to_screen;
@@ -120,7 +120,7 @@ void print_labels(const LabelDefinition& d, const printing::FieldList& fields,
 TestOutcome test_pattern(const LabelDefinition& d) {
     bool tested = false;
     for (;;) {
-        printing::titled_screen("T e s t  L a b e l s");
+        ui::titled_screen("T e s t  L a b e l s");
         ui::set_colour(ui::screen_normal());
         ui::print_at(6, 1, "Do you want to output a test pattern ");
         char answer = ui::ask_yes_no("N");
@@ -139,7 +139,7 @@ TestOutcome test_pattern(const LabelDefinition& d) {
         printing::print_sent_output();
     }
     if (!tested) return TestOutcome::print;
-    printing::titled_screen("T e s t  L a b e l s");
+    ui::titled_screen("T e s t  L a b e l s");
     ui::locate(25, 1);
     ui::key_legend("F10", "Continue  ");
     ui::key_legend("Esc", "Abort");

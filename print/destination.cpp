@@ -50,7 +50,7 @@ void set_defaults() {
 enum class Choice { screen, printer, file, none };
 
 Choice run_destination_menu(std::string_view title) {
-    titled_screen(std::string(title) + "  P r i n t   D e s t i n a t i o n");
+    ui::titled_screen(std::string(title) + "  P r i n t   D e s t i n a t i o n");
     ui::ScreenFields fields = ui::screen_fields();
     ColourPair normal = ui::screen_normal(), high = ui::screen_highlight();
     const char* items[] = {"Screen", "Printer", "File"};
@@ -100,7 +100,7 @@ void show_value(int row, std::string_view value, std::size_t width) {
 }
 
 void draw_file_screen() {
-    titled_screen("O u t p u t   D r i v e  /  F i l e n a m e");
+    ui::titled_screen("O u t p u t   D r i v e  /  F i l e n a m e");
     ui::locate(25, 1);
     ui::key_legend("F10", "Continue");
     ui::set_colour(ui::screen_normal());

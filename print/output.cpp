@@ -228,7 +228,7 @@ void wait_form_feed_delay() {
 }
 
 void end_of_session_screen() {
-    titled_screen("E n d   o f   S e s s i o n");
+    ui::titled_screen("E n d   o f   S e s s i o n");
     ui::locate(25, 1);
     ui::key_legend("F10", "Main Menu   ");
     ui::key_legend("F1", "Line Feed Printer   ");

@@ -7,15 +7,8 @@
 
 namespace qb::printing {
 
-void titled_screen(std::string_view title) {
-    ui::set_colour(ui::screen_normal());
-    ui::clear_screen();
-    ui::title_bar(title);
-    ui::rule_line();
-}
-
 void notice_screen(std::string_view text, int row) {
-    titled_screen("N o t i c e");
+    ui::titled_screen("N o t i c e");
     ui::set_colour(ui::screen_highlight());
     ui::print_at(6, 1, text);
     ui::locate(row, 1);

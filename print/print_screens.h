@@ -1,4 +1,4 @@
-// Screen pieces the printing screens share.
+// Screen pieces the printing screens share (a screen with a title: ui::titled_screen).
 #pragma once
 
 #include <string>
@@ -7,9 +7,6 @@
 #include "records/session_record.h"
 
 namespace qb::printing {
-
-// Clears the screen in screen normal and draws the title bar and the rule line.
-void titled_screen(std::string_view title);
 
 // The notice screen: title "N o t i c e", `text` on row 6, "Press Enter to Continue" on `row`.
 void notice_screen(std::string_view text, int row);

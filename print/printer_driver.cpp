@@ -53,7 +53,7 @@ bool skip_numbers(ItemReader& items, int count) {
 void draw_setup_screen() {
     const SessionRecord& s = platform::session();
     const OutputState& out = output();
-    titled_screen("P r i n t e r   S e t u p");
+    ui::titled_screen("P r i n t e r   S e t u p");
     ui::set_colour(ui::screen_normal());
     ui::print_at(6, 1, "Printer    : ");
     ui::set_colour(ui::screen_highlight());
@@ -167,7 +167,7 @@ void printer_configuration() {
     SessionRecord& s = platform::session();
     ui::LetterChoice choice = ui::select_letter(driver_files());
     if (choice.result == ui::kLetterNoDefinitions) {
-        titled_screen("N o t i c e");
+        ui::titled_screen("N o t i c e");
         ui::beep();
         ui::set_colour(ui::screen_highlight());
         ui::print_at(6, 1,

@@ -46,7 +46,7 @@ ui::LetterSelection report_letters() {
 }
 
 [[noreturn]] void no_definition_notice() {
-    printing::titled_screen("N o t i c e");
+    ui::titled_screen("N o t i c e");
     ui::print_at(6, 1, "ERROR:  You must first define a report by using 'Report Design'");
     ui::print_at(8, 1, "        from the Main Menu.");
     ui::locate(25, 1);
@@ -56,7 +56,7 @@ ui::LetterSelection report_letters() {
 }
 
 [[noreturn]] void damaged_definition_notice(const std::string& name, const ReadOutcome& outcome) {
-    printing::titled_screen("E r r o r");
+    ui::titled_screen("E r r o r");
     ui::set_colour(ui::message_highlight());
     ui::beep();
     ui::print_at(6, 1, "The report definition " + name + " is damaged:");

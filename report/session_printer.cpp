@@ -96,7 +96,7 @@ bool SessionPrinter::keyboard_stops(bool* single_step) {
 }
 
 void SessionPrinter::show_progress() {
-    printing::titled_screen("P r i n t i n g    R e p o r t");
+    ui::titled_screen("P r i n t i n g    R e p o r t");
     ui::print_at(6, 1, "Printing Record : ");
 }
 

@@ -1,5 +1,6 @@
 // What the whole-session benchmarks share: timing runs, running a command without a shell with
-// its output into a file, and reading a file whole.
+// its output into a file, and the sqlite3 table they are measured beside (reading a file whole:
+// read_text in tests/session_helper.h).
 #pragma once
 
 #include <fcntl.h>
@@ -11,9 +12,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "tests/session_helper.h"
 
 extern char** environ;
 
@@ -53,11 +57,23 @@ inline int run_command(const std::vector<std::string>& words, const std::filesys
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-inline std::string read_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+// The peer the benchmarks are measured beside: the sqlite3 command, run as a whole process.
+inline constexpr const char* kSqlite = "/usr/bin/sqlite3";
+
+// Loads table t(g TEXT, x REAL) of the sqlite3 database `database` from the lines "g,x" that
+// `write_rows` writes (into rows.csv in `folder`); sqlite3's output goes to load.txt there.  False
+// when sqlite3 could not load them.
+inline bool load_sqlite_rows(const std::filesystem::path& folder,
+                             const std::filesystem::path& database,
+                             const std::function<void(std::ostream&)>& write_rows) {
+    const std::filesystem::path rows_csv = folder / "rows.csv";
+    {
+        std::ofstream rows(rows_csv);
+        write_rows(rows);
+    }
+    return run_command({kSqlite, database.string(), "CREATE TABLE t(g TEXT, x REAL)", ".mode csv",
+                        ".import " + rows_csv.string() + " t"},
+                       folder / "load.txt") == 0;
 }
 
 }  // namespace qb::testing

@@ -26,13 +26,6 @@ std::vector<std::string> lines_of(const fs::path& file) {
     return lines;
 }
 
-std::string text_of(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 fs::path fresh_root() {
     std::string pattern = (fs::temp_directory_path() / "qb_session_XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temp folder");
@@ -148,8 +141,19 @@ void Session::write_file(const std::string& name, std::string_view bytes) const 
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string read_text(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Session::snap(const std::string& name) const {
+    return "<snap " + (root_ / name).string() + ">";
+}
+
 std::string Session::read_file(const std::string& name) const {
-    return text_of(data_dir() / name);
+    return read_text(data_dir() / name);
 }
 
 std::string Session::launcher_path() {
@@ -182,8 +186,8 @@ SessionResult Session::wait() {
     pid_ = -1;
     result.screen = lines_of(run_folder_ / "screen.txt");
     result.sounds = lines_of(run_folder_ / "sounds.txt");
-    result.error_text = text_of(run_folder_ / "stderr.txt");
-    result.output_text = text_of(run_folder_ / "stdout.txt");
+    result.error_text = read_text(run_folder_ / "stderr.txt");
+    result.output_text = read_text(run_folder_ / "stdout.txt");
     return result;
 }
 

@@ -63,6 +63,8 @@ class Session {
     // Writes a file into the data folder (drive C:).
     void write_file(const std::string& name, std::string_view bytes) const;
     std::string read_file(const std::string& name) const;
+    // The key-script step that writes the screen into `name` in the session's folder.
+    std::string snap(const std::string& name) const;
 
     const std::filesystem::path& root() const { return root_; }
     std::filesystem::path data_dir() const { return root_ / "data"; }
@@ -92,5 +94,8 @@ class Session {
     int pid_ = -1;
     std::filesystem::path run_folder_;
 };
+
+// A whole file's bytes; "" when it cannot be read.
+std::string read_text(const std::filesystem::path& file);
 
 }  // namespace qb::testing

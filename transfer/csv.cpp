@@ -90,7 +90,9 @@ bool CsvReader::next(std::vector<std::string>* fields) {
 }
 
 void append_csv_field(std::string* out, std::string_view value, char separator) {
-    bool quote = false;
+    // A value that starts with a byte order mark is quoted: at the start of a file the mark would
+    // be taken for the file's own.
+    bool quote = value.substr(0, 3) == "\xEF\xBB\xBF";
     for (char c : value) {
         if (c == separator || c == '"' || c == '\n' || c == '\r') {
             quote = true;

@@ -39,8 +39,9 @@ TransferResult stopped(std::uint32_t records) {
 // (memos whole) and calls `each`; stops when `each` or the progress says so.
 class RecordWalk {
   public:
-    RecordWalk(SourceDatabase& source, const Progress& progress, TransferResult* result)
-        : source_(source), progress_(progress), result_(result) {}
+    RecordWalk(SourceDatabase& source, const Progress& progress, TransferResult* result,
+               const std::vector<std::uint32_t>& records)
+        : source_(source), progress_(progress), result_(result), records_(records) {}
 
     // `each` returns 0 or an errno-like failure code that ends the walk.  Returns false when the
     // walk did not reach the end (stopped, failed, unreadable record: *result says which).
@@ -49,9 +50,11 @@ class RecordWalk {
         const auto& fields = source_.fields();
         std::vector<std::string> values(fields.size());
         std::string image;
-        const std::uint32_t total = source_.record_count();
-        for (std::uint32_t rec = 1; rec <= total; ++rec) {
-            if (progress_ && !progress_(rec - 1, total)) {
+        const auto total =
+            records_.empty() ? source_.record_count() : static_cast<std::uint32_t>(records_.size());
+        for (std::uint32_t n = 1; n <= total; ++n) {
+            const std::uint32_t rec = records_.empty() ? n : records_[n - 1];
+            if (progress_ && !progress_(n - 1, total)) {
                 *result_ = stopped(result_->records);
                 return false;
             }
@@ -81,6 +84,7 @@ class RecordWalk {
     SourceDatabase& source_;
     const Progress& progress_;
     TransferResult* result_;
+    const std::vector<std::uint32_t>& records_;
 };
 
 TransferResult export_csv(SourceDatabase& source, const std::string& target,
@@ -96,7 +100,7 @@ TransferResult export_csv(SourceDatabase& source, const std::string& target,
     std::vector<std::string> row;
     for (const engine::DbfField& f : source.fields()) row.push_back(f.name);
     append_csv_record(&buffer, row, options.separator);
-    RecordWalk walk(source, progress, &result);
+    RecordWalk walk(source, progress, &result, options.records);
     const bool complete = walk.run([&](const std::vector<std::string>& values) {
         row.resize(values.size());
         for (std::size_t i = 0; i < values.size(); ++i)
@@ -194,7 +198,7 @@ TransferResult export_sqlite(SourceDatabase& source, const std::string& target,
     const CodePage from = source.code_page();
     TransferResult result;
     std::vector<std::string> utf8(fields.size());
-    RecordWalk walk(source, progress, &result);
+    RecordWalk walk(source, progress, &result, options.records);
     const bool complete = walk.run([&](const std::vector<std::string>& values) {
         sqlite3_stmt* s = statement.get();
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -281,7 +285,7 @@ TransferResult export_dbase(SourceDatabase& source, const std::string& target,
     fields = dbf->fields();  // with their offsets
     TransferResult result;
     std::string image, converted, reference;
-    RecordWalk walk(source, progress, &result);
+    RecordWalk walk(source, progress, &result, options.records);
     const bool complete = walk.run([&](const std::vector<std::string>& values) {
         image.assign(dbf->image_length(), ' ');
         for (std::size_t i = 0; i < fields.size(); ++i) {

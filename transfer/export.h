@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "codepage/code_page.h"
 #include "transfer/source_database.h"
@@ -25,6 +26,9 @@ struct ExportOptions {
     // byte says which); SQLite text is always UTF-8.
     codepage::CodePage code_page = codepage::CodePage::utf8;
     std::string table_name;  // SQLite: the table (replaced when the file has one of that name)
+    // When not empty: these records, in this order (a range, a search list), instead of every
+    // record; deleted ones are still left out.
+    std::vector<std::uint32_t> records;
 };
 
 // Called between records with the records done and the records in the file; false stops the run.

@@ -80,6 +80,13 @@ void rule_line() {
     write_in(rule_colour(), 23, 1, rule);
 }
 
+void titled_screen(std::string_view title) {
+    set_colour(screen_normal());
+    clear_screen();
+    title_bar(title);
+    rule_line();
+}
+
 void key_legend(std::string_view key_name, std::string_view label) {
     print_in(key_name_colour(), key_name);
     print_in(screen_highlight(), label);

@@ -27,6 +27,8 @@ void title_bar(std::string_view title);
 int title_column(std::string_view title);
 // Row 23: 80 copies of the session's rule character in the rule colour.
 void rule_line();
+// A screen of its own: cleared in screen normal, `title` on the title bar, the rule line.
+void titled_screen(std::string_view title);
 // One legend item at the print position: the key name in the key name colour, then its label
 // (which carries its own trailing blanks) in screen highlight.  Start a legend with locate(25, 1).
 void key_legend(std::string_view key_name, std::string_view label);

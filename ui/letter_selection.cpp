@@ -58,13 +58,6 @@ const Definition* find(const std::vector<Definition>& list, char letter) {
     return nullptr;
 }
 
-void plain_screen(const LetterSelection& selection) {
-    set_colour(screen_normal());
-    clear_screen();
-    title_bar(selection.title);
-    rule_line();
-}
-
 void help_line(std::string_view text) {
     set_colour(screen_normal());
     clear_line(24);
@@ -73,7 +66,7 @@ void help_line(std::string_view text) {
 
 void draw_page(const LetterSelection& selection, const std::vector<Definition>& list, int page,
                std::string_view prompt, std::string_view help) {
-    plain_screen(selection);
+    titled_screen(selection.title);
     const int first = page * kPerPage;
     const int end = std::min(first + kPerPage, static_cast<int>(list.size()));
     for (int i = first; i < end; ++i) {
@@ -125,7 +118,7 @@ LetterChoice choose_listed(const LetterSelection& selection, const std::vector<D
 
 // No definition yet: ask for the letter of the new one.
 LetterChoice ask_new_letter(const LetterSelection& selection) {
-    plain_screen(selection);
+    titled_screen(selection.title);
     help_line("Press a letter between A and Z to identify the " + selection.noun);
     std::string typed = "A";
     for (;;) {
@@ -183,7 +176,7 @@ LetterChoice select_letter(const LetterSelection& selection) {
 int erase_letter(const LetterSelection& selection) {
     const std::vector<Definition> list = list_definitions(selection);
     if (list.empty()) {
-        plain_screen(selection);
+        titled_screen(selection.title);
         set_colour(screen_normal());
         print_at(6, 1, "No " + selection.noun + " files found!");
         locate(8, 1);

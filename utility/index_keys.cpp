@@ -91,6 +91,10 @@ std::string compile_key(std::string_view text, const std::vector<FieldDef>& fiel
 KeyReader::KeyReader(engine::DbfFile& dbf, const KeyExpression& key)
     : dbf_(dbf), key_(key), fields_(field_defs(dbf.fields())), image_(dbf.image_length()) {
     values_.resize(fields_.size());
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].type == 'C' && fields_[i].name.view() == key.text &&
+            fields_[i].width == key.key_length)
+            plain_field_ = static_cast<int>(i);
 }
 
 Status KeyReader::key_of(std::uint32_t record, std::string* key, bool* deleted) {
@@ -98,6 +102,13 @@ Status KeyReader::key_of(std::uint32_t record, std::string* key, bool* deleted) 
     if (Status s = dbf_.read_record(record, image_, &is_deleted); !s.ok()) return s;
     if (deleted != nullptr) *deleted = is_deleted;
     const auto& fields = dbf_.fields();
+    if (plain_field_ >= 0) {
+        // The key is one character field as it stands: its bytes, without the evaluator.
+        const engine::DbfField& f = fields[static_cast<std::size_t>(plain_field_)];
+        key->assign(reinterpret_cast<const char*>(image_.data()) + f.offset, f.width);
+        key->resize(key_.key_length, ' ');
+        return Status::success();
+    }
     for (std::size_t i = 0; i < fields.size(); ++i)
         values_[i].assign(reinterpret_cast<const char*>(image_.data()) + fields[i].offset,
                           fields[i].width);

@@ -42,6 +42,7 @@ class KeyReader {
     std::vector<FieldDef> fields_;
     std::vector<std::string> values_;
     std::vector<std::uint8_t> image_;
+    int plain_field_ = -1;  // the key is this character field as it stands (0-based), or -1
 };
 
 // Writes the whole index of `key` over every record of dbf into `file` (bulk-built, synced).

@@ -40,10 +40,13 @@ bool parse_number(std::string_view text, double* value) {
     return end == s.c_str() + s.size() && std::isfinite(*value);
 }
 
-// A number right-justified in width with `decimals` places; false when it does not fit.
+// A number right-justified in width with `decimals` places, rounded half away from zero as every
+// saved record is; false when it does not fit.
 bool number_text(double value, int width, int decimals, std::string* out) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    const double scale = std::pow(10.0, decimals);
+    const double rounded = std::round(value * scale) / scale;
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, rounded);
     std::string s = buffer;
     if (s == "-0" || s.starts_with("-0.")) {
         bool all_zero = s.find_first_not_of("-0.") == std::string::npos;

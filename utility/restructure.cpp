@@ -37,9 +37,18 @@ void leftovers(const DatabaseLocation& db, const framework::DrfRecord* drf) {
             if (!index.empty()) engine::remove_regular_file(db.folder, index + ".NX$");
 }
 
+// The files of a database a session has open are never replaced under it.
+Status refuse_if_open(const DatabaseLocation& db) {
+    if (!engine::held_by_a_session(db.path("DBF"))) return Status::success();
+    return Status::error(Code::invalid, engine::kDetailOpenRefused,
+                         db.name + " is open in a QUILLBASE session: nothing was changed");
+}
+
 }  // namespace
 
 Status recover_database(const DatabaseLocation& db) {
+    // A session that has the files open recovered them when it opened them.
+    if (engine::held_by_a_session(db.path("DBF"))) return Status::success();
     if (Status s = engine::finish_file_set_replace(db.folder, db.name); !s.ok()) return s;
     framework::DrfRecord drf;
     const bool have_drf = read_drf(db, &drf).ok();
@@ -58,6 +67,7 @@ Status preview_restructure(const DatabaseLocation& db, const std::vector<FieldDe
 
 Status restructure_database(const DatabaseLocation& db, const CopyPlan& plan,
                             const RestructureOptions& options, RestructureResult* result) {
+    if (Status s = refuse_if_open(db); !s.ok()) return s;
     if (std::string error = structure_error(plan.fields); !error.empty())
         return Status::error(Code::invalid, engine::kDetailBadFieldDefinition, error);
     if (Status s = recover_database(db); !s.ok()) return s;
@@ -170,6 +180,7 @@ Status pack_database(const DatabaseLocation& db, const RestructureOptions& optio
 Status rebuild_index(const DatabaseLocation& db, const std::string& index_name,
                      const std::string& expression, int unique,
                      const std::function<void(std::uint32_t)>& progress) {
+    if (Status s = refuse_if_open(db); !s.ok()) return s;
     if (Status s = recover_database(db); !s.ok()) return s;
     OpenDatabase open;
     if (Status s = open_database(db, false, &open); !s.ok()) return s;
@@ -204,6 +215,7 @@ namespace qb::utility {
 
 Status update_drf(const DatabaseLocation& db,
                   const std::function<void(framework::DrfRecord&)>& change) {
+    if (Status s = refuse_if_open(db); !s.ok()) return s;
     framework::DrfRecord drf;
     framework::SettingsRecord bytes{};
     if (Status s = read_drf(db, &drf, &bytes); !s.ok()) {
@@ -218,6 +230,7 @@ Status update_drf(const DatabaseLocation& db,
 
 Status create_listed_index(const DatabaseLocation& db, const std::string& index,
                            const std::string& key_text, bool unique, std::string* summary) {
+    if (Status s = refuse_if_open(db); !s.ok()) return s;
     if (Status s = recover_database(db); !s.ok()) return s;
     framework::DrfRecord drf;
     if (Status s = read_drf(db, &drf); !s.ok()) {
@@ -267,6 +280,7 @@ Status create_listed_index(const DatabaseLocation& db, const std::string& index,
 }
 
 Status erase_listed_index(const DatabaseLocation& db, const std::string& index) {
+    if (Status s = refuse_if_open(db); !s.ok()) return s;
     if (Status s = recover_database(db); !s.ok()) return s;
     Status s = update_drf(db, [&](framework::DrfRecord& d) {
         std::size_t out = 0;

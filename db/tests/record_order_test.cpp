@@ -16,6 +16,7 @@
 #include "platform/far_memory.h"
 #include "platform/key_codes.h"
 #include "platform/session.h"
+#include "records/byte_order.h"
 #include "ui/text.h"
 
 namespace qb::testing {
@@ -225,7 +226,7 @@ TEST_F(RecordOrderTest, DisplayModeIsChosenOnRow25AndSaved) {
         EXPECT_EQ(platform::session().display_mode, c.mode);
         const std::string drf = read_data_file("TEST.DRF");
         ASSERT_EQ(drf.size(), 256u);
-        EXPECT_EQ(drf[58] | drf[59] << 8, c.mode);
+        EXPECT_EQ(u16_at(bytes_of(drf), 58), c.mode);
     }
     press({escape()});
     db::choose_display_mode();

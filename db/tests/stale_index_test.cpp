@@ -9,6 +9,7 @@
 #include "db/index_keys.h"
 #include "db/tests/order_fixture.h"
 #include "platform/session.h"
+#include "records/byte_order.h"
 
 namespace qb::testing {
 namespace {
@@ -22,17 +23,16 @@ void append_outside(const std::filesystem::path& data_file, const std::string& f
     file.seekg(4);
     unsigned char count[4] = {};
     file.read(reinterpret_cast<char*>(count), 4);
-    std::uint32_t records = count[0] | count[1] << 8 | count[2] << 16 | count[3] << 24;
+    std::uint32_t records = u32_at(count, 0);
     unsigned char head[2] = {}, length[2] = {};
     file.seekg(8);
     file.read(reinterpret_cast<char*>(head), 2);
     file.read(reinterpret_cast<char*>(length), 2);
-    const std::streamoff end =
-        (head[0] | head[1] << 8) + std::streamoff{records} * (length[0] | length[1] << 8);
+    const std::streamoff end = u16_at(head, 0) + std::streamoff{records} * u16_at(length, 0);
     file.seekp(end);
     file << ' ' << fields << '\x1a';
     ++records;
-    for (int i = 0; i < 4; ++i) count[i] = static_cast<unsigned char>(records >> (8 * i));
+    put_u32(count, 0, records);
     file.seekp(4);
     file.write(reinterpret_cast<const char*>(count), 4);
 }

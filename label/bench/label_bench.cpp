@@ -23,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = qb::testing::BenchClock;
+using qb::testing::kSqlite;
 using qb::testing::read_text;
 using qb::testing::run_command;
 using qb::testing::seconds_since;
@@ -30,7 +31,6 @@ using qb::testing::summary;
 using qb::testing::Timing;
 constexpr int kRuns = 7;
 constexpr int kRecords = 65535;
-const char kSqlite[] = "/usr/bin/sqlite3";
 
 struct Customer {
     std::string last, first, company, address, city, state, zip, balance;
@@ -93,14 +93,10 @@ int main() {
     labels.option("--db").option("CUSTOMER");
 
     const fs::path folder = labels.root();
-    const fs::path rows_csv = folder / "rows.csv", database = folder / "bench.sqlite";
-    {
-        std::ofstream rows(rows_csv);
-        for (const Customer& c : list) rows << c.state << ',' << c.balance << '\n';
-    }
-    if (run_command({kSqlite, database.string(), "CREATE TABLE t(g TEXT, x REAL)", ".mode csv",
-                     ".import " + rows_csv.string() + " t"},
-                    folder / "load.txt") != 0) {
+    const fs::path database = folder / "bench.sqlite";
+    if (!qb::testing::load_sqlite_rows(folder, database, [&](std::ostream& rows) {
+            for (const Customer& c : list) rows << c.state << ',' << c.balance << '\n';
+        })) {
         std::fprintf(stderr, "label_bench: %s could not load the rows\n", kSqlite);
         return 1;
     }

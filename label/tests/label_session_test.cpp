@@ -13,15 +13,9 @@ namespace qb::label::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using qb::testing::read_text;
 using qb::testing::Session;
 using qb::testing::SessionResult;
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 constexpr const char* kCustomers =
     "CUSTNO,LASTNAME,FIRSTNAME,COMPANY,ADDRESS,CITY,STATE,ZIP,PHONE,SINCE,BALANCE,ACTIVE,NOTES\n"
@@ -37,16 +31,12 @@ void prepare(Session& s) {
     s.option("--db").option("CUSTOMER");
 }
 
-std::string snap(const Session& s, const std::string& name) {
-    return "<snap " + (s.root() / name).string() + ">";
-}
-
 TEST(LabelSession, ThreeAcrossWithCopiesToAFile) {
     Session s;
     prepare(s);
     // Main menu: Print, Mail Labels; label A; the range as it stands; File; the default QX.LST.
-    s.type("PM" + snap(s, "letters.txt") + "A" + snap(s, "range.txt") + "<F10>F<F10>");
-    s.type(snap(s, "back.txt") + "Q");
+    s.type("PM" + s.snap("letters.txt") + "A" + s.snap("range.txt") + "<F10>F<F10>");
+    s.type(s.snap("back.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
     std::string letters = read_text(s.root() / "letters.txt");
@@ -65,8 +55,8 @@ TEST(LabelSession, TestPatternThenLabelsToThePrinter) {
     s.option("--printer").option(printer.string());
     // Printer, setup F10; a test pattern (Y), then none (N); F10 on the box prints; F10 leaves
     // the end-of-session screen.
-    s.type("PMA<F10>P<F10>Y" + snap(s, "asked.txt") + "N" + snap(s, "box.txt") + "<F10>");
-    s.type(snap(s, "end.txt") + "<F10>Q");
+    s.type("PMA<F10>P<F10>Y" + s.snap("asked.txt") + "N" + s.snap("box.txt") + "<F10>");
+    s.type(s.snap("end.txt") + "<F10>Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
     // Placement p shows as its digit: 1 first name, 2 last name, 3 company, 4 address, 5 city,
@@ -97,7 +87,7 @@ TEST(LabelSession, EscAtTheTestPatternGoesBackToTheDestination) {
     Session s;
     prepare(s);
     s.option("--printer").option((s.root() / "printer.out").string());
-    s.type("PMA<F10>P<F10><Esc>" + snap(s, "destination.txt") + "<Esc><Esc><Esc>Q");
+    s.type("PMA<F10>P<F10><Esc>" + s.snap("destination.txt") + "<Esc><Esc><Esc>Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
     EXPECT_NE(read_text(s.root() / "destination.txt").find("P r i n t   D e s t i n a t i o n"),
@@ -109,8 +99,8 @@ TEST(LabelSession, FloatingNamesOneAcrossToTheScreenStopOnEsc) {
     Session s;
     prepare(s);
     // Label B to the screen: single-stepping shows the first row, Space the next, Esc stops.
-    s.type("PMB<F10>S" + snap(s, "first.txt") + " " + snap(s, "second.txt") + "<Esc>");
-    s.type(snap(s, "back.txt") + "Q");
+    s.type("PMB<F10>S" + s.snap("first.txt") + " " + s.snap("second.txt") + "<Esc>");
+    s.type(s.snap("back.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
     std::string first = read_text(s.root() / "first.txt");
@@ -137,7 +127,7 @@ TEST(LabelSession, RunningOnToTheScreenWaitsBeforeUnreadLinesScrollAway) {
     s.option("--db").option("CUSTOMER");
     // Name cards (four lines each with the gap) to the screen; Enter runs on: the pager stops
     // when the 23 rows are full of lines not yet seen.
-    s.type("PMB<F10>S<Enter>" + snap(s, "page.txt") + "<Esc>" + snap(s, "back.txt") + "Q");
+    s.type("PMB<F10>S<Enter>" + s.snap("page.txt") + "<Esc>" + s.snap("back.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
     std::string page = read_text(s.root() / "page.txt");
@@ -154,7 +144,7 @@ TEST(LabelSession, WithoutDefinitionsTheNoticeLeadsBack) {
     Session s;
     ASSERT_EQ(demo::write_demo_database(kCustomers, s.data_dir().string()), "");
     s.option("--db").option("CUSTOMER");
-    s.type("PM" + snap(s, "notice.txt") + "<Enter>" + snap(s, "back.txt") + "Q");
+    s.type("PM" + s.snap("notice.txt") + "<Enter>" + s.snap("back.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text;
     std::string notice = read_text(s.root() / "notice.txt");
@@ -169,7 +159,7 @@ TEST(LabelSession, AShortDefinitionIsReportedNotPrinted) {
     Session s;
     prepare(s);
     s.write_file("CUSTOMER.LBA", "Cut short\r\n7,32,4,3,2,2,1,6,2\r\n0\r\n1,1,3\r\n");
-    s.type("PMA" + snap(s, "short.txt") + "<Enter>" + snap(s, "back.txt") + "Q");
+    s.type("PMA" + s.snap("short.txt") + "<Enter>" + s.snap("back.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
     EXPECT_FALSE(fs::exists(s.data_dir() / "QX.LST"));
@@ -182,8 +172,8 @@ TEST(LabelSession, EscStepsBackFromEachScreenToTheMainMenu) {
     Session s;
     prepare(s);
     // Destination -> range -> letters -> main menu.
-    s.type("PMA<F10><Esc>" + snap(s, "range.txt") + "<Esc>" + snap(s, "letters.txt") + "<Esc>");
-    s.type(snap(s, "back.txt") + "Q");
+    s.type("PMA<F10><Esc>" + s.snap("range.txt") + "<Esc>" + s.snap("letters.txt") + "<Esc>");
+    s.type(s.snap("back.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text;
     EXPECT_NE(read_text(s.root() / "range.txt").find("R a n g e"), std::string::npos);
@@ -198,7 +188,7 @@ TEST(LabelSession, APrintCommandThatFailsLeavesByTheMainMenuKeyAndShowsTheRecord
     Session s;
     prepare(s);
     s.option("--printer").option("|false");
-    s.type("PMA<F10>P<F10>N" + snap(s, "error.txt") + "<A-F10>" + snap(s, "back.txt") + "Q");
+    s.type("PMA<F10>P<F10>N" + s.snap("error.txt") + "<A-F10>" + s.snap("back.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
     const std::string error = read_text(s.root() / "error.txt");

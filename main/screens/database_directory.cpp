@@ -117,7 +117,7 @@ void draw_list(ListState& list) {
         for (int row = 2; row <= 20; ++row) ui::clear_line(row);
     } else {
         rescan(list);
-        plain_screen(title_of(list.use));
+        ui::titled_screen(title_of(list.use));
     }
     draw_names(list);
     draw_legends(list);

@@ -76,7 +76,7 @@ bool ask_for_open_data_disk() {
     while (!data_file_present()) {
         asked = true;
         std::string name = s.database.name.str();
-        plain_screen("E r r o r");
+        ui::titled_screen("E r r o r");
         ui::set_colour(ui::message_highlight());
         ui::print_at(6, 1, "Database " + name + " is still open");
         ui::print_at(8, 1, "Re-insert the data disk that contains database " + name);

@@ -35,7 +35,7 @@ std::string trimmed(std::string_view text) {
 }
 
 void draw_screen(const Location& at) {
-    plain_screen("D r i v e   S e l e c t i o n");
+    ui::titled_screen("D r i v e   S e l e c t i o n");
     ui::locate(25, 1);
     ui::key_legend("F10", "Continue");
     ui::set_colour(ui::screen_normal());

@@ -93,7 +93,7 @@ EraseEnd erase_a_database() {
         platform::session().database.name = choice.name;
         return EraseEnd::reopen;
     }
-    plain_screen("E r a s i n g   F i l e s");
+    ui::titled_screen("E r a s i n g   F i l e s");
     folder = open_data_folder(s.data_drive.view(), s.data_dir.view());
     if (int error =
             erase_database_files(*folder, choice.name, listed_indexes(*folder, choice.name));

@@ -59,7 +59,7 @@ void show_database_format() {
     const SessionRecord& s = platform::session();
     const DatabaseState& db = s.database;
     int field_count = std::min<int>(db.field_count, kMaxFields);
-    plain_screen("D a t a b a s e   F o r m a t");
+    ui::titled_screen("D a t a b a s e   F o r m a t");
     ui::set_colour(ui::screen_highlight());
     // The header's record length, which counts the deletion flag as every other tool shows it;
     // the engine's record image leaves the flag out.

@@ -10,15 +10,8 @@
 
 namespace qb::qxmain {
 
-void plain_screen(std::string_view title) {
-    ui::set_colour(ui::screen_normal());
-    ui::clear_screen();
-    ui::title_bar(title);
-    ui::rule_line();
-}
-
 void notice(std::string_view text, bool message_colour) {
-    plain_screen("N o t i c e");
+    ui::titled_screen("N o t i c e");
     ui::set_colour(message_colour ? ui::message_highlight() : ui::screen_highlight());
     ui::print_at(6, 1, text);
     ui::locate(24, 1);

@@ -1,5 +1,5 @@
-// Pieces several QXMAIN screens share: plain screens with a title, values in the value colour,
-// the main menu's guard messages and the starting of a module from a table entry.
+// Pieces several QXMAIN screens share: values in the value colour, the main menu's guard messages
+// and the starting of a module from a table entry (a screen with a title: ui::titled_screen).
 #pragma once
 
 #include <string>
@@ -9,8 +9,6 @@
 
 namespace qb::qxmain {
 
-// Clears the screen and draws the title bar and the rule line.
-void plain_screen(std::string_view title);
 // The notice screen: title "N o t i c e", rule, `text` on row 6 in `colour_of_message`
 // (true = message highlight, false = screen highlight), then press_enter on row 24.
 void notice(std::string_view text, bool message_colour);

@@ -26,7 +26,7 @@ namespace qb::qxmain {
 namespace {
 
 void initialising_screen() {
-    plain_screen("I n i t i a l i z i n g");
+    ui::titled_screen("I n i t i a l i z i n g");
     ui::set_colour(ui::screen_normal());
     ui::print_at(6, 1, "Please Wait");
 }
@@ -122,7 +122,7 @@ void start_up() {
 void no_database_notice() {
     const SessionRecord& s = platform::session();
     for (;;) {
-        plain_screen("N o t i c e");
+        ui::titled_screen("N o t i c e");
         ui::set_colour(ui::screen_highlight());
         ui::print_at(6, 1, "No Database Files!");
         ui::print_at(7, 1, "Directory : " + s.data_drive.str() + s.data_dir.str());

@@ -96,7 +96,7 @@ void draw_clock() {
 
 void draw_status_page() {
     const SessionRecord& s = platform::session();
-    plain_screen("S t a t u s");
+    ui::titled_screen("S t a t u s");
     std::string primary_name = prepare_main_menu();
     draw_left_block();
     draw_right_block(primary_name);

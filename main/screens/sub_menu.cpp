@@ -63,7 +63,7 @@ bool item_allowed(const SubMenuItem& item) {
 }  // namespace
 
 void draw_item_column(std::string_view title, const std::string_view* labels, int count) {
-    plain_screen(title);
+    ui::titled_screen(title);
     ui::ScreenFields fields = ui::screen_fields();
     ColourPair normal = ui::screen_normal(), high = ui::screen_highlight();
     for (int i = 0; i < count; ++i) {

@@ -23,15 +23,17 @@ bool TerminalKeys::input_ready(int timeout_ms, bool* interrupted) {
     return ready > 0;
 }
 
-// False at end of input or on a read error: the terminal is gone.
+// False at end of input or on a read error: the terminal is gone.  One byte at a time: what the
+// user typed ahead beyond the key being read stays with the terminal, so that the next program
+// of the session gets it when this one hands over.
 bool TerminalKeys::read_available() {
-    unsigned char bytes[256];
+    unsigned char byte = 0;
     ssize_t count;
     do {
-        count = ::read(kTerminalIn, bytes, sizeof bytes);
+        count = ::read(kTerminalIn, &byte, 1);
     } while (count < 0 && errno == EINTR);
     if (count <= 0) return false;
-    for (ssize_t i = 0; i < count; ++i) decoder_.feed(bytes[i], decoded_);
+    decoder_.feed(byte, decoded_);
     return true;
 }
 

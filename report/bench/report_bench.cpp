@@ -25,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = qb::testing::BenchClock;
+using qb::testing::kSqlite;
 using qb::testing::read_text;
 using qb::testing::run_command;
 using qb::testing::seconds_since;
@@ -46,8 +47,6 @@ std::vector<std::string> words_of(const std::string& text, char separator) {
     return lines;
 }
 
-const char kSqlite[] = "/usr/bin/sqlite3";
-
 }  // namespace
 
 int main() {
@@ -62,16 +61,12 @@ int main() {
 
     // The same rows for sqlite3, loaded once before the timed runs.
     const fs::path folder = report.root();
-    const fs::path rows_csv = folder / "rows.csv", database = folder / "bench.sqlite";
-    {
-        std::ofstream rows(rows_csv);
-        for (const auto& row : qb::report::testing::bench_rows()) {
-            rows << row.group << ',' << row.amount << '\n';
-        }
-    }
-    if (run_command({kSqlite, database.string(), "CREATE TABLE t(g TEXT, x REAL)", ".mode csv",
-                     ".import " + rows_csv.string() + " t"},
-                    folder / "load.txt") != 0) {
+    const fs::path database = folder / "bench.sqlite";
+    if (!qb::testing::load_sqlite_rows(folder, database, [](std::ostream& rows) {
+            for (const auto& row : qb::report::testing::bench_rows()) {
+                rows << row.group << ',' << row.amount << '\n';
+            }
+        })) {
         std::fprintf(stderr, "report_bench: %s could not load the rows\n", kSqlite);
         return 1;
     }

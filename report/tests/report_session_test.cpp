@@ -19,20 +19,10 @@ namespace qb::report {
 namespace {
 
 namespace fs = std::filesystem;
+using qb::testing::read_text;
 using qb::testing::Session;
 using qb::testing::SessionResult;
 using testing::with_crlf;
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string snap(const Session& s, const std::string& name) {
-    return "<snap " + (s.root() / name).string() + ">";
-}
 
 // SMALL: CITY C 6, NAME C 6, AMOUNT N 6.2, five records in two cities.
 void write_small_database(const Session& s) {
@@ -121,8 +111,8 @@ TEST(ReportSession, AReportToAFileHasTheBytesWorkedOutByHand) {
     s.write_file("QX.PTA", small_printer());
     s.option("--db").option("SMALL");
     // The printer's settings (chosen with F9, then left with Esc) stay for the file.
-    s.type("PRA<F10>P<F9>A" + snap(s, "setup.txt") + "<Esc>" + snap(s, "range.txt"));
-    s.type("<F10>F<F10>" + snap(s, "menu.txt") + "Q");
+    s.type("PRA<F10>P<F9>A" + s.snap("setup.txt") + "<Esc>" + s.snap("range.txt"));
+    s.type("<F10>F<F10>" + s.snap("menu.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
     EXPECT_NE(read_text(s.root() / "setup.txt").find("Printer    : Test printer"),
@@ -140,7 +130,7 @@ TEST(ReportSession, TheSameReportOnTheScreenShowsNoPrinterCodes) {
     s.write_file("SMALL.RPA", small_report());
     s.option("--db").option("SMALL");
     // After the report's end the page is filled out: the pager shows the blank rest, Esc leaves.
-    s.type("PRA<F10>S<Enter>" + snap(s, "screen.txt") + "<Enter><Esc>" + snap(s, "menu.txt") + "Q");
+    s.type("PRA<F10>S<Enter>" + s.snap("screen.txt") + "<Enter><Esc>" + s.snap("menu.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
     const std::string screen = read_text(s.root() / "screen.txt");
@@ -168,8 +158,8 @@ TEST(ReportSession, TheDemoReportOnTheScreenShowsItsFirstPageAndStopsOnEsc) {
     Session s;
     write_demo(s);
     s.option("--db").option("CUSTOMER");
-    s.type("PRA<F10>S" + snap(s, "first_line.txt") + "<Enter>" + snap(s, "page.txt"));
-    s.type("<Esc>" + snap(s, "after.txt") + "Q");
+    s.type("PRA<F10>S" + s.snap("first_line.txt") + "<Enter>" + s.snap("page.txt"));
+    s.type("<Esc>" + s.snap("after.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
     const std::string first = read_text(s.root() / "first_line.txt");
@@ -187,7 +177,7 @@ TEST(ReportSession, AnOrderChosenForTheRunIsForgottenAfterIt) {
     Session s;
     write_demo(s);
     s.option("--db").option("CUSTOMER");
-    s.type("PRB<F9>A" + snap(s, "range.txt") + "<F10>F<F10>" + snap(s, "menu.txt") + "Q");
+    s.type("PRB<F9>A" + s.snap("range.txt") + "<F10>F<F10>" + s.snap("menu.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
     EXPECT_NE(read_text(s.root() / "range.txt").find("Primary Index : Record Number"),
@@ -205,7 +195,7 @@ TEST(ReportSession, WithoutDefinitionsANoticeEscLeavesAndADamagedOneIsNamed) {
     Session s;
     write_small_database(s);
     s.option("--db").option("SMALL");
-    s.type("PR" + snap(s, "none.txt") + "<Enter>" + snap(s, "menu.txt"));
+    s.type("PR" + s.snap("none.txt") + "<Enter>" + s.snap("menu.txt"));
     s.run();
     const std::string none = read_text(s.root() / "none.txt");
     EXPECT_NE(none.find("ERROR:  You must first define a report by using 'Report Design'"),
@@ -216,8 +206,8 @@ TEST(ReportSession, WithoutDefinitionsANoticeEscLeavesAndADamagedOneIsNamed) {
 
     const std::string text = small_report();
     s.write_file("SMALL.RPC", text.substr(0, text.find("3,6,10,8")));
-    s.type("PR<Esc>" + snap(s, "escaped.txt"));
-    s.type("PRC" + snap(s, "damaged.txt") + "<Enter>" + snap(s, "menu2.txt") + "Q");
+    s.type("PR<Esc>" + s.snap("escaped.txt"));
+    s.type("PRC" + s.snap("damaged.txt") + "<Enter>" + s.snap("menu2.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text;
     const std::string damaged = read_text(s.root() / "damaged.txt");

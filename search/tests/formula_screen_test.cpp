@@ -15,18 +15,7 @@ namespace keys = platform::keys;
 using qb::testing::enter;
 using qb::testing::escape;
 using qb::testing::ext;
-
-std::vector<std::string> typed(std::initializer_list<std::string> list) {
-    std::vector<std::string> out;
-    for (const std::string& k : list) {
-        if (k.size() > 1 && k[0] != '\0') {
-            for (char c : k) out.emplace_back(1, c);
-        } else {
-            out.push_back(k);
-        }
-    }
-    return out;
-}
+using qb::testing::typed_keys;
 
 class FormulaScreenTest : public qb::testing::FrameworkTest {
   protected:
@@ -44,7 +33,7 @@ class FormulaScreenTest : public qb::testing::FrameworkTest {
         disk().present = {"QXMAIN"};
     }
     bool run(std::initializer_list<std::string> keys) {
-        press(typed(keys));
+        press(typed_keys(keys));
         return edit_formula(criteria);
     }
     SearchCriteria criteria;

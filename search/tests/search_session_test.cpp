@@ -9,21 +9,16 @@
 #include <sstream>
 
 #include "demo/demo_database.h"
+#include "records/byte_order.h"
 #include "tests/session_helper.h"
 
 namespace qb::search {
 namespace {
 
 namespace fs = std::filesystem;
+using qb::testing::read_text;
 using qb::testing::Session;
 using qb::testing::SessionResult;
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void write_demo(const Session& s) {
     const std::string csv = read_text(QB_DEMO_CSV_PATH);
@@ -31,17 +26,11 @@ void write_demo(const Session& s) {
     ASSERT_EQ(demo::write_demo_database(csv, s.data_dir().string()), "");
 }
 
-std::string snap(const Session& s, const std::string& name) {
-    return "<snap " + (s.root() / name).string() + ">";
-}
-
 // The record numbers of the search list file, count first checked against the entries.
 std::string list_of(const Session& s) {
     const std::string bytes = read_text(s.data_dir() / "CUSTOMER.SLT");
     if (bytes.size() < 2) return "missing";
-    const auto at = [&](std::size_t i) {
-        return static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8;
-    };
+    const auto at = [&](std::size_t i) { return u16_at(bytes_of(bytes), i); };
     const std::size_t count = static_cast<std::size_t>(at(0));
     if (bytes.size() != 2 + 2 * count)
         return "count " + std::to_string(count) + " in " + std::to_string(bytes.size()) + " bytes";
@@ -93,7 +82,7 @@ TEST_F(SearchSession, OneTimeEquationSearchInIndexOrder) {
         "<Enter>SOE"
         "balance > 1000 .and. active"
         "<F10><F10>" +
-        snap(s, "run.txt") + "<Enter>" + snap(s, "menu.txt") + "Q");
+        s.snap("run.txt") + "<Enter>" + s.snap("menu.txt") + "Q");
     const SessionResult r = s.run();
     const std::string expected = oracle(s, "name 'BALANCE > 1000 and ACTIVE'");
     ASSERT_GT(count_of(expected), 10u);
@@ -113,7 +102,7 @@ TEST_F(SearchSession, OneTimeTableSearchInRecordNumberOrder) {
         "state<Enter><Enter>tx<Enter>or<Enter>"
         "city<Enter>*a<Enter>spring<Enter>and<Enter>"
         "active<Enter><Enter>t<F10>" +
-        snap(s, "table.txt") + "<F9>A<F10><Enter>" + snap(s, "menu.txt") + "Q");
+        s.snap("table.txt") + "<F9>A<F10><Enter>" + s.snap("menu.txt") + "Q");
     const SessionResult r = s.run();
     const std::string expected =
         oracle(s, "recno '(STATE == \"TX\" or \"SPRING\" in CITY.upper()) and ACTIVE'");
@@ -127,8 +116,8 @@ TEST_F(SearchSession, OneTimeTableSearchInRecordNumberOrder) {
 // A date is typed as the screens show it, MM/DD/YYYY: the row on a date field takes all ten
 // characters (the field itself holds eight), so the year is the one typed.
 TEST_F(SearchSession, ADateFieldRowTakesTheDateTypedInFull) {
-    s.type("<Enter>SOTsince<Enter>><Enter>01/01/1985<F10>" + snap(s, "table.txt") +
-           "<F9>A<F10><Enter>" + snap(s, "menu.txt") + "Q");
+    s.type("<Enter>SOTsince<Enter>><Enter>01/01/1985<F10>" + s.snap("table.txt") +
+           "<F9>A<F10><Enter>" + s.snap("menu.txt") + "Q");
     const SessionResult r = s.run();
     const std::string expected = oracle(
         s, "recno 'SINCE is not None and SINCE > __import__(\"datetime\").date(1985, 1, 1)'");
@@ -143,7 +132,7 @@ TEST_F(SearchSession, MemoRowsSearchTheMemoTexts) {
     s.type(
         "<Enter>SOT"
         "notes<Enter>spring<F10><F9>A<F10><Enter>" +
-        snap(s, "menu.txt") + "Q");
+        s.snap("menu.txt") + "Q");
     const SessionResult r = s.run();
     const std::string expected =
         oracle(s, "recno 'NOTES is not None and \"SPRING\" in NOTES.upper()'");
@@ -159,7 +148,7 @@ TEST_F(SearchSession, SavedSearchUnderLetterBWrittenListedRunAndErased) {
         "Texans, all<Enter>"
         "state<Enter><Enter>tx<F10>"
         "<Esc>" +
-        snap(s, "listed.txt") + "B<F10><Enter>" + snap(s, "menu.txt") + "Q");
+        s.snap("listed.txt") + "B<F10><Enter>" + s.snap("menu.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(read_text(s.data_dir() / "CUSTOMER.SRB"),
               "Texans, all\r\n 0 \r\n 1 \r\n7,1,0\r\nSTATE,=,OR\r\nTX\r\n");
@@ -176,7 +165,7 @@ TEST_F(SearchSession, SavedSearchUnderLetterBWrittenListedRunAndErased) {
         "B<F10><Enter>"
         "SE"
         "B" +
-        snap(s, "erase.txt") + "Y<Esc>Q");
+        s.snap("erase.txt") + "Y<Esc>Q");
     r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.screen_text();
     EXPECT_EQ(list_of(s), expected);
@@ -192,7 +181,7 @@ TEST_F(SearchSession, SavedEquationSearchRunsFromItsStoredFormula) {
     const std::string compiled =
         " 245 , 78 , 0 , 11 , 243 , 0 , 0 , 0 , 0 , 0 , 0 , 64 , 28 , 141 , 112 , ";
     s.write_file("CUSTOMER.SRE", "Rich\r\n 1 \r\nBALANCE > 1\r\n 15 \r\n" + compiled + "\r\n");
-    s.type("<Enter>SRE<F10><Enter>" + snap(s, "menu.txt") + "Q");
+    s.type("<Enter>SRE<F10><Enter>" + s.snap("menu.txt") + "Q");
     const SessionResult r = s.run();
     const std::string expected = oracle(s, "name 'BALANCE > 5000'");
     EXPECT_EQ(list_of(s), expected);
@@ -204,8 +193,8 @@ TEST_F(SearchSession, SavedSearchesThatNoLongerFitAreNotRun) {
     // layout.  A table row naming field 7 as CITY (it is STATE) likewise.
     s.write_file("CUSTOMER.SRA", "Old\r\n 1 \r\nX\r\n 4 \r\n 245 , 67 , 0 , 11 , \r\n");
     s.write_file("CUSTOMER.SRB", "Old table\r\n 0 \r\n 1 \r\n7,1,0\r\nCITY,=,OR\r\nX\r\n");
-    s.type("<Enter>SRA" + snap(s, "a.txt") + "<Enter>B" + snap(s, "b.txt") + "<Enter><Esc>" +
-           snap(s, "menu.txt") + "Q");
+    s.type("<Enter>SRA" + s.snap("a.txt") + "<Enter>B" + s.snap("b.txt") + "<Enter><Esc>" +
+           s.snap("menu.txt") + "Q");
     const SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.screen_text();
     EXPECT_NE(read_text(s.root() / "a.txt")
@@ -222,7 +211,7 @@ TEST_F(SearchSession, RangeByKeyForwardAndReverse) {
         "<Enter>SOE"
         "BALANCE>1000<F10>"
         "<Enter><Enter>M<Enter>S<F10><Enter>" +
-        snap(s, "menu.txt") + "Q");
+        s.snap("menu.txt") + "Q");
     SessionResult r = s.run();
     const std::string forward = oracle(s, "name 'BALANCE > 1000' M S");
     ASSERT_GT(count_of(forward), 5u);
@@ -233,7 +222,7 @@ TEST_F(SearchSession, RangeByKeyForwardAndReverse) {
         "SOE"
         "BALANCE>1000<F10>"
         "<Enter>R<Enter>S<Enter>M<F10>" +
-        snap(s, "range.txt") + "<Enter>" + snap(s, "menu.txt") + "Q");
+        s.snap("range.txt") + "<Enter>" + s.snap("menu.txt") + "Q");
     r = s.run();
     const std::string reverse = oracle(s, "name-reverse 'BALANCE > 1000' S M");
     EXPECT_EQ(list_of(s), reverse);
@@ -242,8 +231,8 @@ TEST_F(SearchSession, RangeByKeyForwardAndReverse) {
 
 TEST_F(SearchSession, EscDuringTheRunKeepsTheMatchesSoFar) {
     // Three keys typed ahead let three records through, then Esc stops the run.
-    s.type("<Enter>SOE.T.<F10><F9>A<F10><Ahead>x<Ahead>x<Ahead>x<Ahead><Esc>" + snap(s, "run.txt") +
-           "<Enter>" + snap(s, "menu.txt") + "Q");
+    s.type("<Enter>SOE.T.<F10><F9>A<F10><Ahead>x<Ahead>x<Ahead>x<Ahead><Esc>" + s.snap("run.txt") +
+           "<Enter>" + s.snap("menu.txt") + "Q");
     const SessionResult r = s.run();
     EXPECT_EQ(list_of(s), "1 2 3");
     expect_menu_with_list(r, 3);
@@ -255,7 +244,7 @@ TEST_F(SearchSession, NothingFoundLeavesNoListAndStateZero) {
     s.type(
         "<Enter>SOE"
         "BALANCE<Lt>-1000000<F10><F10>" +
-        snap(s, "run.txt") + "<Enter>" + snap(s, "menu.txt") + "Q");
+        s.snap("run.txt") + "<Enter>" + s.snap("menu.txt") + "Q");
     const SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.screen_text();
     EXPECT_NE(read_text(s.root() / "run.txt").find("No data in your Search criteria !"),
@@ -271,8 +260,8 @@ TEST_F(SearchSession, NumericAndBadFormulasAreRefusedOnTheFormulaScreen) {
     s.type(
         "<Enter>SOE"
         "BALANCE+1<F10>" +
-        snap(s, "numeric.txt") + "<C-BS>BALANCE>)<F10>" + snap(s, "bad.txt") + "<C-BS><F10>" +
-        snap(s, "empty.txt") + "<Esc><Esc>" + snap(s, "menu.txt") + "Q");
+        s.snap("numeric.txt") + "<C-BS>BALANCE>)<F10>" + s.snap("bad.txt") + "<C-BS><F10>" +
+        s.snap("empty.txt") + "<Esc><Esc>" + s.snap("menu.txt") + "Q");
     const SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.screen_text();
     const std::string numeric = read_text(s.root() / "numeric.txt");
@@ -286,7 +275,7 @@ TEST_F(SearchSession, NumericAndBadFormulasAreRefusedOnTheFormulaScreen) {
 
 TEST_F(SearchSession, SavedEquationThatIsNotLogicalStopsAtTheFirstRecord) {
     s.write_file("CUSTOMER.SRN", "Number\r\n 1 \r\nBALANCE\r\n 4 \r\n 245 , 78 , 0 , 11 , \r\n");
-    s.type("<Enter>SRN<F10>" + snap(s, "error.txt") + "<Enter>" + snap(s, "menu.txt") + "Q");
+    s.type("<Enter>SRN<F10>" + s.snap("error.txt") + "<Enter>" + s.snap("menu.txt") + "Q");
     const SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.screen_text();
     const std::string error = read_text(s.root() / "error.txt");
@@ -302,8 +291,8 @@ TEST_F(SearchSession, AWriteProtectedDataDriveIsSaidBeforeTheRun) {
     ASSERT_EQ(demo::write_demo_database(read_text(QB_DEMO_CSV_PATH), folder.string()), "");
     for (const fs::directory_entry& e : fs::directory_iterator(s.data_dir())) fs::remove(e.path());
     s.option("--drive").option("D=" + folder.string() + ":ro");
-    s.type("<F4>d<F10><Enter>SOE.T.<F10><F10>" + snap(s, "error.txt") + "<Enter>" +
-           snap(s, "menu.txt") + "Q");
+    s.type("<F4>d<F10><Enter>SOE.T.<F10><F10>" + s.snap("error.txt") + "<Enter>" +
+           s.snap("menu.txt") + "Q");
     const SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.screen_text();
     const std::string error = read_text(s.root() / "error.txt");
@@ -320,7 +309,7 @@ TEST_F(SearchSession, ASavedSearchNameThatIsALinkIsNotWrittenThrough) {
     s.type(
         "<Enter>SCC"
         "TX<Enter>state<Enter><Enter>tx<F10>" +
-        snap(s, "notice.txt") + "<Enter>" + snap(s, "menu.txt") + "<Esc>Q");
+        s.snap("notice.txt") + "<Enter>" + s.snap("menu.txt") + "<Esc>Q");
     const SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.screen_text();
     EXPECT_EQ(read_text(s.data_dir() / "CUSTOMER.DBF"), before);
@@ -335,8 +324,7 @@ TEST_F(SearchSession, ASavedSearchNameThatIsALinkIsNotWrittenThrough) {
 TEST_F(SearchSession, AWorkListThatIsALinkIsNotWrittenThrough) {
     const std::string before = read_text(s.data_dir() / "CUSTOMER.DBF");
     fs::create_symlink("CUSTOMER.DBF", s.data_dir() / "CUSTOMER.WLT");
-    s.type("<Enter>SOE.T.<F10><F10>" + snap(s, "error.txt") + "<Enter>" + snap(s, "menu.txt") +
-           "Q");
+    s.type("<Enter>SOE.T.<F10><F10>" + s.snap("error.txt") + "<Enter>" + s.snap("menu.txt") + "Q");
     const SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.screen_text();
     EXPECT_EQ(read_text(s.data_dir() / "CUSTOMER.DBF"), before);

@@ -16,19 +16,7 @@ namespace keys = platform::keys;
 using qb::testing::enter;
 using qb::testing::escape;
 using qb::testing::ext;
-
-// Keys: texts of several characters are typed one by one.
-std::vector<std::string> typed(std::initializer_list<std::string> list) {
-    std::vector<std::string> out;
-    for (const std::string& k : list) {
-        if (k.size() > 1 && k[0] != '\0') {
-            for (char c : k) out.emplace_back(1, c);
-        } else {
-            out.push_back(k);
-        }
-    }
-    return out;
-}
+using qb::testing::typed_keys;
 
 class TableScreenTest : public qb::testing::FrameworkTest {
   protected:
@@ -51,7 +39,7 @@ class TableScreenTest : public qb::testing::FrameworkTest {
         disk().present = {"QXMAIN"};
     }
     bool run(std::initializer_list<std::string> keys, bool saving = true) {
-        press(typed(keys));
+        press(typed_keys(keys));
         return edit_table(criteria, saving);
     }
     static std::string row(int n) { return trim_trailing(row_text(n)); }

@@ -12,6 +12,7 @@
 #include "engine/dbt_file.h"
 #include "engine/index_checker.h"
 #include "tests/session_helper.h"
+#include "transfer/tests/session_files.h"
 
 namespace qb::transfer {
 namespace {
@@ -19,21 +20,12 @@ namespace {
 namespace fs = std::filesystem;
 using qb::testing::Session;
 using qb::testing::SessionResult;
+using qb::transfer::testing::read_text;
+using qb::transfer::testing::snap;
 
 std::string source_dir() {
     const char* dir = std::getenv("QB_SOURCE_DIR");
     return dir != nullptr ? dir : ".";
-}
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string snap(const Session& s, const std::string& name) {
-    return "<snap " + (s.root() / name).string() + ">";
 }
 
 // Runs a command; its exit status and what it printed.

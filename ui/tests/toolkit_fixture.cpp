@@ -77,6 +77,18 @@ std::string main_menu_key() {
     return ext(keys::kScanAltF10);
 }
 
+std::vector<std::string> typed_keys(std::initializer_list<std::string> list) {
+    std::vector<std::string> out;
+    for (const std::string& k : list) {
+        if (k.size() > 1 && k[0] != '\0') {
+            for (char c : k) out.emplace_back(1, c);
+        } else {
+            out.push_back(k);
+        }
+    }
+    return out;
+}
+
 void ToolkitTest::SetUp() {
     static const bool created = [] {
         std::string error;

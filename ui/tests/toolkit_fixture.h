@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,5 +47,9 @@ std::string enter();
 std::string escape();
 std::string ext(unsigned char scan);
 std::string main_menu_key();
+
+// The keys for press(): a text of several characters is typed one character at a time; a key
+// string (one character, or an extended key, which starts with NUL) stays whole.
+std::vector<std::string> typed_keys(std::initializer_list<std::string> list);
 
 }  // namespace qb::testing

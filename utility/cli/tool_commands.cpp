@@ -9,6 +9,7 @@
 #include "engine/index_checker.h"
 #include "records/cp437_text.h"
 #include "records/database_name.h"
+#include "utility/cli/transfer_commands.h"
 #include "utility/database_files.h"
 #include "utility/field_list.h"
 #include "utility/index_keys.h"
@@ -226,6 +227,12 @@ constexpr ToolCommand kCommands[] = {
     {"reconfigure", "NAME FIELDS [--yes] [--no-backup]",
      "change NAME's structure to the field list (exit 4 when values would be lost without --yes)",
      cmd_reconfigure},
+    {"import", "NAME FILE [--separator=C] [--code-page=P] [--table=T]",
+     "a new database NAME from a .csv file (header row) or a table of a .db (SQLite) file",
+     cmd_import},
+    {"export", "NAME FILE [--separator=C] [--code-page=P] [--table=T]",
+     "NAME's records not marked deleted to a .csv, .db (SQLite) or .dbf (dBASE III) file",
+     cmd_export},
 };
 
 void print_help() {
@@ -239,6 +246,8 @@ void print_help() {
            "  types C N D L M, e.g. \"NAME,C,20;AMOUNT,N,10,2;BORN,D;PAID,L;NOTES,M\".\n"
            "Names: a database or index name is 1 to 8 letters A-Z, digits 0-9 or $.\n"
            "Old files are kept as NAME.BAK, NAME.TBK and INDEX.NBK unless --no-backup.\n"
+           "import/export: C is one character or tab (default ,); P is utf8 (the default for\n"
+           "  CSV), 437, 850 or 1252; T the SQLite table (default: NAME; on import the only one).\n"
            "Exit codes: 0 done, 1 failed, 2 usage, 3 index problems, 4 values would be lost.\n";
 }
 
@@ -248,6 +257,13 @@ bool ToolArguments::has(std::string_view flag) const {
     for (const std::string& f : flags)
         if (f == flag) return true;
     return false;
+}
+
+int tool_failure(const std::string& message) {
+    return fail(message);
+}
+int tool_usage_error(const std::string& message) {
+    return usage_error(message);
 }
 
 std::span<const ToolCommand> tool_commands() {
@@ -266,7 +282,9 @@ int run_tool(const std::vector<std::string>& argv) {
         if (w == "--dir") {
             if (i + 1 == argv.size()) return usage_error("--dir needs a folder");
             a.folder = argv[++i];
-        } else if (w == "--yes" || w == "--no-backup" || w == "--unique") {
+        } else if (w == "--yes" || w == "--no-backup" || w == "--unique" ||
+                   w.starts_with("--separator=") || w.starts_with("--code-page=") ||
+                   w.starts_with("--table=")) {
             a.flags.push_back(w);
         } else if (w.starts_with("--")) {
             return usage_error("unknown option " + w);

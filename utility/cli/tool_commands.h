@@ -32,6 +32,11 @@ struct ToolCommand {
 
 std::span<const ToolCommand> tool_commands();
 
+// One line on stderr ("quillbase-tool: ..."); the exit code kExitFailed, or kExitUsage with the
+// pointer to --help.
+int tool_failure(const std::string& message);
+int tool_usage_error(const std::string& message);
+
 // The whole tool: parses argv, runs the command.
 int run_tool(const std::vector<std::string>& argv);
 

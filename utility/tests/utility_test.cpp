@@ -9,6 +9,7 @@
 #include "engine/file_set_replace.h"
 #include "utility/field_list.h"
 #include "utility/record_copy.h"
+#include "utility/restructure.h"
 
 namespace qb::utility {
 namespace {
@@ -85,6 +86,8 @@ TEST(RecordCopyTest, ConvertsBetweenTypes) {
         {field('N', 8, 3), "  12.345", field('N', 5, 1), " 12.3", true, false},
         {field('N', 8, 3), "-123.456", field('N', 4, 0), "-123", true, false},
         {field('N', 8, 0), "  123456", field('N', 4, 0), "    ", false, true},
+        {field('N', 8, 3), "   2.500", field('N', 4, 0), "   3", true, false},
+        {field('N', 8, 3), "  -2.125", field('N', 5, 2), "-2.13", true, false},
         {field('N', 6, 2), "  1.50", field('C', 3), "1.5", true, false},
         {field('D', 8), "19870315", field('C', 10), "03/15/1987", false, false},
         {field('C', 10), "03/15/1987", field('D', 8), "19870315", false, false},
@@ -169,6 +172,27 @@ TEST_F(FileSetTest, RefusesForeignPlansAndLinkedBackups) {
     EXPECT_FALSE(engine::replace_file_set(dir_, "DB", {{"DB.DBF", "DB.DB$", "DB.BAK"}}).ok());
     EXPECT_EQ(get("DB.DBF"), "data");
     EXPECT_EQ(get("TARGET"), "someone else's");
+}
+
+TEST_F(FileSetTest, ADatabaseASessionHasOpenIsNotRewritten) {
+    const DatabaseLocation db{dir_, "OPEN"};
+    ASSERT_TRUE(create_database(db, parse_field_list("A,C,5").fields, default_colours(),
+                                {2026, 1, 15, 10, 0, 0, 0})
+                    .ok());
+    engine::FileSystem& fs = engine::posix_file_system();
+    int handle = -1;
+    ASSERT_TRUE(fs.open(db.path("DBF"), true, &handle).ok());
+    bool held = false;
+    fs.lock(handle, true, &held);  // as the file manager holds a session's data file
+    RestructureResult result;
+    const engine::Status s = pack_database(db, {}, &result);
+    EXPECT_FALSE(s.ok());
+    EXPECT_NE(s.message.find("open in a QUILLBASE session"), std::string::npos) << s.message;
+    std::string summary;
+    EXPECT_FALSE(create_listed_index(db, "BYA", "A", false, &summary).ok());
+    EXPECT_FALSE(exists("BYA.NDX"));
+    fs.close(handle);
+    EXPECT_TRUE(pack_database(db, {}, &result).ok());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/faulty_file_system.h"
 #include "platform/console/key_queue.h"
 #include "platform/session.h"
+#include "records/byte_order.h"
 #include "view/input_form.h"
 #include "view/record_save.h"
 #include "view/record_values.h"
@@ -67,10 +68,8 @@ class RecordSave : public qb::testing::OrderTest {
 
 // The record's bytes in the data file (header skipped), for record `rec`.
 std::string stored_name(const std::string& dbf, int rec) {
-    const std::size_t header =
-        static_cast<unsigned char>(dbf[8]) | static_cast<unsigned char>(dbf[9]) << 8;
-    const std::size_t length =
-        static_cast<unsigned char>(dbf[10]) | static_cast<unsigned char>(dbf[11]) << 8;
+    const std::size_t header = u16_at(bytes_of(dbf), 8);
+    const std::size_t length = u16_at(bytes_of(dbf), 10);
     return dbf.substr(header + static_cast<std::size_t>(rec - 1) * length + 1, 10);
 }
 

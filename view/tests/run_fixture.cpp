@@ -1,4 +1,5 @@
 #include "view/tests/run_fixture.h"
+#include "records/byte_order.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,8 +11,6 @@
 namespace qb::view::testing {
 
 namespace {
-
-const char* const kIndexFiles[] = {"CUSTNAME.NDX", "CUSTBAL.NDX", "CUSTDATE.NDX"};
 
 std::vector<std::string> split(const std::string& row) {
     std::vector<std::string> parts;
@@ -120,16 +119,11 @@ void RunSession::put_memo(int record, const std::string& text) const {
     dbt += text + "\x1a\x1a";
     dbt.resize((dbt.size() + 511) / 512 * 512, '\0');
     const std::uint32_t next = static_cast<std::uint32_t>(dbt.size() / 512);
-    for (int i = 0; i < 4; ++i)
-        dbt[static_cast<std::size_t>(i)] = static_cast<char>(next >> (8 * i));
+    put_u32(bytes_of(dbt), 0, next);
     std::ofstream(dbt_path, std::ios::binary) << dbt;
     const auto dbf_path = s.data_dir() / "CUSTOMER.DBF";
     std::string dbf = file_bytes(dbf_path);
-    const auto u16 = [&](std::size_t at) {
-        return static_cast<std::size_t>(static_cast<unsigned char>(dbf[at]) |
-                                        static_cast<unsigned char>(dbf[at + 1]) << 8);
-    };
-    const std::size_t header = u16(8), length = u16(10);
+    const std::size_t header = u16_at(bytes_of(dbf), 8), length = u16_at(bytes_of(dbf), 10);
     constexpr std::size_t kNotesOffset = 1 + 145;  // the deletion mark, then fields 1..12
     char reference[24];
     std::snprintf(reference, sizeof reference, "%10zu", block);
@@ -139,7 +133,7 @@ void RunSession::put_memo(int record, const std::string& text) const {
 }
 
 std::string RunSession::snap(const std::string& name) const {
-    return "<snap " + (s.root() / name).string() + ">";
+    return s.snap(name);
 }
 
 std::string RunSession::row_of(const std::string& name, int row) const {

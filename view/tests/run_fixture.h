@@ -1,6 +1,6 @@
-// The fixture of the QXVIEW session tests of part two (Locate, Replace, Hop, the memo editor,
-// BROWSE): the demo database in a fresh session folder, what python3-dbfread reads back, the
-// index checker over its three indexes, and the snapped screens.
+// The fixture of the QXVIEW session tests (the record screen, Change, Enter, Locate, Replace,
+// Hop, the memo editor, BROWSE): the demo database in a fresh session folder, what python3-dbfread
+// reads back, the index checker over its three indexes, and the snapped screens.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@ namespace qb::view::testing {
 
 inline const std::string kBuzzSound = "100 15";
 inline const std::string kBeepSound = "1000 30";
+// The demo database's indexes.
+inline const char* const kIndexFiles[] = {"CUSTNAME.NDX", "CUSTBAL.NDX", "CUSTDATE.NDX"};
 
 class RunSession : public ::testing::Test {
   protected:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "demo/demo_database.h"
+#include "records/byte_order.h"
 #include "tests/session_helper.h"
 #include "view/tests/view_files.h"
 
@@ -23,9 +24,7 @@ const std::string kBuzz = "100 15";
 
 class EntrySession : public ::testing::Test {
   protected:
-    std::string snap(const std::string& name) {
-        return "<snap " + (s.root() / name).string() + ">";
-    }
+    std::string snap(const std::string& name) { return s.snap(name); }
     std::string row_of(const std::string& name, int row) const {
         const std::string text = file_bytes(s.root() / name);
         std::size_t start = 0;
@@ -82,8 +81,7 @@ TEST_F(EntrySession, LogicalValuesAreStoredInUpperCase) {
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 3) << r.error_text;
     const std::string bytes = file_bytes(s.data_dir() / "PARTS.DBF");
-    const std::size_t header = static_cast<unsigned char>(bytes[8]) |
-                               static_cast<std::size_t>(static_cast<unsigned char>(bytes[9])) << 8;
+    const std::size_t header = u16_at(bytes_of(bytes), 8);
     ASSERT_GE(bytes.size(), header + 24);
     EXPECT_EQ(bytes.substr(header, 12), " Bolt      T");
     EXPECT_EQ(bytes.substr(header + 12, 12), " Nut       Y");

@@ -11,6 +11,7 @@
 
 #include "demo/demo_database.h"
 #include "tests/session_helper.h"
+#include "view/tests/run_fixture.h"
 #include "view/tests/view_files.h"
 
 namespace qb::view::testing {
@@ -21,106 +22,19 @@ using qb::testing::Session;
 using qb::testing::SessionResult;
 
 constexpr std::uint16_t kUnique = 1, kConfirm = 2;
-const std::string kBeep = "1000 30";
-const std::string kBuzz = "100 15";
-const char* const kIndexes[] = {"CUSTNAME.NDX", "CUSTBAL.NDX", "CUSTDATE.NDX"};
 
-std::vector<std::string> split(const std::string& row) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t bar = row.find('|', start);
-        parts.push_back(row.substr(start, bar == std::string::npos ? bar : bar - start));
-        if (bar == std::string::npos) return parts;
-        start = bar + 1;
-    }
-}
-
-// Field i (1-based) of a dbfread row (the row starts with the deletion mark).
-std::string field_of(const std::string& row, int i) {
-    return split(row.substr(1))[static_cast<std::size_t>(i - 1)];
-}
-
-class ViewSession : public ::testing::Test {
+class ViewSession : public RunSession {
   protected:
-    void SetUp() override {
-        const std::string csv = file_bytes(QB_DEMO_CSV_PATH);
-        ASSERT_EQ(demo::write_demo_database(csv, s.data_dir().string()), "");
-        s.option("--db").option("CUSTOMER");
-        before = rows();
-        ASSERT_EQ(before.size(), 300u);
-    }
-
-    std::vector<std::string> rows() const { return dbfread_rows(s.data_dir() / "CUSTOMER.DBF"); }
-
-    // The data file holds exactly these rows; only the rows that differ are reported.
-    void expect_rows(const std::vector<std::string>& expected) const {
-        const std::vector<std::string> actual = rows();
-        EXPECT_EQ(actual.size(), expected.size());
-        for (std::size_t i = 0; i < std::min(actual.size(), expected.size()); ++i) {
-            EXPECT_EQ(actual[i], expected[i]) << "record " << i + 1;
+    // The rows before with some fields of some records replaced (record number -> field ->
+    // value).
+    static std::vector<std::string> with_changes(
+        std::vector<std::string> rows, const std::map<int, std::map<int, std::string>>& changes) {
+        for (const auto& [record, fields] : changes) {
+            std::string& row = rows[static_cast<std::size_t>(record - 1)];
+            for (const auto& [field, value] : fields) row = with_field(row, field, value);
         }
+        return rows;
     }
-
-    // Every index holds every record once, in key order, under the record's own key.
-    void expect_indexes_sound() const {
-        const std::size_t records = rows().size();
-        for (const char* name : kIndexes) {
-            IndexCheck check = check_index_file(s.data_dir() / name, s.data_dir() / "CUSTOMER.DBF");
-            EXPECT_TRUE(check.sound) << name << "\n" << check.report;
-            EXPECT_EQ(check.entries, records) << name;
-        }
-    }
-
-    // Record numbers in the name index's order (LASTNAME+FIRSTNAME, then record number).
-    std::vector<int> name_order() const {
-        std::vector<std::string> all = rows();
-        std::vector<int> order(all.size());
-        for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i + 1);
-        auto key = [&](int r) {
-            std::string last = field_of(all[static_cast<std::size_t>(r - 1)], 2);
-            std::string first = field_of(all[static_cast<std::size_t>(r - 1)], 3);
-            last.resize(15, ' ');
-            first.resize(12, ' ');
-            return last + first;
-        };
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
-        return order;
-    }
-
-    std::string snap(const std::string& name) {
-        return "<snap " + (s.root() / name).string() + ">";
-    }
-    std::vector<std::string> screen(const std::string& name) const {
-        std::vector<std::string> lines;
-        std::string text = file_bytes(s.root() / name);
-        std::size_t start = 0;
-        while (start < text.size()) {
-            std::size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            lines.push_back(text.substr(start, end - start));
-            start = end + 1;
-        }
-        return lines;
-    }
-    std::string row_of(const std::string& name, int row) const {
-        std::vector<std::string> lines = screen(name);
-        return row >= 1 && row <= static_cast<int>(lines.size())
-                   ? lines[static_cast<std::size_t>(row - 1)]
-                   : "";
-    }
-    bool shows(const std::string& name, const std::string& text) const {
-        return file_bytes(s.root() / name).find(text) != std::string::npos;
-    }
-    // The record number on a snapped status line.
-    int record_on(const std::string& name) const {
-        const std::string line = row_of(name, 23);
-        const std::size_t at = line.find("Record :");
-        return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + 8);
-    }
-
-    Session s;
-    std::vector<std::string> before;
 };
 
 // The status line as laid out: the frame character with the words at their columns.
@@ -193,7 +107,7 @@ TEST_F(ViewSession, MovingThroughTheIndexOrder) {
     EXPECT_EQ(row_of("skip.txt", 23).back(), 'R');
     // One page only: PgDn buzzes and the page stays.
     EXPECT_NE(row_of("page.txt", 23).find(" Page : 1"), std::string::npos);
-    EXPECT_EQ(std::count(r.sounds.begin(), r.sounds.end(), kBuzz), 3);  // Up, JX, PgDn
+    EXPECT_EQ(std::count(r.sounds.begin(), r.sounds.end(), kBuzzSound), 3);  // Up, JX, PgDn
     expect_rows(before);
     expect_indexes_sound();
 }
@@ -221,23 +135,8 @@ TEST_F(ViewSession, FindByKeyAndByRecordNumber) {
     EXPECT_EQ(record_on("record150.txt"), 150);
     EXPECT_EQ(record_on("record151.txt"), 151);
     EXPECT_EQ(record_on("kept.txt"), 151);
-    EXPECT_GE(std::count(r.sounds.begin(), r.sounds.end(), kBuzz), 2);
+    EXPECT_GE(std::count(r.sounds.begin(), r.sounds.end(), kBuzzSound), 2);
     expect_rows(before);
-}
-
-// The rows before with some fields of some records replaced (record number -> field -> value).
-std::vector<std::string> with_changes(std::vector<std::string> rows,
-                                      const std::map<int, std::map<int, std::string>>& changes) {
-    for (const auto& [record, fields] : changes) {
-        std::string& row = rows[static_cast<std::size_t>(record - 1)];
-        std::vector<std::string> parts = split(row.substr(1));
-        for (const auto& [field, value] : fields)
-            parts[static_cast<std::size_t>(field - 1)] = value;
-        std::string joined(1, row[0]);
-        for (std::size_t i = 0; i < parts.size(); ++i) joined += (i ? "|" : "") + parts[i];
-        row = joined;
-    }
-    return rows;
 }
 
 TEST_F(ViewSession, ChangeSavesTheTypedValueAndMovesTheKey) {
@@ -264,11 +163,11 @@ TEST_F(ViewSession, ChangeSavesTheTypedValueAndMovesTheKey) {
 
 TEST_F(ViewSession, AChangeThatTouchesNoKeyWritesNoIndexPage) {
     std::map<std::string, std::string> indexes;
-    for (const char* name : kIndexes) indexes[name] = file_bytes(s.data_dir() / name);
+    for (const char* name : kIndexFiles) indexes[name] = file_bytes(s.data_dir() / name);
     s.type("VC<Down><Down><Down>Other Company<F10>M");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 3) << r.error_text;
-    for (const char* name : kIndexes)
+    for (const char* name : kIndexFiles)
         EXPECT_EQ(file_bytes(s.data_dir() / name), indexes[name]) << name;
     expect_rows(with_changes(before, {{name_order()[0], {{4, "Other Company"}}}}));
 }
@@ -377,7 +276,7 @@ TEST_F(ViewSession, AUniqueIndexRefusesADuplicateWithOrWithoutTheQuestion) {
     EXPECT_EQ(row_of("refused.txt", 25).substr(0, 23), "Press Enter to Continue");
     EXPECT_EQ(row_of("back.txt", 23).substr(0, 5), "ENTER");
     EXPECT_EQ(record_on("kept.txt"), 6);
-    EXPECT_NE(std::count(r.sounds.begin(), r.sounds.end(), kBeep), 0);
+    EXPECT_NE(std::count(r.sounds.begin(), r.sounds.end(), kBeepSound), 0);
     expect_rows(with_changes(before, {{6, {{4, "Shared Co"}}}}));
 
     // With the question allowed, N refuses and Y keeps the duplicate.
@@ -432,7 +331,7 @@ TEST_F(ViewSession, ASearchListRefusesEnterAndFindAndAnEmptyListHasNoRecord) {
     EXPECT_EQ(record_on("second.txt"), 3);
     EXPECT_EQ(record_on("last.txt"), 9);
     EXPECT_EQ(record_on("refused.txt"), 9);
-    EXPECT_EQ(std::count(r.sounds.begin(), r.sounds.end(), kBuzz), 2);  // E and F
+    EXPECT_EQ(std::count(r.sounds.begin(), r.sounds.end(), kBuzzSound), 2);  // E and F
     EXPECT_EQ(row_of("numbers.txt", 23).find("SEARCH LIST"), std::string::npos);
     EXPECT_EQ(record_on("numbers.txt"), 1);
     EXPECT_TRUE(fs::exists(s.data_dir() / "CUSTOMER.SLT"));
@@ -442,7 +341,8 @@ TEST_F(ViewSession, ASearchListRefusesEnterAndFindAndAnEmptyListHasNoRecord) {
     r = s.run();
     EXPECT_EQ(r.exit_code, 3) << r.error_text;
     EXPECT_EQ(record_on("home.txt"), 0);
-    EXPECT_EQ(std::count(r.sounds.begin(), r.sounds.end(), kBuzz), 3);  // choosing it, Home, End
+    EXPECT_EQ(std::count(r.sounds.begin(), r.sounds.end(), kBuzzSound),
+              3);  // choosing it, Home, End
     expect_rows(before);
 }
 
@@ -468,7 +368,7 @@ TEST_F(ViewSession, AReadOnlySessionRefusesChangeDeleteAndUndelete) {
         EXPECT_EQ(row_of(name, 23).substr(0, 4), "VIEW") << name;
         EXPECT_EQ(row_of(name, 23).find("DEL", 30), std::string::npos) << name;
     }
-    EXPECT_EQ(std::count(r.sounds.begin(), r.sounds.end(), kBuzz), 3);
+    EXPECT_EQ(std::count(r.sounds.begin(), r.sounds.end(), kBuzzSound), 3);
     expect_rows(before);
 }
 

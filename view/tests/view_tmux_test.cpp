@@ -101,5 +101,64 @@ TEST_F(ViewTmux, ViewFindChangeEnterAndBack) {
     }
 }
 
+// Part two in the real terminal: Locate, BROWSE with its re-arrange line, the memo editor and a
+// Replace run without verification.
+TEST_F(ViewTmux, LocateBrowseMemoAndReplace) {
+    start();
+    ASSERT_TRUE(shows("M A I N   M E N U")) << pane();
+    send("v");
+    ASSERT_TRUE(shows("Change Enter Browse  Find Locate")) << pane();
+    send("l");
+    ASSERT_TRUE(shows("Look for what :")) << pane();
+    type("son");
+    send("Enter");
+    ASSERT_TRUE(shows("F i e l d   S e l e c t i o n")) << pane();
+    send("Down Space F10");
+    ASSERT_TRUE(shows("F9Exit Locate")) << pane();
+    EXPECT_TRUE(shows("son")) << pane();
+    send("F9 b");
+    ASSERT_TRUE(shows("BROWSE")) << pane();
+    EXPECT_TRUE(shows("CUSTN  LASTNAME")) << pane();
+    send("PageDown o r");
+    ASSERT_TRUE(shows("BROWSE:RE-ARRANGE")) << pane();
+    send("F10 v");
+    ASSERT_TRUE(shows("F5View/Create/Edit Memo")) << pane();
+    send("F5");
+    ASSERT_TRUE(shows("MEMO : NOTES")) << pane();
+    type("Walk note ");
+    send("F10");
+    ASSERT_TRUE(shows("F5View/Create/Edit Memo")) << pane();
+    send("o r");
+    ASSERT_TRUE(shows("Replace what :")) << pane();
+    type("Tucson");
+    send("Enter");
+    type("Tuscon");
+    send("Enter");
+    ASSERT_TRUE(shows("Search and replace in which field(s)")) << pane();
+    send("Down Down Down Down Down Space F10");
+    ASSERT_TRUE(shows("Verify each replacement")) << pane();
+    send("n");
+    ASSERT_TRUE(shows("Change Enter Browse")) << pane();
+    send("m");
+    ASSERT_TRUE(shows("M A I N   M E N U")) << pane();
+    send("q");
+    EXPECT_TRUE(shows("quillbase-ended-0")) << pane();
+    const std::vector<std::string> before =
+        dbfread_rows(root_ / "data" / "CUSTOMER.DBF");  // after the session
+    int tuscon = 0, tucson = 0, walked = 0;
+    for (const std::string& row : before) {
+        tuscon += row.find("|Tuscon|") != std::string::npos;
+        tucson += row.find("|Tucson|") != std::string::npos;
+        walked += row.find("|Walk note") != std::string::npos;
+    }
+    EXPECT_GT(tuscon, 0);
+    EXPECT_EQ(tucson, 0);
+    EXPECT_EQ(walked, 1);
+    for (const char* name : {"CUSTNAME.NDX", "CUSTBAL.NDX", "CUSTDATE.NDX"}) {
+        IndexCheck check = check_index_file(root_ / "data" / name, root_ / "data" / "CUSTOMER.DBF");
+        EXPECT_TRUE(check.sound) << name << check.report;
+    }
+}
+
 }  // namespace
 }  // namespace qb::view::testing

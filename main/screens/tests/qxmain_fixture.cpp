@@ -29,28 +29,15 @@ PlatformDos& dos() {
     return services;
 }
 
-void map_drive_c(const fs::path& root, const fs::path& programs) {
-    platform::PlatformConfig& config = platform::platform_config();
-    config = platform::PlatformConfig{};
-    config.drives[0].letter = 'C';
-    config.drives[0].host_root = root.string();
-    config.current_drive = 'C';
-    config.headless = 1;
-    config.program_dir = programs.string();
-}
-
 }  // namespace
 
 void QxmainTest::SetUp() {
     FrameworkTest::SetUp();
-    root_ = fs::temp_directory_path() /
-            ("qxmain-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    root_ = qb::testing::map_test_drive("qxmain");
     data_ = root_;
     programs_ = root_ / "QB";
     fs::create_directories(programs_);
-    map_drive_c(root_, programs_);
+    platform::platform_config().program_dir = programs_.string();
     install_dos_services(&dos());
     db::fm_set_name_resolver(&platform::dos_host_name);
     db::set_program_kind(db::ProgramKind::main);

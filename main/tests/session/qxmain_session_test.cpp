@@ -28,7 +28,7 @@ void write_demo(const Session& s) {
 
 TEST(QxmainSession, WithoutDatabasesTheNoticeAndEscLeaveWithTheBanner) {
     Session s;
-    s.type(snap(s, "notice.txt") + "<Esc>");
+    s.type(s.snap("notice.txt") + "<Esc>");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text;
     std::string notice = read_text(s.root() / "notice.txt");
@@ -40,12 +40,12 @@ TEST(QxmainSession, WithoutDatabasesTheNoticeAndEscLeaveWithTheBanner) {
 TEST(QxmainSession, TheDemoDatabaseThroughTheMenusAndTheModules) {
     Session s;
     write_demo(s);
-    s.type("<Enter>" + snap(s, "menu.txt"));
-    s.type("<F1>" + snap(s, "format.txt") + "<F10>");
-    s.type("<F2>" + snap(s, "status.txt") + "<F10>");
-    s.type("VM" + snap(s, "back.txt"));            // QXVIEW shows the first record; M goes back
-    s.type("I" + snap(s, "index.txt") + "<Esc>");  // QXINDEX's menu; Esc goes back
-    s.type("O" + snap(s, "other.txt") + "<Esc>");  // a module this system does not have
+    s.type("<Enter>" + s.snap("menu.txt"));
+    s.type("<F1>" + s.snap("format.txt") + "<F10>");
+    s.type("<F2>" + s.snap("status.txt") + "<F10>");
+    s.type("VM" + s.snap("back.txt"));            // QXVIEW shows the first record; M goes back
+    s.type("I" + s.snap("index.txt") + "<Esc>");  // QXINDEX's menu; Esc goes back
+    s.type("O" + s.snap("other.txt") + "<Esc>");  // a module this system does not have
     s.type("Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
@@ -80,7 +80,7 @@ TEST(QxmainSession, ASessionThatOnlyViewsLeavesNoJournal) {
     for (const char* end : {"Q", ""}) {  // quit, or the session cut off in the main menu
         Session s;
         write_demo(s);
-        s.type("<Enter>V<PgDn><PgDn><Esc>" + snap(s, "back.txt") + end);
+        s.type("<Enter>V<PgDn><PgDn><Esc>" + s.snap("back.txt") + end);
         SessionResult r = s.run();
         EXPECT_EQ(r.exit_code, *end ? 0 : 3) << r.error_text << r.screen_text();
         EXPECT_NE(read_text(s.root() / "back.txt").find("M A I N   M E N U"), std::string::npos);
@@ -109,7 +109,7 @@ TEST(QxmainSession, JournalsThatAreNotTheIndexesAreToldAndLeftAlone) {
     const std::string index_bytes = s.read_file("CUSTNAME.NDX");
 
     // A key typed ahead ends each timed notice at once; it then reaches the main menu.
-    s.type("<Enter><Ahead><Space>" + snap(s, "menu.txt") + "Q");
+    s.type("<Enter><Ahead><Space>" + s.snap("menu.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
     // Each notice comes with the beep (its text is the open sequence's, tested with it).
@@ -125,7 +125,7 @@ TEST(QxmainSession, JournalsThatAreNotTheIndexesAreToldAndLeftAlone) {
 TEST(QxmainSession, RenameAndEraseInTheDataFolder) {
     Session s;
     write_demo(s);
-    s.type("<Enter>DNsample<Enter>" + snap(s, "renamed.txt"));
+    s.type("<Enter>DNsample<Enter>" + s.snap("renamed.txt"));
     s.type("DEsample<Enter>Y<Enter><Enter>");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 3) << r.error_text;
@@ -146,7 +146,7 @@ TEST(QxmainSession, AWriteProtectedDriveIsAcceptedAsDataLocation) {
     s.option("--drive");
     s.option("D=" + floppy.string() + ":ro");
     // The database chosen, Enter on the main menu starts View/Change Data; M comes back from it.
-    s.type("<F4>D<F10><Enter>" + snap(s, "list.txt") + "<Enter>M");
+    s.type("<F4>D<F10><Enter>" + s.snap("list.txt") + "<Enter>M");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 3) << r.error_text;
     EXPECT_NE(read_text(s.root() / "list.txt").find("ONDISK"), std::string::npos)
@@ -160,8 +160,8 @@ TEST(QxmainSession, AWriteProtectedDriveIsAcceptedAsDataLocation) {
 TEST(QxmainSession, EnterAndTabWorkTheBarOfALetterMenu) {
     Session s;
     write_data_file(s.data_dir(), {.name = "CUST", .records = 2});
-    s.type("<Enter>D<Enter>" + snap(s, "directory.txt") + "<Enter>");
-    s.type("D<Tab><Enter>" + snap(s, "rename.txt") + "<Esc>Q");
+    s.type("<Enter>D<Enter>" + s.snap("directory.txt") + "<Enter>");
+    s.type("D<Tab><Enter>" + s.snap("rename.txt") + "<Esc>Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
     const std::string directory = read_text(s.root() / "directory.txt");
@@ -179,7 +179,7 @@ TEST(QxmainSession, EraseOnAWriteProtectedDriveSaysItCouldNotAndKeepsTheDatabase
     s.option("--drive");
     s.option("D=" + floppy.string() + ":ro");
     s.type("<F4>D<F10><Enter>");  // D: as the location, ONDISK opened
-    s.type("DE<Enter>Y<Enter>" + snap(s, "notice.txt") + "<Enter>" + snap(s, "menu.txt") + "Q");
+    s.type("DE<Enter>Y<Enter>" + s.snap("notice.txt") + "<Enter>" + s.snap("menu.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
     const std::string notice = read_text(s.root() / "notice.txt");
@@ -226,7 +226,7 @@ TEST(QxmainSession, FilesBeyondWhatWeHandleGetAClearWord) {
         const std::string before = read_text(file);
         s.option("--db");
         s.option(c.name);
-        s.type(snap(s, "message.txt") + c.then + snap(s, "next.txt") + "<F9>Q");
+        s.type(s.snap("message.txt") + c.then + s.snap("next.txt") + "<F9>Q");
         SessionResult r = s.run();
         EXPECT_EQ(r.exit_code, 0) << c.name << r.error_text << r.screen_text();
         EXPECT_NE(read_text(s.root() / "message.txt").find(c.message), std::string::npos)
@@ -258,7 +258,7 @@ TEST(QxmainSession, HelpAndVersionAgreeWithTheProgram) {
 
     Session s;
     write_data_file(s.data_dir(), {.name = "CUST", .records = 1});
-    s.type("<Enter><F2>" + snap(s, "status.txt") + "<F10>Q");
+    s.type("<Enter><F2>" + s.snap("status.txt") + "<F10>Q");
     EXPECT_EQ(s.run().exit_code, 0);
     const std::string status = read_text(s.root() / "status.txt");
     EXPECT_NE(status.find("QUILLBASE Ver.  : " + figure + " "), std::string::npos) << figure << "\n"

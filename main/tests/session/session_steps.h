@@ -1,25 +1,11 @@
-// What QXMAIN's session tests share: reading a file the session wrote, and a key-script step
-// that writes the screen into the session folder.
+// What QXMAIN's session tests share: reading a file the session wrote (the snap step that writes
+// the screen into the session folder is Session::snap).
 #pragma once
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
 
 #include "tests/session_helper.h"
 
 namespace qb::qxmain::testing {
 
-inline std::string read_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline std::string snap(const qb::testing::Session& s, const std::string& name) {
-    return "<snap " + (s.root() / name).string() + ">";
-}
+using qb::testing::read_text;
 
 }  // namespace qb::qxmain::testing

@@ -53,7 +53,7 @@ TEST(SharedFiles, ADatabaseAnotherSessionHasOpenIsOnlyRead) {
     const std::string before = read_text(data);
     auto other = std::make_unique<OtherSession>(data, true);
     s.option("--db").option("CUST");
-    s.type(snap(s, "notice.txt") + "<Enter>" + snap(s, "menu.txt") + "Q");
+    s.type(s.snap("notice.txt") + "<Enter>" + s.snap("menu.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text;
     const std::string notice = read_text(s.root() / "notice.txt");
@@ -82,9 +82,9 @@ TEST(SharedFiles, ADatabaseAnotherSessionHasOpenIsNeitherRenamedNorErased) {
         s.option("--db").option("CUST");
         // Each open of a database another session writes says again that it is only read.
         const std::string notice = other_writes ? "<Enter>" : "";
-        s.type(notice + "DNsample<Enter>" + snap(s, "rename.txt") + "<Enter>" + notice);
-        s.type("DEcust<Enter>Y<Enter>" + snap(s, "erase.txt") + "<Enter>" + notice);
-        s.type(snap(s, "menu.txt") + "Q");
+        s.type(notice + "DNsample<Enter>" + s.snap("rename.txt") + "<Enter>" + notice);
+        s.type("DEcust<Enter>Y<Enter>" + s.snap("erase.txt") + "<Enter>" + notice);
+        s.type(s.snap("menu.txt") + "Q");
         SessionResult r = s.run();
         EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
         EXPECT_NE(read_text(s.root() / "rename.txt")

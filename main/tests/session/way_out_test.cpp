@@ -55,7 +55,7 @@ TEST(WayOut, ADatabaseNamedOnTheCommandLineThatIsNotThere) {
         if (c.other_database) write_data_file(s.data_dir(), {.name = "LOCAL", .records = 1});
         s.option("--db");
         s.option("NOPE");
-        s.type(snap(s, "box.txt") + c.answer + snap(s, "next.txt") + c.leave);
+        s.type(s.snap("box.txt") + c.answer + s.snap("next.txt") + c.leave);
         SessionResult r = s.run();
         expect_banner(r);
         EXPECT_TRUE(contains(read_text(s.root() / "box.txt"), "Data File: Disk open ERROR."))
@@ -77,7 +77,7 @@ TEST(WayOut, AStartWithoutDataComesBackToTheLastLocation) {
     const fs::path elsewhere = s.root() / "elsewhere";
     fs::create_directories(elsewhere);
     s.start_in(elsewhere);
-    s.type(snap(s, "menu.txt") + "Q");
+    s.type(s.snap("menu.txt") + "Q");
     expect_banner(s.run());
     EXPECT_TRUE(contains(read_text(s.root() / "menu.txt"), "Current Database  : C:CUST"))
         << read_text(s.root() / "menu.txt");
@@ -85,14 +85,14 @@ TEST(WayOut, AStartWithoutDataComesBackToTheLastLocation) {
     // The database is gone from its folder: the directory of that folder.
     fs::remove(s.data_dir() / "CUST.DBF");
     write_data_file(s.data_dir(), {.name = "OTHER", .records = 1});
-    s.type(snap(s, "directory.txt") + "<F9>");
+    s.type(s.snap("directory.txt") + "<F9>");
     expect_banner(s.run());
     EXPECT_TRUE(contains(read_text(s.root() / "directory.txt"), "OTHER"))
         << read_text(s.root() / "directory.txt");
 
     // The folder is gone: C: is the folder the launcher starts in, which holds no database.
     fs::remove_all(s.data_dir());
-    s.type(snap(s, "notice.txt") + "<Esc>");
+    s.type(s.snap("notice.txt") + "<Esc>");
     expect_banner(s.run());
     const std::string notice = read_text(s.root() / "notice.txt");
     EXPECT_TRUE(contains(notice, "No Database Files!")) << notice;
@@ -109,7 +109,7 @@ TEST(WayOut, AStoredDataDirectoryThatCannotBeRead) {
     const fs::path elsewhere = s.root() / "elsewhere";
     fs::create_directories(elsewhere);
     s.start_in(elsewhere);
-    s.type(snap(s, "error.txt") + "<Enter>" + snap(s, "directory.txt") + "<F9>");
+    s.type(s.snap("error.txt") + "<Enter>" + s.snap("directory.txt") + "<F9>");
     expect_banner(s.run());
     EXPECT_TRUE(contains(read_text(s.root() / "error.txt"), "Error reading data base drive."));
     const std::string directory = read_text(s.root() / "directory.txt");
@@ -157,8 +157,8 @@ TEST(WayOut, AProgramFolderThatCannotBeWritten) {
         s.wrap({"/usr/bin/unshare", "-m", "/bin/sh", script.string(), s.home_dir().string(),
                 programs, c.mode, out.string()});
         // Open CUST, the message, the main menu; select MORE (a second save that fails quietly).
-        s.type("<Enter>" + snap(s, "message.txt") + "<Enter>" + snap(s, "menu.txt") +
-               "DS<Down><Enter>" + snap(s, "second.txt") + "Q");
+        s.type("<Enter>" + s.snap("message.txt") + "<Enter>" + s.snap("menu.txt") +
+               "DS<Down><Enter>" + s.snap("second.txt") + "Q");
         SessionResult r = s.run();
         if (r.exit_code == 125) GTEST_SKIP() << "no mount namespace with a tmpfs here";
         expect_banner(r);

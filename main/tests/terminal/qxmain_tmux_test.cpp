@@ -95,5 +95,23 @@ TEST_F(QxmainTmux, AWindowOneRowShortIsToldHowToGetTheRow) {
     EXPECT_TRUE(shows("quillbase-ended-0")) << pane();
 }
 
+// Keys typed ahead while the main menu hands over to a program are that program's: S starts
+// the search program and the O typed with it chooses its one-time search.
+TEST_F(QxmainTmux, KeysTypedAheadReachTheProgramTheMainMenuStarts) {
+    write_data_file(root_ / "data", {.name = "ALPHA", .records = 12});
+    start();
+    ASSERT_TRUE(shows("D a t a b a s e     D i r e c t o r y")) << pane();
+    send("Enter");
+    ASSERT_TRUE(shows("M A I N   M E N U")) << pane();
+    tmux_->type("SO");
+    EXPECT_TRUE(shows("S e a r c h   T y p e")) << pane();
+    send("Escape");
+    ASSERT_TRUE(shows("S e a r c h   O p t i o n s")) << pane();
+    send("Escape");
+    ASSERT_TRUE(shows("M A I N   M E N U")) << pane();
+    send("q");
+    EXPECT_TRUE(shows("quillbase-ended-0")) << pane();
+}
+
 }  // namespace
 }  // namespace qb::qxmain::testing

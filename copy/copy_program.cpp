@@ -1,0 +1,218 @@
+#include "copy/copy_program.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "db/file_manager.h"
+#include "db/range_selection.h"
+#include "db/record_buffer.h"
+#include "db/status_check.h"
+#include "platform/session.h"
+#include "records/database_name.h"
+#include "transfer/export.h"
+#include "transfer/screens/transfer_screens.h"
+#include "ui/colours.h"
+#include "ui/draw.h"
+#include "ui/prompts.h"
+
+namespace qb::copy {
+namespace {
+
+using transfer::choose;
+using transfer::enter_name;
+using transfer::leave_transfer;
+using transfer::show_problem;
+using transfer::transfer_frame;
+
+constexpr int kDataFile = 0;
+constexpr int kCopyOption = 0;
+constexpr int kDeleteRangeOption = 5;
+
+// The records of a range the user chooses, in its order; false on Esc.
+bool range_records(std::vector<std::uint32_t>* records, std::vector<bool>* deleted = nullptr) {
+    db::RangeState range;
+    if (!db::select_range(range)) return false;
+    const DatabaseState& database = platform::session().database;
+    while (db::next_in_range(range) == 0) {
+        records->push_back(database.current_record);
+        if (deleted != nullptr) deleted->push_back(range.deleted);
+    }
+    return true;
+}
+
+void done_notice(std::string_view title, const std::string& text) {
+    transfer_frame(title);
+    ui::set_colour(ui::screen_highlight());
+    ui::print_at(6, 1, text);
+    ui::locate(25, 1);
+    ui::clear_line(25);
+    ui::press_enter();
+}
+
+// Option 0: the records of a range (or the search list) into a new database of the same
+// structure, its memo texts whole.
+[[noreturn]] void copy_database() {
+    constexpr std::string_view kTitle = "C o p y   D a t a b a s e";
+    const SessionRecord& s = platform::session();
+    const transfer::CurrentFiles files = transfer::current_files();
+    transfer::SourceDatabase source;
+    std::string problem =
+        files.dbf.empty() ? "The database file is not there" : source.open(files.dbf, files.dbt);
+    std::string name, dos_name, dbf, dbt;
+    while (problem.empty()) {
+        transfer_frame(kTitle);
+        ui::print_at(8, 1,
+                     "The records you choose next are copied; records marked deleted are not.");
+        if (!enter_name(6, "Copy to database : ", 8, name, &name)) leave_transfer(false);
+        if (!is_database_name(name)) {
+            show_problem("A database name is 1 to 8 letters, digits or $");
+            continue;
+        }
+        std::string shown;
+        std::string bad = transfer::host_path_of(name + ".DBF", true, &dos_name, &dbf);
+        if (bad.empty() && transfer::host_file_exists(dbf)) bad = dos_name + " exists already";
+        if (bad.empty()) bad = transfer::host_path_of(name + ".DBT", true, &shown, &dbt);
+        if (bad.empty() && transfer::host_file_exists(dbt)) bad = shown + " exists already";
+        if (bad.empty()) break;
+        show_problem(bad);
+    }
+    if (!problem.empty()) {
+        show_problem(problem);
+        leave_transfer(false);
+    }
+    transfer::ExportOptions options;
+    options.format = transfer::ExportFormat::dbase;
+    options.code_page = source.code_page();
+    if (!range_records(&options.records)) leave_transfer(false);
+    transfer_frame(kTitle);
+    const transfer::TransferResult r = transfer::export_records(
+        source, dbf, dbt, dos_name, options, transfer::progress_line(12, "Records copied :"));
+    if (r.outcome == transfer::TransferResult::Outcome::done) {
+        done_notice(kTitle,
+                    std::to_string(r.records) + " records copied to " + s.data_drive.str() + name);
+    } else {
+        show_problem(r.outcome == transfer::TransferResult::Outcome::stopped
+                         ? "Copy stopped: no database was made"
+                         : r.message);
+    }
+    leave_transfer(false);
+}
+
+// Sets or clears the deleted mark of each record; the count changed.
+std::uint32_t mark_records(const std::vector<std::uint32_t>& records, bool mark) {
+    std::uint32_t changed = 0;
+    for (std::uint32_t rec : records) {
+        db::checked([&] {
+            int status = 0;
+            const auto number = static_cast<std::uint16_t>(rec);
+            return mark ? db::fm_delete_record(status, kDataFile, number)
+                        : db::fm_undelete_record(status, kDataFile, number);
+        });
+        ++changed;
+    }
+    int status = 0;
+    db::checked([&] { return db::fm_commit_data(status, kDataFile); });
+    return changed;
+}
+
+// Which fields make the key of "Delete Duplicates"; false on Esc.
+bool key_fields(std::vector<int>* fields) {
+    const DatabaseState& database = platform::session().database;
+    std::string typed;
+    for (;;) {
+        ui::print_at(10, 1, "Fields that make a record's key, separated by commas.");
+        if (!enter_name(8, "Key fields : ", 60, typed, &typed)) return false;
+        fields->clear();
+        std::string bad;
+        std::size_t start = 0;
+        while (start <= typed.size()) {
+            std::size_t comma = typed.find(',', start);
+            if (comma == std::string::npos) comma = typed.size();
+            std::string word = typed.substr(start, comma - start);
+            while (!word.empty() && word.front() == ' ') word.erase(0, 1);
+            while (!word.empty() && word.back() == ' ') word.pop_back();
+            start = comma + 1;
+            if (word.empty()) continue;
+            int found = 0;
+            for (int i = 1; i <= database.field_count && i <= kMaxFields; ++i)
+                if (database.fields[i].name.str() == word) found = i;
+            if (found == 0) bad = word;
+            fields->push_back(found);
+        }
+        if (bad.empty() && !fields->empty()) return true;
+        show_problem(bad.empty() ? "Name at least one field" : "There is no field " + bad);
+    }
+}
+
+// Option 5.
+[[noreturn]] void delete_range() {
+    constexpr std::string_view kTitle = "D e l e t e   R a n g e";
+    const std::vector<std::string> kChoices = {"Mark Deleted", "Unmark (Undelete)",
+                                               "Delete Duplicates"};
+    const std::vector<std::string> kHelp = {
+        "Mark every record of a range as deleted",
+        "Take the deleted mark off every record of a range",
+        "Mark as deleted each record whose key fields repeat an earlier record's"};
+    for (;;) {
+        const int choice = transfer::letter_menu(kTitle, kChoices, kHelp);
+        if (choice < 0) leave_transfer(false);
+        std::vector<int> fields;
+        if (choice == 2) {
+            transfer_frame(kTitle);
+            if (!key_fields(&fields)) continue;
+        }
+        std::vector<std::uint32_t> records;
+        std::vector<bool> deleted;
+        if (!range_records(&records, &deleted)) continue;
+        std::vector<std::uint32_t> chosen;
+        if (choice == 2) {
+            // The first record of each key stays; the others in the range are marked.
+            std::set<std::string> seen;
+            std::vector<std::string> values;
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                if (deleted[i]) continue;
+                db::checked([&] {
+                    int status = 0;
+                    int flag = 0;
+                    return db::fm_read_record(status, kDataFile,
+                                              static_cast<std::uint16_t>(records[i]), flag);
+                });
+                db::read_field_values(&values);
+                std::string key;
+                for (int f : fields) key += values[static_cast<std::size_t>(f)] + '\0';
+                if (!seen.insert(key).second) chosen.push_back(records[i]);
+            }
+        } else {
+            for (std::size_t i = 0; i < records.size(); ++i)
+                if (deleted[i] != (choice == 0)) chosen.push_back(records[i]);
+        }
+        transfer_frame(kTitle);
+        ui::set_colour(ui::message_highlight());
+        ui::print_at(24, 1,
+                     (choice == 1 ? "Undelete " : "Mark deleted ") + std::to_string(chosen.size()) +
+                         (choice == 2 ? " duplicate records? " : " records? "));
+        const char answer = ui::ask_yes_no("N");
+        ui::set_colour(ui::screen_normal());
+        ui::clear_line(24);
+        if (answer != ui::kAnswerYes) continue;
+        const std::uint32_t changed = mark_records(chosen, choice != 1);
+        done_notice(kTitle, std::to_string(changed) +
+                                (choice == 1 ? " records undeleted" : " records marked deleted"));
+        leave_transfer(false);
+    }
+}
+
+}  // namespace
+
+void run_copy_program() {
+    const SessionRecord& s = platform::session();
+    if (s.module_option == kCopyOption) copy_database();
+    if (s.module_option == kDeleteRangeOption) delete_range();
+    // Summarize, Backup and Duplicate Design are not part of this program yet.
+    transfer_frame(" U t i l i t i e s ");
+    show_problem("This utility is not available in this system yet");
+    leave_transfer(false);
+}
+
+}  // namespace qb::copy

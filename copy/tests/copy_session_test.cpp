@@ -1,0 +1,147 @@
+// QXCOPY's copy and delete range in whole sessions over the demo database.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "demo/demo_database.h"
+#include "engine/dbf_file.h"
+#include "tests/session_helper.h"
+#include "transfer/tests/session_files.h"
+
+namespace qb::copy {
+namespace {
+
+namespace fs = std::filesystem;
+using qb::testing::Session;
+using qb::testing::SessionResult;
+using qb::transfer::testing::read_text;
+using qb::transfer::testing::snap;
+
+struct Records {
+    std::vector<std::string> images;
+    std::vector<bool> deleted;
+    std::vector<engine::DbfField> fields;
+};
+
+Records read_records(const fs::path& path) {
+    Records out;
+    std::unique_ptr<engine::File> file;
+    if (!engine::open_posix_file(path.string(), false, false, &file).ok()) return out;
+    std::unique_ptr<engine::DbfFile> dbf;
+    if (!engine::DbfFile::open(std::move(file), false, &dbf).ok()) return out;
+    out.fields = dbf->fields();
+    for (std::uint32_t rec = 1; rec <= dbf->record_count(); ++rec) {
+        std::string image(dbf->image_length(), ' ');
+        bool deleted = false;
+        dbf->read_record(rec,
+                         MutableBytes(reinterpret_cast<std::uint8_t*>(image.data()), image.size()),
+                         &deleted);
+        out.images.push_back(image);
+        out.deleted.push_back(deleted);
+    }
+    return out;
+}
+
+std::string field_of(const Records& r, std::size_t record, const std::string& name) {
+    for (const auto& f : r.fields)
+        if (f.name == name) return r.images[record].substr(f.offset, f.width);
+    return "";
+}
+
+class CopySession : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(demo::write_demo_database(read_text(QB_DEMO_CSV_PATH), s.data_dir().string()),
+                  "");
+    }
+    Session s;
+};
+
+TEST_F(CopySession, CopyDatabaseCopiesTheLiveRecordsOfTheRangeToANewDatabase) {
+    s.type(
+        "<Enter>UC"
+        "CUSTOMER<Enter>" +
+        snap(s, "exists.txt") +
+        "<Enter>"
+        "SUBSET<Enter>" +
+        "<F10>" + snap(s, "copied.txt") + "<Enter>" + snap(s, "menu.txt") + "Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text;
+    EXPECT_NE(read_text(s.root() / "exists.txt").find("C:CUSTOMER.DBF exists already"),
+              std::string::npos);
+    const Records from = read_records(s.data_dir() / "CUSTOMER.DBF");
+    const Records to = read_records(s.data_dir() / "SUBSET.DBF");
+    std::vector<std::string> live;
+    for (std::size_t i = 0; i < from.images.size(); ++i)
+        if (!from.deleted[i]) live.push_back(field_of(from, i, "LASTNAME"));
+    // In the range's order, which is the primary index's (LASTNAME+FIRSTNAME).
+    std::vector<std::string> copied;
+    for (std::size_t i = 0; i < to.images.size(); ++i)
+        copied.push_back(field_of(to, i, "LASTNAME"));
+    EXPECT_TRUE(std::is_sorted(copied.begin(), copied.end()));
+    std::sort(live.begin(), live.end());
+    EXPECT_EQ(copied, live);
+    EXPECT_NE(read_text(s.root() / "copied.txt")
+                  .find(std::to_string(live.size()) + " records copied to C:SUBSET"),
+              std::string::npos)
+        << read_text(s.root() / "copied.txt");
+    EXPECT_TRUE(fs::exists(s.data_dir() / "SUBSET.DBT"));
+    EXPECT_NE(read_text(s.root() / "menu.txt").find("Current Database  : C:CUSTOMER"),
+              std::string::npos);
+}
+
+TEST_F(CopySession, DeleteRangeMarksUnmarksAndMarksDuplicatesByKey) {
+    const Records before = read_records(s.data_dir() / "CUSTOMER.DBF");
+    // Duplicates by STATE: the first record of each state stays.
+    s.type(
+        "<Enter>GDD"
+        "STATX<Enter>" +
+        snap(s, "nofield.txt") +
+        "<Enter>"
+        "STATE<Enter><F10>" +
+        snap(s, "ask.txt") + "Y<Enter>");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    EXPECT_NE(read_text(s.root() / "nofield.txt").find("There is no field STATX"),
+              std::string::npos);
+    const Records after = read_records(s.data_dir() / "CUSTOMER.DBF");
+    // Each state keeps exactly one live record (the first in the range's order); the records
+    // deleted before stay deleted.
+    std::map<std::string, int> live_after;
+    std::set<std::string> states;
+    std::size_t live_before = 0;
+    for (std::size_t i = 0; i < before.images.size(); ++i) {
+        if (before.deleted[i]) {
+            EXPECT_TRUE(after.deleted[i]);
+            continue;
+        }
+        ++live_before;
+        states.insert(field_of(before, i, "STATE"));
+        if (!after.deleted[i]) ++live_after[field_of(before, i, "STATE")];
+    }
+    EXPECT_EQ(live_after.size(), states.size());
+    for (const auto& [state, count] : live_after) EXPECT_EQ(count, 1) << state;
+    const std::size_t expected_marks = live_before - states.size();
+    EXPECT_NE(read_text(s.root() / "ask.txt")
+                  .find("Mark deleted " + std::to_string(expected_marks) + " duplicate records?"),
+              std::string::npos)
+        << read_text(s.root() / "ask.txt");
+
+    // Undelete the whole file, then mark it all: every record follows.
+    s.type("GDU<F10>Y<Enter>");
+    EXPECT_EQ(s.run().exit_code, 3);
+    for (bool d : read_records(s.data_dir() / "CUSTOMER.DBF").deleted) EXPECT_FALSE(d);
+    s.type("GDM<F10>N" + snap(s, "declined.txt") + "<Esc><Esc>GDM<F10>Y<Enter>" +
+           snap(s, "menu.txt"));
+    EXPECT_EQ(s.run().exit_code, 3);
+    for (bool d : read_records(s.data_dir() / "CUSTOMER.DBF").deleted) EXPECT_TRUE(d);
+    EXPECT_NE(read_text(s.root() / "menu.txt").find("M A I N   M E N U"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qb::copy

@@ -1,0 +1,157 @@
+#include "utility/cli/transfer_commands.h"
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "records/cp437_text.h"
+#include "records/database_name.h"
+#include "transfer/export.h"
+#include "transfer/import.h"
+
+namespace qb::utility {
+namespace {
+
+namespace fs = std::filesystem;
+using codepage::CodePage;
+using transfer::TransferResult;
+
+int fail(const std::string& message) {
+    return tool_failure(message);
+}
+int usage(const std::string& message) {
+    return tool_usage_error(message);
+}
+
+// The value of --name=VALUE, or `fallback`.
+std::string option(const ToolArguments& a, std::string_view name, std::string fallback) {
+    const std::string prefix = std::string(name) + "=";
+    for (const std::string& f : a.flags)
+        if (f.starts_with(prefix)) return f.substr(prefix.size());
+    return fallback;
+}
+
+enum class Kind { csv, sqlite, dbase, unknown };
+
+Kind kind_of(const std::string& file) {
+    std::string ext = qb::upper(fs::path(file).extension().string());
+    if (ext == ".CSV" || ext == ".TXT") return Kind::csv;
+    if (ext == ".DB" || ext == ".SQLITE" || ext == ".SQLITE3") return Kind::sqlite;
+    if (ext == ".DBF") return Kind::dbase;
+    return Kind::unknown;
+}
+
+struct Common {
+    std::string name;  // database name
+    std::string dbf, dbt;
+    std::string file;
+    Kind kind = Kind::unknown;
+    char separator = ',';
+    CodePage code_page = CodePage::utf8;
+    std::string table;
+};
+
+// Reads NAME FILE and the options; 0 or the exit code of the problem (already reported).
+int common(const ToolArguments& a, Common* c) {
+    if (a.words.size() != 2) return usage("give a database name and a file");
+    c->name = qb::upper(a.words[0]);
+    if (!is_database_name(c->name))
+        return fail("\"" + a.words[0] +
+                    "\" is not a database name: 1 to 8 letters A-Z, digits 0-9 or $, without an "
+                    "extension");
+    c->dbf = (fs::path(a.folder) / (c->name + ".DBF")).string();
+    c->dbt = (fs::path(a.folder) / (c->name + ".DBT")).string();
+    c->file = a.words[1];
+    c->kind = kind_of(c->file);
+    if (c->kind == Kind::unknown)
+        return usage("the file's extension says neither .csv, .db nor .dbf: " + c->file);
+    const std::string separator = option(a, "--separator", ",");
+    if (separator == "tab" || separator == "\\t") {
+        c->separator = '\t';
+    } else if (separator.size() == 1 && separator != "\"" && separator != "\r" &&
+               separator != "\n") {
+        c->separator = separator[0];
+    } else {
+        return usage("--separator is one character (or tab)");
+    }
+    const std::string page = qb::upper(option(a, "--code-page", ""));
+    if (page == "437")
+        c->code_page = CodePage::cp437;
+    else if (page == "850")
+        c->code_page = CodePage::cp850;
+    else if (page == "1252")
+        c->code_page = CodePage::cp1252;
+    else if (!page.empty() && page != "UTF8" && page != "UTF-8")
+        return usage("--code-page is utf8, 437, 850 or 1252");
+    c->table = option(a, "--table", "");
+    return 0;
+}
+
+}  // namespace
+
+int cmd_import(const ToolArguments& a) {
+    Common c;
+    if (int code = common(a, &c); code != 0) return code;
+    if (c.kind == Kind::dbase) return usage("import reads .csv or .db files");
+    if (fs::exists(c.dbf)) return fail(c.name + ".DBF exists already: import makes a new database");
+    transfer::SourceTable table;
+    std::string problem;
+    if (c.kind == Kind::csv) {
+        problem = transfer::read_csv_table(c.file, c.file, c.separator, c.code_page, &table);
+    } else {
+        std::vector<std::string> tables;
+        problem = transfer::list_sqlite_tables(c.file, c.file, &tables);
+        if (problem.empty() && c.table.empty()) {
+            if (tables.size() > 1) return usage(c.file + " holds several tables: give --table=");
+            c.table = tables[0];
+        }
+        if (problem.empty()) problem = transfer::read_sqlite_table(c.file, c.file, c.table, &table);
+    }
+    transfer::ImportPlan plan;
+    if (problem.empty()) problem = transfer::plan_new_database(table, &plan);
+    if (!problem.empty()) return fail(problem);
+    transfer::check_values(table, &plan);
+    for (const transfer::FieldPlan& p : plan.fields) {
+        std::cout << p.field.name << " " << p.field.type << " " << int{p.field.width};
+        if (p.field.type == 'N') std::cout << "," << int{p.field.decimals};
+        if (p.lost_characters > 0)
+            std::cout << "  (" << p.lost_characters << " characters not in code page 437)";
+        std::cout << "\n";
+    }
+    const TransferResult r =
+        transfer::import_new_database(table, plan, c.dbf, c.dbt, c.name + ".DBF", nullptr);
+    if (r.outcome != TransferResult::Outcome::done) return fail(r.message);
+    std::cout << r.records << " records imported into " << c.name << "\n";
+    return kExitDone;
+}
+
+int cmd_export(const ToolArguments& a) {
+    Common c;
+    if (int code = common(a, &c); code != 0) return code;
+    transfer::SourceDatabase source;
+    if (std::string problem = source.open(c.dbf, fs::exists(c.dbt) ? c.dbt : ""); !problem.empty())
+        return fail(c.name + ".DBF: " + problem);
+    transfer::ExportOptions options;
+    options.separator = c.separator;
+    options.code_page = c.code_page;
+    options.table_name = c.table.empty() ? c.name : c.table;
+    std::string memo;
+    if (c.kind == Kind::sqlite) options.format = transfer::ExportFormat::sqlite;
+    if (c.kind == Kind::dbase) {
+        options.format = transfer::ExportFormat::dbase;
+        if (c.code_page == CodePage::utf8) options.code_page = source.code_page();
+        memo =
+            (fs::path(c.file).parent_path() / (fs::path(c.file).stem().string() + ".DBT")).string();
+        if (fs::absolute(c.file) == fs::absolute(c.dbf)) return fail("that is the database itself");
+    }
+    const TransferResult r =
+        transfer::export_records(source, c.file, memo, c.file, options, nullptr);
+    if (r.outcome != TransferResult::Outcome::done) return fail(r.message);
+    std::cout << r.records << " records exported to " << c.file << "\n";
+    if (r.lost_characters > 0)
+        std::cout << r.lost_characters
+                  << " characters had no place in the code page: written as ?\n";
+    return kExitDone;
+}
+
+}  // namespace qb::utility
