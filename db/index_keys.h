@@ -56,7 +56,8 @@ class DatabaseEnvironment : public expr::FormulaEnvironment {
 
 // The record in the record buffer, read in place: field texts are views into far memory, so a
 // formula runs on each record read without copying it.  Valid while the record buffer is.
-class RecordEnvironment : public DatabaseEnvironment {
+// final: its own calls of field_count() and a search run's calls of field_text() are direct.
+class RecordEnvironment final : public DatabaseEnvironment {
   public:
     RecordEnvironment();
     std::string_view field_text(int number) const override;

@@ -314,17 +314,23 @@ Status DbfFile::load_blocks(std::uint32_t first, std::uint32_t count) {
     return Status::success();
 }
 
+const std::uint8_t* DbfFile::loaded_record(std::uint32_t rec) const {
+    if (rec < 1 || rec > written_count_ || rec > count_) return nullptr;
+    const std::uint64_t offset = record_offset(rec);
+    const auto number = static_cast<std::size_t>(offset / kBlockBytes);
+    const std::size_t within = offset % kBlockBytes;
+    if (number >= blocks_.size() || !blocks_[number] ||
+        within + record_length_ > blocks_[number]->bytes.size()) {
+        return nullptr;
+    }
+    return blocks_[number]->bytes.data() + within;
+}
+
 Status DbfFile::cached_record(std::uint32_t rec, const std::uint8_t** out) {
     std::uint64_t offset = record_offset(rec);
     std::uint64_t end = offset + record_length_;
     auto first = static_cast<std::uint32_t>(offset / kBlockBytes);
     auto last = static_cast<std::uint32_t>((end - 1) / kBlockBytes);
-    // Most reads find the record inside one loaded block: that case first, without the loops.
-    if (first == last && first < blocks_.size() && blocks_[first] &&
-        blocks_[first]->bytes.size() >= end - std::uint64_t{first} * kBlockBytes) {
-        *out = blocks_[first]->bytes.data() + offset % kBlockBytes;
-        return Status::success();
-    }
     bool sequential = rec == last_read_ + 1;
     for (std::uint32_t number = first; number <= last; ++number) {
         if (number < blocks_.size() && blocks_[number]) continue;
@@ -385,13 +391,17 @@ Status DbfFile::write_through(std::uint64_t offset, const std::uint8_t* bytes, s
 
 Status DbfFile::read_record(std::uint32_t rec, MutableBytes image, bool* deleted) {
     assert(image.size() >= image_length_);
-    Status status = check_record(rec);
-    if (!status.ok()) return status;
-    const std::uint8_t* record = nullptr;
-    if (rec > written_count_) {
-        record = appended_record(rec);
-    } else if (status = cached_record(rec, &record); !status.ok()) {
-        return status;
+    // Most reads find the record inside one loaded block: that case first, without the checks
+    // that build a status on the way.
+    const std::uint8_t* record = loaded_record(rec);
+    if (record == nullptr) {
+        Status status = check_record(rec);
+        if (!status.ok()) return status;
+        if (rec > written_count_) {
+            record = appended_record(rec);
+        } else if (status = cached_record(rec, &record); !status.ok()) {
+            return status;
+        }
     }
     last_read_ = rec;
     std::memcpy(image.data(), record + 1, image_length_);

@@ -93,6 +93,9 @@ class DbfFile {
     Status check_writable() const;
     Status write_header_count(std::uint32_t count);
     Status touch_header();
+    // A counted record inside one loaded block (flag byte first), or nullptr: not in the file
+    // yet, not loaded, or across two blocks.
+    const std::uint8_t* loaded_record(std::uint32_t rec) const;
     // The record's bytes (flag byte first) from the block cache, loading what is missing.
     Status cached_record(std::uint32_t rec, const std::uint8_t** out);
     Status load_blocks(std::uint32_t first, std::uint32_t count);

@@ -93,12 +93,16 @@ Status FileManager::record_buffer(int file, DbfFile* dbf, MutableBytes* out) {
 
 std::uint16_t FileManager::read_record(int file, std::uint16_t rec, std::uint16_t* deleted) {
     begin(FmOp::read_record);
+    // One status per step, each returned from where it fails: a search reads every record
+    // through here, and moving statuses into one another cost more than the read.
     DbfFile* dbf = nullptr;
+    if (Status status = attach_data(file, &dbf); !status.ok())
+        return fail_status(status, kFmDataFile);
     MutableBytes image;
-    Status status = attach_data(file, &dbf);
-    if (status.ok()) status = record_buffer(file, dbf, &image);
+    if (Status status = record_buffer(file, dbf, &image); !status.ok())
+        return fail_status(status, kFmDataFile);
     bool is_deleted = false;
-    if (status.ok()) status = dbf->read_record(rec, image, &is_deleted);
+    const Status status = dbf->read_record(rec, image, &is_deleted);
     if (!status.ok()) return fail_status(status, kFmDataFile);
     *deleted = is_deleted ? 1 : 0;
     return warn(status.detail);

@@ -182,7 +182,7 @@ void store_result(const Value& v, EvalResult& result) {
             result.text.assign(v.text, v.length);
             break;
         case 'L':
-            result.text = v.truth() ? "Y" : "N";
+            result.text.push_back(v.truth() ? 'Y' : 'N');  // cleared above: no assign per record
             break;
         default:
             append_mbf(result.text, v.number);

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace qb::expr {
@@ -44,29 +45,43 @@ MbfEncoding encode_mbf(double value) {
     return {pack(negative, exponent, mantissa), MbfStatus::exact};
 }
 
-double decode_mbf(const MbfBytes& bytes) {
-    if (bytes[7] == 0) return 0;
-    std::uint64_t mantissa = 0;
-    for (int i = 6; i >= 0; --i) mantissa = (mantissa << 8) | bytes[i];
+namespace {
+
+// The eight bytes as one little-endian number, whatever the host's order.
+std::uint64_t mbf_bits(const unsigned char* bytes) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, bytes, sizeof bits);
+    if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap64(bits);
+    return bits;
+}
+
+double decode_bits(std::uint64_t bits) {
+    const auto exponent = static_cast<int>(bits >> 56);
+    if (exponent == 0) return 0;
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 56) - 1);
     bool negative = (mantissa >> 55) & 1;
     mantissa |= std::uint64_t{1} << 55;  // the implied leading bit sits where the sign is kept
     // Round 56 bits to the 53 a double holds, ties to even.
     std::uint64_t kept = mantissa >> 3;
     std::uint64_t dropped = mantissa & 7;
     if (dropped > 4 || (dropped == 4 && (kept & 1))) ++kept;
-    // 2^(exponent - 53) lies between 2^-180 and 2^74, a normal double: built from its bits and
-    // multiplied, exact as ldexp would be and without its call.
+    // 2^(exponent - 128 - 53) lies between 2^-180 and 2^74, a normal double: built from its
+    // bits and multiplied, exact as ldexp would be and without its call.
     const auto scale = std::bit_cast<double>(
-        static_cast<std::uint64_t>(bytes[7] - 128 - 53 + kDoubleBias) << kDoubleFractionBits);
+        static_cast<std::uint64_t>(exponent - 128 - 53 + kDoubleBias) << kDoubleFractionBits);
     double magnitude = static_cast<double>(kept) * scale;
     return negative ? -magnitude : magnitude;
 }
 
+}  // namespace
+
+double decode_mbf(const MbfBytes& bytes) {
+    return decode_bits(mbf_bits(bytes.data()));
+}
+
 double decode_mbf(std::string_view bytes) {
     assert(bytes.size() >= 8);
-    MbfBytes raw{};
-    for (int i = 0; i < 8; ++i) raw[i] = static_cast<std::uint8_t>(bytes[i]);
-    return decode_mbf(raw);
+    return decode_bits(mbf_bits(reinterpret_cast<const unsigned char*>(bytes.data())));
 }
 
 }  // namespace qb::expr
