@@ -1,5 +1,7 @@
 #include "copy/copy_program.h"
 
+#include "copy/backup.h"
+
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@ using transfer::transfer_frame;
 
 constexpr int kDataFile = 0;
 constexpr int kCopyOption = 0;
+constexpr int kBackupOption = 3;
 constexpr int kDeleteRangeOption = 5;
 
 // The records of a range the user chooses, in its order; false on Esc.
@@ -209,7 +212,8 @@ void run_copy_program() {
     const SessionRecord& s = platform::session();
     if (s.module_option == kCopyOption) copy_database();
     if (s.module_option == kDeleteRangeOption) delete_range();
-    // Summarize, Backup and Duplicate Design are not part of this program yet.
+    if (s.module_option == kBackupOption) run_backup();
+    // Summarize and Duplicate Design are not part of this program yet.
     transfer_frame(" U t i l i t i e s ");
     show_problem("This utility is not available in this system yet");
     leave_transfer(false);

@@ -143,5 +143,53 @@ TEST_F(CopySession, DeleteRangeMarksUnmarksAndMarksDuplicatesByKey) {
     EXPECT_NE(read_text(s.root() / "menu.txt").find("M A I N   M E N U"), std::string::npos);
 }
 
+TEST_F(CopySession, BackupCopiesEveryFileOfTheDatabaseAndRestoreBringsThemBack) {
+    fs::create_directory(s.data_dir() / "BACKUP");
+    s.write_file("OTHER.DBF", "not ours");  // another database's file stays where it is
+    s.type(
+        "<Enter>UBB"
+        "NOWHERE<Enter>" +
+        snap(s, "missing.txt") + "<Enter>" +
+        "B"
+        "BACKUP<Enter>" +
+        snap(s, "ask.txt") + "Y" + snap(s, "done.txt") + "<Enter>" + snap(s, "menu.txt") + "Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text;
+    EXPECT_NE(read_text(s.root() / "missing.txt").find("C:NOWHERE is not there"), std::string::npos)
+        << read_text(s.root() / "missing.txt");
+    std::vector<std::string> backed_up;
+    for (const auto& e : fs::directory_iterator(s.data_dir() / "BACKUP"))
+        backed_up.push_back(e.path().filename().string());
+    std::sort(backed_up.begin(), backed_up.end());
+    for (const char* file : {"CUSTOMER.DBF", "CUSTOMER.DBT", "CUSTOMER.DRF", "CUSTNAME.NDX",
+                             "CUSTBAL.NDX", "CUSTDATE.NDX"}) {
+        EXPECT_TRUE(std::find(backed_up.begin(), backed_up.end(), file) != backed_up.end()) << file;
+        EXPECT_EQ(read_text(s.data_dir() / "BACKUP" / file), read_text(s.data_dir() / file))
+            << file;
+    }
+    EXPECT_TRUE(std::find(backed_up.begin(), backed_up.end(), "OTHER.DBF") == backed_up.end());
+    EXPECT_NE(read_text(s.root() / "done.txt")
+                  .find(std::to_string(backed_up.size()) + " files copied to C:BACKUP"),
+              std::string::npos)
+        << read_text(s.root() / "done.txt");
+    EXPECT_NE(read_text(s.root() / "menu.txt").find("M A I N   M E N U"), std::string::npos);
+
+    // A changed memo file comes back from the backup; the database opens again.
+    const std::string saved = read_text(s.data_dir() / "CUSTOMER.DBT");
+    std::string changed = saved;
+    changed.replace(changed.find("purchasing"), 10, "PURCHASING");
+    s.write_file("CUSTOMER.DBT", changed);
+    s.type(
+        "UBR"
+        "BACKUP<Enter>Y<Enter>" +
+        snap(s, "reopened.txt") + "Q");
+    r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text;
+    EXPECT_EQ(read_text(s.data_dir() / "CUSTOMER.DBT"), saved);
+    EXPECT_NE(read_text(s.root() / "reopened.txt").find("Current Database  : C:CUSTOMER"),
+              std::string::npos)
+        << read_text(s.root() / "reopened.txt");
+}
+
 }  // namespace
 }  // namespace qb::copy
