@@ -5,6 +5,7 @@
 
 #include "engine/detail_codes.h"
 #include "engine/ndx_format.h"
+#include "records/byte_order.h"
 
 namespace qb::engine {
 
@@ -39,7 +40,7 @@ class PageWriter {
 
 struct Child {
     std::uint32_t page = 0;
-    std::size_t highest = 0;  // index of the highest key below it, in the sorted entries
+    std::size_t highest = 0;  // position of the highest key below it, in the sorted order
 };
 
 Status invalid(std::string message) {
@@ -69,13 +70,14 @@ Status build_ndx(File& file, const IndexInfo& info, std::vector<NdxBuildEntry> e
             return invalid("numeric and date keys are 8 bytes");
         }
     }
-    // Sorted through an order of positions: equal keys keep their record order, and the keys
-    // themselves are moved once, into their place.
+    // Sorted as an order of positions over one buffer of the keys (equal keys by record), and
+    // the pages written straight from it.
     std::vector<std::uint32_t> order(entries.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    const std::size_t length = header.key_length;
+    std::vector<char> keys;
     if (type == KeyType::character) {
-        const std::size_t length = header.key_length;
-        std::vector<char> keys(entries.size() * length);
+        keys.resize(entries.size() * length);
         for (std::size_t i = 0; i < entries.size(); ++i)
             std::memcpy(keys.data() + i * length, entries[i].key.data(), length);
         std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -88,34 +90,45 @@ Status build_ndx(File& file, const IndexInfo& info, std::vector<NdxBuildEntry> e
             return c != 0 ? c < 0 : entries[a].record < entries[b].record;
         });
     }
-    {
-        std::vector<NdxBuildEntry> sorted;
-        sorted.reserve(entries.size());
-        for (std::uint32_t i : order) sorted.push_back(std::move(entries[i]));
-        entries = std::move(sorted);
-    }
+    // The key of the entry at a position of the order.
+    const auto key_at = [&](std::size_t position) -> const char* {
+        const std::uint32_t i = order[position];
+        return type == KeyType::character ? keys.data() + i * length : entries[i].key.data();
+    };
     if (header.info.unique) {
-        auto last = std::unique(entries.begin(), entries.end(),
-                                [type](const NdxBuildEntry& a, const NdxBuildEntry& b) {
-                                    return compare_keys(type, a.key, b.key) == 0;
-                                });
-        entries.erase(last, entries.end());
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (kept > 0 && compare_keys(type, std::string_view(key_at(kept - 1), length),
+                                         std::string_view(key_at(i), length)) == 0)
+                continue;
+            order[kept++] = order[i];
+        }
+        order.resize(kept);
     }
 
     if (Status s = file.truncate(0); !s.ok()) return s;
     PageWriter writer(file);
     const std::size_t per_page = header.keys_per_page;
+    const std::size_t group = header.group_length;
+    // One entry of a page, written in place (ndx_format.h).
+    const auto put_entry = [&](NdxPageBytes& page, std::size_t slot, std::uint32_t child,
+                               std::uint32_t record, const char* key) {
+        const std::size_t at = ndx::kOffEntries + slot * group;
+        put_u32(page, at + ndx::kOffEntryChild, child);
+        put_u32(page, at + ndx::kOffEntryRecord, record);
+        std::memcpy(page.data() + at + ndx::kOffEntryKey, key, length);
+    };
     std::vector<Child> level;
     // Leaves, each full but the last; an empty index is one empty leaf.
-    for (std::size_t first = 0; first < entries.size() || level.empty(); first += per_page) {
-        NdxPage page;
-        page.leaf = true;
-        const std::size_t end = std::min(entries.size(), first + per_page);
+    for (std::size_t first = 0; first < order.size() || level.empty(); first += per_page) {
+        NdxPageBytes page{};
+        const std::size_t end = std::min(order.size(), first + per_page);
+        put_u32(page, ndx::kOffKeyCount, static_cast<std::uint32_t>(end - first));
         for (std::size_t i = first; i < end; ++i)
-            page.entries.push_back(NdxEntry{0, entries[i].record, entries[i].key});
+            put_entry(page, i - first, 0, entries[order[i]].record, key_at(i));
         level.push_back(Child{writer.next_page(), end == 0 ? 0 : end - 1});
-        if (Status s = writer.add(encode_ndx_page(page, header)); !s.ok()) return s;
-        if (end == entries.size()) break;
+        if (Status s = writer.add(page); !s.ok()) return s;
+        if (end == order.size()) break;
     }
     // Interior levels: up to M keys and M + 1 children a page, the children shared out evenly
     // so that no page has a single child (readers skip such pages).
@@ -126,15 +139,16 @@ Status build_ndx(File& file, const IndexInfo& info, std::vector<NdxBuildEntry> e
         std::size_t next = 0;
         for (std::size_t p = 0; p < pages; ++p) {
             const std::size_t count = level.size() / pages + (p < level.size() % pages ? 1 : 0);
-            NdxPage page;
-            page.leaf = false;
+            NdxPageBytes page{};
+            put_u32(page, ndx::kOffKeyCount, static_cast<std::uint32_t>(count - 1));
             for (std::size_t i = 0; i + 1 < count; ++i) {
                 const Child& c = level[next + i];
-                page.entries.push_back(NdxEntry{c.page, 0, entries[c.highest].key});
+                put_entry(page, i, c.page, 0, key_at(c.highest));
             }
-            page.right_child = level[next + count - 1].page;
+            put_u32(page, ndx::kOffEntries + (count - 1) * group + ndx::kOffEntryChild,
+                    level[next + count - 1].page);
             above.push_back(Child{writer.next_page(), level[next + count - 1].highest});
-            if (Status s = writer.add(encode_ndx_page(page, header)); !s.ok()) return s;
+            if (Status s = writer.add(page); !s.ok()) return s;
             next += count;
         }
         level = std::move(above);

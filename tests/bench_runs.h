@@ -15,6 +15,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/session_helper.h"
@@ -38,6 +39,15 @@ inline Timing summary(std::vector<double> runs) {
     assert(!runs.empty());
     std::sort(runs.begin(), runs.end());
     return {runs[runs.size() / 2], runs.front()};
+}
+
+// Types `keys` and runs the session; how long the run took goes into *runs.
+inline SessionResult timed_run(Session& session, std::string_view keys, std::vector<double>* runs) {
+    session.type(keys);
+    const BenchClock::time_point start = BenchClock::now();
+    SessionResult result = session.run();
+    runs->push_back(seconds_since(start));
+    return result;
 }
 
 // Runs a command (no shell), its standard output into `out`; the exit status, -1 when it did not

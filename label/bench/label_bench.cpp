@@ -105,20 +105,15 @@ int main() {
     std::vector<double> label_runs, sqlite_runs, empty_runs;
     for (int run = 0; run < kRuns; ++run) {
         fs::remove(labels.data_dir() / "QX.LST");
-        labels.type("PMA<F10>F<F10>Q");
-        Clock::time_point start = Clock::now();
-        qb::testing::SessionResult result = labels.run();
-        label_runs.push_back(seconds_since(start));
+        const qb::testing::SessionResult result =
+            qb::testing::timed_run(labels, "PMA<F10>F<F10>Q", &label_runs);
         if (result.exit_code != 0) {
             std::fprintf(stderr, "label_bench: the session ended with %d\n%s\n", result.exit_code,
                          result.screen_text().c_str());
             return 1;
         }
-        labels.type("Q");
-        start = Clock::now();
-        labels.run();
-        empty_runs.push_back(seconds_since(start));
-        start = Clock::now();
+        qb::testing::timed_run(labels, "Q", &empty_runs);
+        const Clock::time_point start = Clock::now();
         if (run_command({kSqlite, database.string(), query}, folder / "sqlite.txt") != 0) {
             std::fprintf(stderr, "label_bench: sqlite3 failed\n");
             return 1;

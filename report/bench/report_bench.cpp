@@ -77,21 +77,16 @@ int main() {
     std::vector<double> report_runs, sqlite_runs, empty_runs;
     for (int run = 0; run < kRuns; ++run) {
         fs::remove(report.data_dir() / "QX.LST");
-        report.type("PRA<F10>F<F10>Q");
-        Clock::time_point start = Clock::now();
-        qb::testing::SessionResult result = report.run();
-        report_runs.push_back(seconds_since(start));
+        const qb::testing::SessionResult result =
+            qb::testing::timed_run(report, "PRA<F10>F<F10>Q", &report_runs);
         if (result.exit_code != 0) {
             std::fprintf(stderr, "report_bench: the session ended with %d\n%s\n", result.exit_code,
                          result.screen_text().c_str());
             return 1;
         }
-        report.type("Q");
-        start = Clock::now();
-        report.run();
-        empty_runs.push_back(seconds_since(start));
+        qb::testing::timed_run(report, "Q", &empty_runs);
 
-        start = Clock::now();
+        const Clock::time_point start = Clock::now();
         int status = run_command({kSqlite, "-separator", " ", database.string(), query},
                                  folder / "sqlite.txt");
         sqlite_runs.push_back(seconds_since(start));

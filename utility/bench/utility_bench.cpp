@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -94,13 +95,22 @@ int main() {
     }
 
     std::printf("%u records\n", kRecords);
-    auto start = Clock::now();
-    std::string summary;
-    check(utility::create_listed_index(db, "BYNAME", "NAME", false, &summary), "index");
-    const double ours_index = ms_since(start);
-    start = Clock::now();
-    sql(lite, "CREATE INDEX byname ON t(name)");
-    const double lite_index = ms_since(start);
+    // Each side three times, in turn; the best of each counts (the machine is shared).
+    double ours_index = 1e9, lite_index = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        auto start = Clock::now();
+        if (round == 0) {
+            std::string summary;
+            check(utility::create_listed_index(db, "BYNAME", "NAME", false, &summary), "index");
+        } else {
+            check(utility::rebuild_index(db, "BYNAME", "", -1), "rebuild");
+        }
+        ours_index = std::min(ours_index, ms_since(start));
+        if (round > 0) sql(lite, "DROP INDEX byname");
+        start = Clock::now();
+        sql(lite, "CREATE INDEX byname ON t(name)");
+        lite_index = std::min(lite_index, ms_since(start));
+    }
     std::printf("index on a 20-character field   ours %8.1f ms   sqlite3 CREATE INDEX %8.1f ms\n",
                 ours_index, lite_index);
 
@@ -114,7 +124,7 @@ int main() {
     utility::RestructureOptions options;
     options.keep_backup = false;
     utility::RestructureResult result;
-    start = Clock::now();
+    auto start = Clock::now();
     check(utility::pack_database(db, options, &result), "pack");
     const double ours_pack = ms_since(start);
     start = Clock::now();

@@ -152,6 +152,31 @@ TEST_F(Browse, ADamagedOrForeignFileIsTreatedAsMissingAndNeverOverwritten) {
     }
 }
 
+TEST_F(Browse, DeleteUndeleteAndLocateWorkOnTheCurrentRow) {
+    const std::vector<int> order = name_order();
+    std::vector<int> smiths;
+    for (int r : order) {
+        if (upper(last_name_of(r)).find("SMITH") != std::string::npos) smiths.push_back(r);
+    }
+    ASSERT_GE(smiths.size(), 2u);
+    s.type("VB<Down>D" + snap("deleted.txt") + "<Down>D<Up>U" + snap("undeleted.txt") +
+           "LSMITH<Enter><Down><Space><F10>" + snap("found.txt") + "<F10>" + snap("next.txt") +
+           "<F9>M");
+    const SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    EXPECT_EQ(row_of("deleted.txt", 4).substr(0, 3), "\u2666");  // character 4: the mark
+    EXPECT_NE(row_of("deleted.txt", 23).find("DEL"), std::string::npos);
+    EXPECT_EQ(row_of("undeleted.txt", 4).substr(0, 1), " ");
+    EXPECT_EQ(row_of("undeleted.txt", 5).substr(0, 3), "\u2666");
+    EXPECT_EQ(record_on("found.txt"), smiths[0]);
+    EXPECT_EQ(row_of("found.txt", 23).substr(0, 6), "BROWSE");
+    EXPECT_EQ(row_of("found.txt", 24).substr(0, 13), "F9Exit Locate");
+    EXPECT_EQ(record_on("next.txt"), smiths[1]);
+    std::vector<std::string> expected = before;
+    expected[static_cast<std::size_t>(order[2] - 1)][0] = '*';
+    expect_rows(expected);
+}
+
 TEST_F(Browse, EscOrMLeaveForTheMainMenuWhenBrowseWasNotEnteredFromView) {
     s.type("B" + snap("direct.txt") + "<Esc>" + snap("menu.txt"));
     const SessionResult r = s.run();
