@@ -2,6 +2,12 @@
 
 #include "copy/backup.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +16,8 @@
 #include "db/range_selection.h"
 #include "db/record_buffer.h"
 #include "db/status_check.h"
+#include "framework/settings_files.h"
+#include "platform/clock.h"
 #include "platform/session.h"
 #include "records/database_name.h"
 #include "transfer/export.h"
@@ -17,6 +25,7 @@
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/prompts.h"
+#include "utility/screens/current_database.h"
 
 namespace qb::copy {
 namespace {
@@ -30,6 +39,7 @@ using transfer::transfer_frame;
 constexpr int kDataFile = 0;
 constexpr int kCopyOption = 0;
 constexpr int kBackupOption = 3;
+constexpr int kDuplicateOption = 4;
 constexpr int kDeleteRangeOption = 5;
 
 // The records of a range the user chooses, in its order; false on Esc.
@@ -99,6 +109,122 @@ void done_notice(std::string_view title, const std::string& text) {
                          ? "Copy stopped: no database was made"
                          : r.message);
     }
+    leave_transfer(false);
+}
+
+// The definition files of a database by extension: rules, browse layout and the numbered input
+// forms, searches, reports and labels.
+bool is_definition_extension(const std::string& ext) {
+    if (ext == "RUL" || ext == "BRW") return true;
+    if (ext.size() != 3) return false;
+    const std::string head = ext.substr(0, 2);
+    return head == "IF" || head == "SR" || head == "RP" || head == "LB";
+}
+
+// The extensions of the definition files `db` has in its folder, sorted.
+std::vector<std::string> definition_extensions(const utility::DatabaseLocation& db) {
+    std::vector<std::string> out;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(db.folder, error)) {
+        const std::string file = entry.path().filename().string();
+        if (file.size() != db.name.size() + 4 || file.compare(0, db.name.size(), db.name) != 0 ||
+            file[db.name.size()] != '.')
+            continue;
+        const std::string ext = file.substr(db.name.size() + 1);
+        std::error_code kind;
+        if (is_definition_extension(ext) && entry.is_regular_file(kind)) out.push_back(ext);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool path_taken(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A copy of `from` written as the new file `to` (never over an existing one, no symlink
+// followed); an empty string when it worked.
+std::string copy_side_file(const std::string& from, const std::string& to) {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) return "Cannot read " + std::filesystem::path(from).filename().string();
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::unique_ptr<engine::File> file;
+    engine::Status st = utility::create_new_file(to, false, &file);
+    if (st.ok())
+        st = file->write_at(0, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    if (st.ok()) st = file->sync();
+    return st.ok() ? "" : st.message;
+}
+
+// Option 4: a new database of the same structure without records, the settings file without
+// its indexes, and copies of the definition files under the new name.
+[[noreturn]] void duplicate_design() {
+    constexpr std::string_view kTitle = "D u p l i c a t e   D e s i g n";
+    const SessionRecord& s = platform::session();
+    const utility::DatabaseLocation from = utility::current_location();
+    utility::OpenDatabase open;
+    std::string problem;
+    if (from.folder.empty()) problem = "The database file is not there";
+    if (problem.empty()) {
+        const engine::Status st = utility::open_database(from, false, &open);
+        if (!st.ok()) problem = st.message;
+    }
+    const std::vector<std::string> extensions =
+        problem.empty() ? definition_extensions(from) : std::vector<std::string>{};
+    std::string name;
+    utility::DatabaseLocation to;
+    while (problem.empty()) {
+        transfer_frame(kTitle);
+        ui::print_at(8, 1,
+                     "The new database has the structure and the forms of " + s.data_drive.str() +
+                         from.name + " and no records.");
+        if (!enter_name(6, "New database name : ", 8, name, &name)) leave_transfer(false);
+        if (!is_database_name(name)) {
+            show_problem("A database name is 1 to 8 letters, digits or $");
+            continue;
+        }
+        to = utility::location_named(name);
+        std::string bad;
+        std::vector<std::string> wanted = {"DBF", "DBT", "DRF"};
+        wanted.insert(wanted.end(), extensions.begin(), extensions.end());
+        for (const std::string& ext : wanted)
+            if (bad.empty() && path_taken(to.path(ext)))
+                bad = s.data_drive.str() + to.file(ext) + " exists already";
+        if (bad.empty()) break;
+        show_problem(bad);
+    }
+    if (!problem.empty()) {
+        show_problem(problem);
+        leave_transfer(false);
+    }
+    const std::vector<FieldDef> fields = utility::field_defs(open.dbf->fields());
+    open = {};
+    engine::Status st = utility::create_database(to, fields, s.colours, platform::now());
+    framework::DrfRecord drf;
+    framework::SettingsRecord bytes{};
+    if (st.ok() && utility::read_drf(from, &drf, &bytes).ok()) {
+        // The settings as they are, without the indexes (none was built for the new name).
+        drf.index_names = {};
+        drf.index_flags = {};
+        drf.primary_index = 0;
+        drf.created = drf.updated = framework::drf_date(platform::now());
+        framework::encode_drf(drf, &bytes);
+        st = utility::write_settings_file(to.path("DRF"), bytes);
+    }
+    if (!st.ok()) problem = st.message;
+    int copied = 0;
+    for (const std::string& ext : extensions) {
+        if (!problem.empty()) break;
+        problem = copy_side_file(from.path(ext), to.path(ext));
+        if (problem.empty()) ++copied;
+    }
+    if (!problem.empty()) {
+        show_problem(problem);
+        leave_transfer(false);
+    }
+    done_notice(kTitle, s.data_drive.str() + name + " created with " + std::to_string(copied) +
+                            " definition files");
     leave_transfer(false);
 }
 
@@ -213,7 +339,8 @@ void run_copy_program() {
     if (s.module_option == kCopyOption) copy_database();
     if (s.module_option == kDeleteRangeOption) delete_range();
     if (s.module_option == kBackupOption) run_backup();
-    // Summarize and Duplicate Design are not part of this program yet.
+    if (s.module_option == kDuplicateOption) duplicate_design();
+    // Summarize is not part of this program yet.
     transfer_frame(" U t i l i t i e s ");
     show_problem("This utility is not available in this system yet");
     leave_transfer(false);

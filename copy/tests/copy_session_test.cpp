@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -189,6 +191,76 @@ TEST_F(CopySession, BackupCopiesEveryFileOfTheDatabaseAndRestoreBringsThemBack) 
     EXPECT_NE(read_text(s.root() / "reopened.txt").find("Current Database  : C:CUSTOMER"),
               std::string::npos)
         << read_text(s.root() / "reopened.txt");
+}
+
+int run_command(const std::string& command, std::string* output) {
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return -1;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
+    return ::pclose(pipe);
+}
+
+// The fields and the record count of a .DBF as python3-dbfread reads them.
+std::string dbfread_design(const fs::path& path) {
+    std::string out;
+    if (run_command("/usr/bin/python3 -c \"import dbfread; t = dbfread.DBF('" + path.string() +
+                        "'); print([(f.name, f.type, f.length, f.decimal_count) for f in "
+                        "t.fields], len(list(t)))\"",
+                    &out) != 0)
+        return "failed: " + out;
+    return out;
+}
+
+TEST_F(CopySession, DuplicateDesignMakesAnEmptyDatabaseWithTheDefinitionFiles) {
+    if (std::system("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-dbfread is not installed";
+    const fs::path data = s.data_dir();
+    {
+        std::ofstream(data / "CUSTOMER.RUL") << "rules";
+        std::ofstream(data / "CUSTOMER.IF1") << "form one";
+        std::ofstream(data / "CUSTOMER.LB2") << "labels";
+    }
+    // A name whose label file is a symlink: refused, the link's target never written.
+    fs::create_symlink(s.root() / "outside.txt", data / "TAKEN.LB2");
+    s.type("<Enter>DD" + snap(s, "asked.txt") + "TAKEN<Enter>" + snap(s, "taken.txt") +
+           "<Enter>DUP<Enter>" + snap(s, "done.txt") + "<Enter>" + snap(s, "menu.txt") + "Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text;
+    EXPECT_NE(read_text(s.root() / "asked.txt").find("D u p l i c a t e   D e s i g n"),
+              std::string::npos)
+        << read_text(s.root() / "asked.txt");
+    EXPECT_NE(read_text(s.root() / "taken.txt").find("C:TAKEN.LB2 exists already"),
+              std::string::npos)
+        << read_text(s.root() / "taken.txt");
+    EXPECT_FALSE(fs::exists(data / "TAKEN.DBF"));
+    EXPECT_FALSE(fs::exists(s.root() / "outside.txt"));
+    EXPECT_NE(read_text(s.root() / "done.txt").find("C:DUP created with 3 definition files"),
+              std::string::npos)
+        << read_text(s.root() / "done.txt");
+    const std::string from = dbfread_design(data / "CUSTOMER.DBF");
+    const std::string to = dbfread_design(data / "DUP.DBF");
+    ASSERT_EQ(from.find("failed"), std::string::npos) << from;
+    ASSERT_NE(to.rfind(" 0\n"), std::string::npos) << to;
+    EXPECT_EQ(to.substr(0, to.rfind(' ')), from.substr(0, from.rfind(' ')));
+    EXPECT_NE(from.substr(from.rfind(' ')), " 0\n");
+    EXPECT_EQ(read_text(data / "DUP.RUL"), "rules");
+    EXPECT_EQ(read_text(data / "DUP.IF1"), "form one");
+    EXPECT_EQ(read_text(data / "DUP.LB2"), "labels");
+    EXPECT_TRUE(fs::exists(data / "DUP.DRF"));
+    EXPECT_TRUE(fs::exists(data / "DUP.DBT"));
+    EXPECT_NE(read_text(s.root() / "menu.txt").find("Current Database  : C:CUSTOMER"),
+              std::string::npos)
+        << read_text(s.root() / "menu.txt");
+
+    // Esc on the name screen goes back to the main menu with nothing written.
+    s.type("<Enter>DD<Esc>" + snap(s, "back.txt") + "Q");
+    r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text;
+    EXPECT_NE(read_text(s.root() / "back.txt").find("Current Database  : C:CUSTOMER"),
+              std::string::npos)
+        << read_text(s.root() / "back.txt");
 }
 
 }  // namespace
