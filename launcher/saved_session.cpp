@@ -2,11 +2,11 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <vector>
 
 #include "framework/settings_files.h"
+#include "platform/host_files.h"
 #include "records/cp437_text.h"
 
 namespace qb::launcher {
@@ -15,11 +15,12 @@ namespace {
 namespace fs = std::filesystem;
 
 std::optional<framework::QxConfig> read_qx_config(const std::string& program_home) {
-    std::ifstream in(fs::path(program_home) / "QX.CFG", std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes(framework::kSettingsRecordBytes);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    std::string text;
+    if (!platform::read_host_file((fs::path(program_home) / "QX.CFG").string(), &text)) {
+        return std::nullopt;
+    }
+    if (text.size() > framework::kSettingsRecordBytes) text.resize(framework::kSettingsRecordBytes);
+    std::vector<std::uint8_t> bytes(text.begin(), text.end());
     framework::QxConfig config;
     if (!framework::decode_qx_config(bytes, &config)) return std::nullopt;
     return config;
