@@ -155,10 +155,10 @@ double sqlite_run(const fs::path& db, std::string* timer) {
     std::vector<double> times;
     for (int r = 0; r < kRuns; ++r) {
         // Its best settings: a page cache holding the whole database, the lock kept.
-        const std::string command =
-            "sqlite3 -cmd 'PRAGMA cache_size=-" + std::to_string(cache_kib) +
-            "' -cmd 'PRAGMA locking_mode=EXCLUSIVE' -cmd '.timer on' '" + db.string() + "' \"" +
-            query + "\" 2>&1";
+        const std::string command = "sqlite3 -cmd 'PRAGMA cache_size=-" +
+                                    std::to_string(cache_kib) +
+                                    "' -cmd 'PRAGMA locking_mode=EXCLUSIVE' -cmd '.timer on' '" +
+                                    db.string() + "' \"" + query + "\" 2>&1";
         const auto start = Clock::now();
         FILE* pipe = popen(command.c_str(), "r");
         std::string out;
@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
                     ? "no timer"
                     : timer.substr(run_time, timer.find('\n', run_time) - run_time).c_str());
     // Both sides must find the same: no record holds the text.
-    const bool same = timer.rfind("0\n", 0) == 0;
+    const bool same = timer.rfind("exclusive\n0\n", 0) == 0;  // the lock mode, then the count
     std::printf("  (sqlite3 count %s Locate's none)\n", same ? "matches" : "DIFFERS FROM");
     if (!same) return 1;
     const double no_memo = run(s, "VIBLQQQQ<Enter><Space><Down><Space><Down><Space><F10><Enter>");
