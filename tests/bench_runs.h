@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -84,6 +85,32 @@ inline bool load_sqlite_rows(const std::filesystem::path& folder,
     return run_command({kSqlite, database.string(), "CREATE TABLE t(g TEXT, x REAL)", ".mode csv",
                         ".import " + rows_csv.string() + " t"},
                        folder / "load.txt") == 0;
+}
+
+// Runs `query` on the sqlite3 database `database` at sqlite3's best settings (a page cache as
+// large as the whole database, exclusive locking, whose answer is kept out of `out`), `options`
+// before the database name, its output into `out`; how long the run took goes into *runs.  The
+// exit status as run_command.
+inline int timed_sqlite_query(const std::filesystem::path& database, const std::string& query,
+                              const std::vector<std::string>& options,
+                              const std::filesystem::path& out, std::vector<double>* runs) {
+    const std::uintmax_t cache_kib = std::filesystem::file_size(database) / 1024 + 1024;
+    std::vector<std::string> words = {kSqlite,
+                                      "-cmd",
+                                      "PRAGMA cache_size=-" + std::to_string(cache_kib),
+                                      "-cmd",
+                                      ".output /dev/null",
+                                      "-cmd",
+                                      "PRAGMA locking_mode=EXCLUSIVE",
+                                      "-cmd",
+                                      ".output stdout"};
+    words.insert(words.end(), options.begin(), options.end());
+    words.push_back(database.string());
+    words.push_back(query);
+    const BenchClock::time_point start = BenchClock::now();
+    const int status = run_command(words, out);
+    runs->push_back(seconds_since(start));
+    return status;
 }
 
 }  // namespace qb::testing

@@ -22,11 +22,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = qb::testing::BenchClock;
 using qb::testing::kSqlite;
 using qb::testing::read_text;
-using qb::testing::run_command;
-using qb::testing::seconds_since;
 using qb::testing::summary;
 using qb::testing::Timing;
 constexpr int kRuns = 7;
@@ -113,12 +110,11 @@ int main() {
             return 1;
         }
         qb::testing::timed_run(labels, "Q", &empty_runs);
-        const Clock::time_point start = Clock::now();
-        if (run_command({kSqlite, database.string(), query}, folder / "sqlite.txt") != 0) {
+        if (qb::testing::timed_sqlite_query(database, query, {}, folder / "sqlite.txt",
+                                            &sqlite_runs) != 0) {
             std::fprintf(stderr, "label_bench: sqlite3 failed\n");
             return 1;
         }
-        sqlite_runs.push_back(seconds_since(start));
     }
     // Every label shows its customer's ZIP once: count them in the printed file.
     const std::string all = read_text(labels.data_dir() / "QX.LST");

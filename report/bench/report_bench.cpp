@@ -24,11 +24,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = qb::testing::BenchClock;
 using qb::testing::kSqlite;
 using qb::testing::read_text;
-using qb::testing::run_command;
-using qb::testing::seconds_since;
 using qb::testing::summary;
 using qb::testing::Timing;
 constexpr int kRuns = 7;
@@ -86,10 +83,8 @@ int main() {
         }
         qb::testing::timed_run(report, "Q", &empty_runs);
 
-        const Clock::time_point start = Clock::now();
-        int status = run_command({kSqlite, "-separator", " ", database.string(), query},
-                                 folder / "sqlite.txt");
-        sqlite_runs.push_back(seconds_since(start));
+        const int status = qb::testing::timed_sqlite_query(database, query, {"-separator", " "},
+                                                           folder / "sqlite.txt", &sqlite_runs);
         if (status != 0) {
             std::fprintf(stderr, "report_bench: sqlite3 ended with %d\n", status);
             return 1;
