@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "db/database_open.h"
 #include "db/file_manager.h"
@@ -78,13 +79,6 @@ double bench_scan(const fs::path& root, PlatformDos& dos, int databases) {
     return mean;
 }
 
-// The field text write_data_file stores: "R" + the record number, cut or padded to the width.
-std::string field_text(int rec, std::size_t width) {
-    std::string text = "R" + std::to_string(rec);
-    text.resize(width, ' ');
-    return text;
-}
-
 void build_big_database(const fs::path& folder) {
     fs::create_directories(folder);
     TestDatabase db{.name = "BIG", .records = kRecords};
@@ -97,20 +91,7 @@ void build_big_database(const fs::path& folder) {
     const char* expressions[kIndexes] = {"LAST", "UPPER(FIRST)", "CITY+ZIP", "ZIP", "PHONE"};
     const std::uint16_t lengths[kIndexes] = {20, 15, 25, 5, 12};
     // Each record's key as its expression gives it (the open checks the last record's).
-    const auto key_of = [](int k, int rec) {
-        switch (k) {
-            case 0:
-                return field_text(rec, 20);
-            case 1:
-                return field_text(rec, 15);
-            case 2:
-                return field_text(rec, 20) + field_text(rec, 5);
-            case 3:
-                return field_text(rec, 5);
-            default:
-                return field_text(rec, 12);
-        }
-    };
+    const std::vector<std::size_t> widths[kIndexes] = {{20}, {15}, {20, 5}, {5}, {12}};
     std::vector<std::string> names;
     for (int k = 0; k < kIndexes; ++k) {
         std::string name = "BIGX" + std::to_string(k + 1);
@@ -121,7 +102,9 @@ void build_big_database(const fs::path& folder) {
         engine::NdxFile::create(std::move(file),
                                 {expressions[k], engine::KeyType::character, lengths[k], false},
                                 &index);
-        for (int rec = 1; rec <= kRecords; ++rec) index->insert(key_of(k, rec), rec);
+        const std::vector<std::string> keys = testing::record_keys(kRecords, widths[k]);
+        std::uint32_t rec = 0;
+        for (const std::string& key : keys) index->insert(key, ++rec);
         index->commit();
     }
     testing::write_settings_file(folder, "BIG", names, 1);

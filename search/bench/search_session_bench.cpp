@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -193,6 +194,8 @@ int main(int argc, char** argv) {
          "city<Enter>*a<Enter>spring<F10><F10><Enter>Q",
          "(state = 'TX' AND balance > 5000) OR upper(city) LIKE '%SPRING%'"},
     };
+    const std::uintmax_t cache_kib = fs::file_size(root / "big.sqlite") / 1024 + 1024;
+    bool all_match = true;
     std::printf("%d records, %d runs each, alternating; median wall time of the whole process\n",
                 kRecords, runs);
     for (const Case& c : cases) {
@@ -205,9 +208,11 @@ int main(int argc, char** argv) {
                                                "--db",           "BIG",
                                                "--keys",         keys.string(),
                                                "--time",         "2026-01-15 10:30:00"};
+        // sqlite3 at its best: a page cache as large as the whole file, and exclusive locking.
         const std::vector<std::string> theirs = {
             "/usr/bin/sqlite3", (root / "big.sqlite").string(),
-            std::string("SELECT count(*) FROM t WHERE ") + c.where};
+            "PRAGMA cache_size=-" + std::to_string(cache_kib) +
+                "; PRAGMA locking_mode=EXCLUSIVE; SELECT count(*) FROM t WHERE " + c.where};
         std::vector<double> our_times, their_times;
         fs::remove(data / "BIG.SLT");
         for (int i = 0; i < runs; ++i) {
@@ -215,8 +220,14 @@ int main(int argc, char** argv) {
             their_times.push_back(timed_run(theirs, root / "theirs.out"));
         }
         const unsigned found = list_count(data);
-        const unsigned counted =
-            static_cast<unsigned>(std::atoi(read_text(root / "theirs.out").c_str()));
+        // The count is the last line: the locking pragma prints its mode first.
+        const std::string said = read_text(root / "theirs.out");
+        const std::size_t end = said.find_last_not_of('\n');
+        const std::size_t line =
+            end == std::string::npos ? std::string::npos : said.rfind('\n', end);
+        const unsigned counted = static_cast<unsigned>(
+            std::atoi(said.c_str() + (line == std::string::npos ? 0 : line + 1)));
+        if (found != counted) all_match = false;
         std::printf(
             "%-20s  QUILLBASE session %8.1f ms   sqlite3 %8.1f ms   (found %u, sqlite3 %u%s)\n",
             c.what, median(our_times), median(their_times), found, counted,
@@ -226,5 +237,5 @@ int main(int argc, char** argv) {
         fs::remove_all(root);
     else
         std::printf("kept %s\n", root.c_str());
-    return 0;
+    return all_match ? 0 : 1;
 }
