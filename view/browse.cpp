@@ -236,16 +236,7 @@ void draw_commands(const BrowseState& b) {
         command_item("O", "ther");
         return;
     }
-    command_item("C", "hange ");
-    command_item("E", "nter ");
-    command_item("V", "iew  ");
-    command_item("F", "ind ");
-    command_item("L", "ocate  ");
-    command_item("D", "elete ");
-    command_item("U", "nDelete  ");
-    command_item("I", "ndexes  ");
-    command_item("M", "ainMenu  ");
-    command_item("O", "ther");
+    draw_main_commands("V", "iew  ", "ainMenu  ");
 }
 
 void draw_rows(const ViewSession& v, const std::vector<BrowseRow>& rows, int current) {

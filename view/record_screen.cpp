@@ -50,6 +50,20 @@ void command_item(std::string_view letter, std::string_view rest) {
     ui::print(rest);
 }
 
+void draw_main_commands(std::string_view other_screen, std::string_view other_rest,
+                        std::string_view main_menu_rest) {
+    command_item("C", "hange ");
+    command_item("E", "nter ");
+    command_item(other_screen, other_rest);
+    command_item("F", "ind ");
+    command_item("L", "ocate  ");
+    command_item("D", "elete ");
+    command_item("U", "nDelete  ");
+    command_item("I", "ndexes  ");
+    command_item("M", main_menu_rest);
+    command_item("O", "ther");
+}
+
 void draw_position_value(const ViewSession& v, int position, bool highlight) {
     const FormPosition& at = v.form.positions[static_cast<std::size_t>(position)];
     if (at.field <= 0 || at.field >= static_cast<int>(v.values.size())) return;
@@ -91,16 +105,7 @@ void draw_view_commands(const ViewSession& v) {
         command_item("O", "ther");
         return;
     }
-    command_item("C", "hange ");
-    command_item("E", "nter ");
-    command_item("B", "rowse  ");
-    command_item("F", "ind ");
-    command_item("L", "ocate  ");
-    command_item("D", "elete ");
-    command_item("U", "nDelete  ");
-    command_item("I", "ndexes  ");
-    command_item("M", "ainMenu ");
-    command_item("O", "ther");
+    draw_main_commands("B", "rowse  ", "ainMenu ");
 }
 
 void draw_entry_legend(bool entering) {

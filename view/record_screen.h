@@ -34,6 +34,11 @@ void command_item(std::string_view letter, std::string_view rest);
 // Clears row 24 (messages) or 25 (command lines) in screen normal.
 void clear_row(int row);
 
+// The first command line of VIEW and BROWSE: the other screen's item and the main menu's spacing
+// differ.
+void draw_main_commands(std::string_view other_screen, std::string_view other_rest,
+                        std::string_view main_menu_rest);
+
 // The mode word of the status line.
 std::string_view mode_word(Mode mode);
 

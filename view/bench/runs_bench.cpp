@@ -151,10 +151,14 @@ double sqlite_run(const fs::path& db, std::string* timer) {
     const std::string query =
         "SELECT count(*) FROM t WHERE a LIKE '%QQQQ%' OR b LIKE '%QQQQ%' OR c LIKE '%QQQQ%' OR "
         "m LIKE '%QQQQ%';";
+    const auto cache_kib = fs::file_size(db) / 1024 * 2 + 1024;
     std::vector<double> times;
     for (int r = 0; r < kRuns; ++r) {
-        const std::string command =
-            "sqlite3 -cmd '.timer on' '" + db.string() + "' \"" + query + "\" 2>&1";
+        // Its best settings: a page cache holding the whole database, the lock kept.
+        const std::string command = "sqlite3 -cmd 'PRAGMA cache_size=-" +
+                                    std::to_string(cache_kib) +
+                                    "' -cmd 'PRAGMA locking_mode=EXCLUSIVE' -cmd '.timer on' '" +
+                                    db.string() + "' \"" + query + "\" 2>&1";
         const auto start = Clock::now();
         FILE* pipe = popen(command.c_str(), "r");
         std::string out;
@@ -194,6 +198,10 @@ int main(int argc, char** argv) {
                 run_time == std::string::npos
                     ? "no timer"
                     : timer.substr(run_time, timer.find('\n', run_time) - run_time).c_str());
+    // Both sides must find the same: no record holds the text.
+    const bool same = timer.rfind("exclusive\n0\n", 0) == 0;  // the lock mode, then the count
+    std::printf("  (sqlite3 count %s Locate's none)\n", same ? "matches" : "DIFFERS FROM");
+    if (!same) return 1;
     const double no_memo = run(s, "VIBLQQQQ<Enter><Space><Down><Space><Down><Space><F10><Enter>");
     std::printf("%-16s %9.3f ms for %d records, A B C only\n", "locate", (no_memo - base) * 1000.0,
                 kRecords);
