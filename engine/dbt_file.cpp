@@ -131,6 +131,12 @@ Status DbtFile::read(std::string_view reference, MutableBytes buffer, std::size_
     return result;
 }
 
+void DbtFile::prefetch(std::string_view reference) {
+    std::uint32_t block = 0;
+    if (parse_memo_reference(reference, &block) && block != 0)
+        file_->prefetch(std::uint64_t{block} * kMemoBlock, kMemoBlock / 4);
+}
+
 Status DbtFile::write(Bytes text, std::string* reference) {
     if (!writable_) {
         return Status::error(Code::invalid, kDetailReadOnly, "the memo file is open read-only");

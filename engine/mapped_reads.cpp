@@ -92,6 +92,14 @@ bool MappedReads::map(int descriptor, std::uint64_t needed) {
     return true;
 }
 
+// Out of line on purpose: inlined, the compiler may take a function that only prefetches for
+// one without effects and drop its calls.
+void MappedReads::prefetch(std::uint64_t offset, std::size_t length) const {
+    if (length == 0 || offset > length_ || length > length_ - offset) return;
+    __builtin_prefetch(base_ + offset);
+    __builtin_prefetch(base_ + offset + length - 1);
+}
+
 bool MappedReads::copy(int descriptor, std::uint64_t offset, void* out, std::size_t length) {
     if (unusable_ || descriptor < 0) return false;
     const std::uint64_t end = offset + length;

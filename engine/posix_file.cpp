@@ -89,6 +89,9 @@ class PosixFile final : public File {
     }
 
     int descriptor() const override { return descriptor_; }
+    void prefetch(std::uint64_t offset, std::size_t length) override {
+        mapped_.prefetch(offset, length);
+    }
 
   private:
     int descriptor_;
