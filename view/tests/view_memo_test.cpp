@@ -39,8 +39,8 @@ TEST_F(MemoEditor, ANewMemoTypedInViewIsReadBackExactlyAndTheRecordRewritten) {
     ASSERT_EQ(memo_of(3), "");
     ASSERT_NE(memo_of(2), "");
     s.type("VIAF2<Enter>" + snap("other.txt") + "F3<Enter>" + snap("view.txt") + "<F5>" +
-           snap("editor.txt") + "First line<Enter>Second line, with more<F10>" +
-           snap("after.txt") + "M");
+           snap("editor.txt") + "First line<Enter>Second line, with more<F10>" + snap("after.txt") +
+           "M");
     const SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 3) << r.error_text;
     // The form shows whether a record has a memo, never the memo file's block number.
