@@ -165,6 +165,8 @@ void fill_from(ViewSession& v, const BrowseRow& top) {
     go_to(v, top);
     b.rows.clear();
     b.rows.push_back(row_here(v));
+    // Filling the screen is no move of the user's: the direction stays as the last move left it.
+    const int direction = v.order.direction;
     v.order.direction = 1;
     v.order.quiet = true;
     while (static_cast<int>(b.rows.size()) < per_screen) {
@@ -173,6 +175,7 @@ void fill_from(ViewSession& v, const BrowseRow& top) {
         b.rows.push_back(row_here(v));
     }
     v.order.quiet = false;
+    v.order.direction = direction;
     b.row = std::clamp(b.row, 0, static_cast<int>(b.rows.size()) - 1);
 }
 
