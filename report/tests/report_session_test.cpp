@@ -123,6 +123,28 @@ TEST(ReportSession, AReportToAFileHasTheBytesWorkedOutByHand) {
     EXPECT_EQ(s.read_file("QX.LST"), std::string(kSmallExpected, sizeof kSmallExpected - 1));
 }
 
+// A placement whose field is no longer in the database prints "!NULL!" whole: its "!N" is a
+// value, not the printer's normal-print code.
+TEST(ReportSession, APlacementOfAFieldThatIsGonePrintsNull) {
+    Session s;
+    write_small_database(s);
+    std::string report = small_report();
+    const std::string name_placement = "2,6,3,6,6,0,0,7\r\n\r\nV \r\nNAME\r\n";
+    ASSERT_NE(report.find(name_placement), std::string::npos);
+    report.replace(report.find(name_placement), name_placement.size(),
+                   "2,6,3,6,6,0,0,7\r\n\r\nV \r\nGONE\r\n");
+    s.write_file("SMALL.RPA", report);
+    s.option("--db").option("SMALL");
+    s.type("PRA<F10>F<F10>" + s.snap("menu.txt") + "Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
+    EXPECT_NE(read_text(s.root() / "menu.txt").find("M A I N   M E N U"), std::string::npos);
+    const std::string printed = s.read_file("QX.LST");
+    EXPECT_NE(printed.find("City: Oslo\r\n  !NULL!    10.50\r\n  !NULL!    -2.25\r\n"),
+              std::string::npos)
+        << printed;
+}
+
 // On the screen the printer codes are blanked and send nothing; the page is the screen's.
 TEST(ReportSession, TheSameReportOnTheScreenShowsNoPrinterCodes) {
     Session s;
