@@ -22,10 +22,7 @@ class PreparedFormulaTest : public FormulaFixture {
     const std::vector<std::vector<std::string>> records_ = {
         {"Smith", "  123.45", "19760704", "y", "0000000001", "        ", "ABCDEFG", "   -7"},
         {"Jo", "", "", "", "", "", "AB", ""},
-        {"SMITH     ", "   1E999", "20241231", "F", "notes  x  ", "19000101",
-         "A\x8D"
-         "B",
-         "    0"},
+        {"SMITH     ", "   1E999", "20241231", "F", "notes  x  ", "19000101", "A\215B", "    0"},
         {"\xE9t\xE9       ", " -0.00", "19991231", "T", "          ", "20000101", "    ", "    3"},
     };
 
@@ -177,9 +174,7 @@ TEST_F(PreparedFormulaTest, GivesTheEvaluatorsErrorsForDamagedBytes) {
         {"a field cut short", std::string("\xF5\x43\x00", 3)},
         {"an unknown byte", std::string("\x01", 1)},
         {"a call without its index", std::string("\xD0", 1)},
-        {"a text without its end", std::string("\xF2"
-                                               "abc",
-                                               4)},
+        {"a text without its end", std::string("\362abc", 4)},
         {"21 values", deep},
         {"nothing", ""},
     };
