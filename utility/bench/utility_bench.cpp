@@ -64,6 +64,9 @@ int main() {
           "create");
     sqlite3* lite = nullptr;
     sqlite3_open((folder + "/bench.db").c_str(), &lite);
+    // sqlite3 at its best: a page cache holding the whole table and exclusive locking.
+    sql(lite, "PRAGMA cache_size=-262144");
+    sql(lite, "PRAGMA locking_mode=EXCLUSIVE");
     sql(lite, "CREATE TABLE t(name TEXT, amount REAL, notes TEXT)");
     {
         utility::OpenDatabase open;
