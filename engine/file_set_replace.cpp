@@ -208,6 +208,14 @@ Status finish_file_set_replace(const std::string& folder, const std::string& bas
                              committed + " is not a regular file");
     int fd = ::openat(dir.fd(), committed.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return failure("cannot open " + committed);
+    // Ours is a regular file with this one name; a plan with a second name elsewhere was not
+    // written here and is not carried out.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        ::close(fd);
+        return Status::error(Code::corrupt, kDetailNotSideFile,
+                             committed + " is not a replacement plan of this system");
+    }
     std::string text;
     char buffer[4096];
     for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < 65536;)
