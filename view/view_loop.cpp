@@ -206,6 +206,22 @@ void skip_prompt(ViewSession& v) {
     skip_records(v, std::labs(count), count < 0 ? -1 : 1);
 }
 
+bool first_in_display_mode(ViewSession& v) {
+    const int result = db::first_record(v.order);
+    if (result == db::kStepFound || result == db::kStepInterrupted) {
+        take_current_record(v, v.order.deleted);
+        return true;
+    }
+    // The record shown before is one the new mode hides: no record is shown.
+    ui::low_buzz();
+    v.record = 0;
+    v.deleted = false;
+    v.values = blank_values(v.fields);
+    platform::session().database.current_record = 0;
+    v.order.direction = result == db::kStepEnd ? -1 : 1;
+    return false;
+}
+
 void mark_deleted(ViewSession& v, bool deleted) {
     if (read_only() || v.record == 0) {
         ui::low_buzz();
@@ -235,7 +251,7 @@ namespace {
 bool other_command(ViewSession& v, char c) {
     switch (c) {
         case 'D':
-            if (db::choose_display_mode()) first_or_last(v, true);
+            if (db::choose_display_mode()) first_in_display_mode(v);
             return true;
         case 'S':
             skip_prompt(v);

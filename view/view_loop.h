@@ -25,6 +25,9 @@ ui::FieldEntry prompt_entry(std::string_view prompt, int width, std::string_view
 void find_record(ViewSession& v);
 void jump(ViewSession& v);
 void mark_deleted(ViewSession& v, bool deleted);
+// After the display mode changed: the first record of the order in the new mode; when there is
+// none, the buzz, no record on the screen, and false.
+bool first_in_display_mode(ViewSession& v);
 void choose_order(ViewSession& v);
 
 // Runs VIEW until the user asks for CHANGE or ENTER (returned as v.mode) or leaves QXVIEW.
