@@ -253,4 +253,12 @@ void remove_regular_file(const std::string& folder, const std::string& name) {
         ::unlinkat(dir.fd(), name.c_str(), 0);
 }
 
+void remove_rewrite_leftovers(const std::string& folder, const std::string& base,
+                              const std::vector<std::string>& index_names) {
+    for (const char* extension : {".DB$", ".DT$", ".DR$"})
+        remove_regular_file(folder, base + extension);
+    for (const std::string& index : index_names)
+        if (!index.empty()) remove_regular_file(folder, index + ".NX$");
+}
+
 }  // namespace qb::engine

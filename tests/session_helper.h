@@ -77,6 +77,9 @@ class Session {
     void start();
     int pid() const { return pid_; }
     SessionResult wait();
+    // Ends a started run at once: SIGKILL to the launcher and the program it runs (one process
+    // group), then waits until both have ended (the program's file locks go with it).
+    SessionResult kill();
 
     // The launcher's path in this build.
     static std::string launcher_path();
