@@ -13,16 +13,15 @@
 #include "demo/demo_database.h"
 #include "engine/dbf_file.h"
 #include "tests/session_helper.h"
-#include "transfer/tests/session_files.h"
 
 namespace qb::copy {
 namespace {
 
 namespace fs = std::filesystem;
+using qb::testing::read_text;
+using qb::testing::run_shell;
 using qb::testing::Session;
 using qb::testing::SessionResult;
-using qb::transfer::testing::read_text;
-using qb::transfer::testing::snap;
 
 struct Records {
     std::vector<std::string> images;
@@ -68,10 +67,10 @@ TEST_F(CopySession, CopyDatabaseCopiesTheLiveRecordsOfTheRangeToANewDatabase) {
     s.type(
         "<Enter>UC"
         "CUSTOMER<Enter>" +
-        snap(s, "exists.txt") +
+        s.snap("exists.txt") +
         "<Enter>"
         "SUBSET<Enter>" +
-        "<F10>" + snap(s, "copied.txt") + "<Enter>" + snap(s, "menu.txt") + "Q");
+        "<F10>" + s.snap("copied.txt") + "<Enter>" + s.snap("menu.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text;
     EXPECT_NE(read_text(s.root() / "exists.txt").find("C:CUSTOMER.DBF exists already"),
@@ -103,10 +102,10 @@ TEST_F(CopySession, DeleteRangeMarksUnmarksAndMarksDuplicatesByKey) {
     s.type(
         "<Enter>GDD"
         "STATX<Enter>" +
-        snap(s, "nofield.txt") +
+        s.snap("nofield.txt") +
         "<Enter>"
         "STATE<Enter><F10>" +
-        snap(s, "ask.txt") + "Y<Enter>");
+        s.snap("ask.txt") + "Y<Enter>");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 3) << r.error_text;
     EXPECT_NE(read_text(s.root() / "nofield.txt").find("There is no field STATX"),
@@ -138,8 +137,8 @@ TEST_F(CopySession, DeleteRangeMarksUnmarksAndMarksDuplicatesByKey) {
     s.type("GDU<F10>Y<Enter>");
     EXPECT_EQ(s.run().exit_code, 3);
     for (bool d : read_records(s.data_dir() / "CUSTOMER.DBF").deleted) EXPECT_FALSE(d);
-    s.type("GDM<F10>N" + snap(s, "declined.txt") + "<Esc><Esc>GDM<F10>Y<Enter>" +
-           snap(s, "menu.txt"));
+    s.type("GDM<F10>N" + s.snap("declined.txt") + "<Esc><Esc>GDM<F10>Y<Enter>" +
+           s.snap("menu.txt"));
     EXPECT_EQ(s.run().exit_code, 3);
     for (bool d : read_records(s.data_dir() / "CUSTOMER.DBF").deleted) EXPECT_TRUE(d);
     EXPECT_NE(read_text(s.root() / "menu.txt").find("M A I N   M E N U"), std::string::npos);
@@ -151,10 +150,10 @@ TEST_F(CopySession, BackupCopiesEveryFileOfTheDatabaseAndRestoreBringsThemBack) 
     s.type(
         "<Enter>UBB"
         "NOWHERE<Enter>" +
-        snap(s, "missing.txt") + "<Enter>" +
+        s.snap("missing.txt") + "<Enter>" +
         "B"
         "BACKUP<Enter>" +
-        snap(s, "ask.txt") + "Y" + snap(s, "done.txt") + "<Enter>" + snap(s, "menu.txt") + "Q");
+        s.snap("ask.txt") + "Y" + s.snap("done.txt") + "<Enter>" + s.snap("menu.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text;
     EXPECT_NE(read_text(s.root() / "missing.txt").find("C:NOWHERE is not there"), std::string::npos)
@@ -184,7 +183,7 @@ TEST_F(CopySession, BackupCopiesEveryFileOfTheDatabaseAndRestoreBringsThemBack) 
     s.type(
         "UBR"
         "BACKUP<Enter>Y<Enter>" +
-        snap(s, "reopened.txt") + "Q");
+        s.snap("reopened.txt") + "Q");
     r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text;
     EXPECT_EQ(read_text(s.data_dir() / "CUSTOMER.DBT"), saved);
@@ -193,22 +192,13 @@ TEST_F(CopySession, BackupCopiesEveryFileOfTheDatabaseAndRestoreBringsThemBack) 
         << read_text(s.root() / "reopened.txt");
 }
 
-int run_command(const std::string& command, std::string* output) {
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return -1;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
-    return ::pclose(pipe);
-}
-
 // The fields and the record count of a .DBF as python3-dbfread reads them.
 std::string dbfread_design(const fs::path& path) {
     std::string out;
-    if (run_command("/usr/bin/python3 -c \"import dbfread; t = dbfread.DBF('" + path.string() +
-                        "'); print([(f.name, f.type, f.length, f.decimal_count) for f in "
-                        "t.fields], len(list(t)))\"",
-                    &out) != 0)
+    if (run_shell("/usr/bin/python3 -c \"import dbfread; t = dbfread.DBF('" + path.string() +
+                      "'); print([(f.name, f.type, f.length, f.decimal_count) for f in "
+                      "t.fields], len(list(t)))\"",
+                  &out) != 0)
         return "failed: " + out;
     return out;
 }
@@ -224,8 +214,8 @@ TEST_F(CopySession, DuplicateDesignMakesAnEmptyDatabaseWithTheDefinitionFiles) {
     }
     // A name whose label file is a symlink: refused, the link's target never written.
     fs::create_symlink(s.root() / "outside.txt", data / "TAKEN.LB2");
-    s.type("<Enter>DD" + snap(s, "asked.txt") + "TAKEN<Enter>" + snap(s, "taken.txt") +
-           "<Enter>DUP<Enter>" + snap(s, "done.txt") + "<Enter>" + snap(s, "menu.txt") + "Q");
+    s.type("<Enter>DD" + s.snap("asked.txt") + "TAKEN<Enter>" + s.snap("taken.txt") +
+           "<Enter>DUP<Enter>" + s.snap("done.txt") + "<Enter>" + s.snap("menu.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text;
     EXPECT_NE(read_text(s.root() / "asked.txt").find("D u p l i c a t e   D e s i g n"),
@@ -255,7 +245,7 @@ TEST_F(CopySession, DuplicateDesignMakesAnEmptyDatabaseWithTheDefinitionFiles) {
         << read_text(s.root() / "menu.txt");
 
     // Esc on the name screen goes back to the main menu with nothing written.
-    s.type("<Enter>DD<Esc>" + snap(s, "back.txt") + "Q");
+    s.type("<Enter>DD<Esc>" + s.snap("back.txt") + "Q");
     r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text;
     EXPECT_NE(read_text(s.root() / "back.txt").find("Current Database  : C:CUSTOMER"),
