@@ -20,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using qb::testing::read_text;
+using qb::testing::run_shell;
 using qb::testing::Session;
 using qb::testing::SessionResult;
 
@@ -52,15 +53,6 @@ std::string field_of(const Records& r, std::size_t record, const std::string& na
     for (const auto& f : r.fields)
         if (f.name == name) return r.images[record].substr(f.offset, f.width);
     return "";
-}
-
-int run_command(const std::string& command, std::string* output) {
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return -1;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
-    return ::pclose(pipe);
 }
 
 bool dbfread_installed() {
@@ -235,10 +227,10 @@ TEST_F(CopySession, BackupCopiesEveryFileOfTheDatabaseAndRestoreBringsThemBack) 
 // The fields and the record count of a .DBF as python3-dbfread reads them.
 std::string dbfread_design(const fs::path& path) {
     std::string out;
-    if (run_command("/usr/bin/python3 -c \"import dbfread; t = dbfread.DBF('" + path.string() +
-                        "'); print([(f.name, f.type, f.length, f.decimal_count) for f in "
-                        "t.fields], len(list(t)))\"",
-                    &out) != 0)
+    if (run_shell("/usr/bin/python3 -c \"import dbfread; t = dbfread.DBF('" + path.string() +
+                      "'); print([(f.name, f.type, f.length, f.decimal_count) for f in "
+                      "t.fields], len(list(t)))\"",
+                  &out) != 0)
         return "failed: " + out;
     return out;
 }
@@ -295,10 +287,10 @@ TEST_F(CopySession, DuplicateDesignMakesAnEmptyDatabaseWithTheDefinitionFiles) {
 // What the oracle says of a summary: "groups N records M", or what differs.
 std::string oracle(const Session& s, const std::string& summary, const std::string& args) {
     std::string out;
-    const int rc = run_command("/usr/bin/python3 " QB_SUMMARY_ORACLE " " +
-                                   (s.data_dir() / "CUSTOMER.DBF").string() + " " +
-                                   (s.data_dir() / summary).string() + " " + args,
-                               &out);
+    const int rc = run_shell("/usr/bin/python3 " QB_SUMMARY_ORACLE " " +
+                                 (s.data_dir() / "CUSTOMER.DBF").string() + " " +
+                                 (s.data_dir() / summary).string() + " " + args,
+                             &out);
     return rc == 0 ? out : "failed: " + out;
 }
 
