@@ -101,4 +101,8 @@ class Session {
 // A whole file's bytes; "" when it cannot be read.
 std::string read_text(const std::filesystem::path& file);
 
+// Runs a shell command (a test's oracle: python3, perl, the command-line tool); what it wrote to
+// stdout and stderr is appended to *output.  Its status as pclose gives it (0: exit 0).
+int run_shell(const std::string& command, std::string* output);
+
 }  // namespace qb::testing
