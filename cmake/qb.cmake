@@ -112,11 +112,19 @@ function(qb_program name)
   qb_static_start(${name})
 endfunction()
 
-# qb_static_start(target): a program of the session, linked statically when QB_STATIC_PROGRAMS.
+# qb_static_start(target): a program of the session, linked statically when QB_STATIC_PROGRAMS,
+# unless it links (through any library) one marked by qb_shared_link.
 function(qb_static_start name)
   if(QB_STATIC_PROGRAMS)
-    target_link_options(${name} PRIVATE -static-pie)
+    target_link_options(${name} PRIVATE $<$<NOT:$<BOOL:$<TARGET_PROPERTY:QB_SHARED_LINK>>>:-static-pie>)
   endif()
+endfunction()
+
+# qb_shared_link(library): the library needs a shared library of the system, so every program
+# that links it is linked dynamically.
+function(qb_shared_link name)
+  set_property(TARGET ${name} PROPERTY INTERFACE_QB_SHARED_LINK ON)
+  set_property(TARGET ${name} APPEND PROPERTY COMPATIBLE_INTERFACE_BOOL QB_SHARED_LINK)
 endfunction()
 
 # qb_tool(name source... LIBS lib...): a command-line tool or helper executable, not run by ctest.

@@ -1,8 +1,8 @@
 #include "copy/copy_program.h"
 
 #include "copy/backup.h"
-
-#include <sys/stat.h>
+#include "copy/copy_screens.h"
+#include "copy/summarize.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -38,30 +38,10 @@ using transfer::transfer_frame;
 
 constexpr int kDataFile = 0;
 constexpr int kCopyOption = 0;
+constexpr int kSummarizeOption = 2;
 constexpr int kBackupOption = 3;
 constexpr int kDuplicateOption = 4;
 constexpr int kDeleteRangeOption = 5;
-
-// The records of a range the user chooses, in its order; false on Esc.
-bool range_records(std::vector<std::uint32_t>* records, std::vector<bool>* deleted = nullptr) {
-    db::RangeState range;
-    if (!db::select_range(range)) return false;
-    const DatabaseState& database = platform::session().database;
-    while (db::next_in_range(range) == 0) {
-        records->push_back(database.current_record);
-        if (deleted != nullptr) deleted->push_back(range.deleted);
-    }
-    return true;
-}
-
-void done_notice(std::string_view title, const std::string& text) {
-    transfer_frame(title);
-    ui::set_colour(ui::screen_highlight());
-    ui::print_at(6, 1, text);
-    ui::locate(25, 1);
-    ui::clear_line(25);
-    ui::press_enter();
-}
 
 // Option 0: the records of a range (or the search list) into a new database of the same
 // structure, its memo texts whole.
@@ -97,13 +77,17 @@ void done_notice(std::string_view title, const std::string& text) {
     transfer::ExportOptions options;
     options.format = transfer::ExportFormat::dbase;
     options.code_page = source.code_page();
-    if (!range_records(&options.records)) leave_transfer(false);
-    transfer_frame(kTitle);
+    const RangeWalk walk = range_records(&options.records, nullptr, kTitle);
+    if (walk == RangeWalk::left) leave_transfer(false);
+    if (walk == RangeWalk::stopped) {
+        show_problem("Copy stopped: no database was made");
+        leave_transfer(false);
+    }
     const transfer::TransferResult r = transfer::export_records(
         source, dbf, dbt, dos_name, options, transfer::progress_line(12, "Records copied :"));
     if (r.outcome == transfer::TransferResult::Outcome::done) {
-        done_notice(kTitle,
-                    std::to_string(r.records) + " records copied to " + s.data_drive.str() + name);
+        done_notice(kTitle, {std::to_string(r.records) + " records copied to " +
+                             s.data_drive.str() + name});
     } else {
         show_problem(r.outcome == transfer::TransferResult::Outcome::stopped
                          ? "Copy stopped: no database was made"
@@ -138,11 +122,6 @@ std::vector<std::string> definition_extensions(const utility::DatabaseLocation& 
     return out;
 }
 
-bool path_taken(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 // A copy of `from` written as the new file `to` (never over an existing one, no symlink
 // followed); an empty string when it worked.
 std::string copy_side_file(const std::string& from, const std::string& to) {
@@ -174,25 +153,13 @@ std::string copy_side_file(const std::string& from, const std::string& to) {
         problem.empty() ? definition_extensions(from) : std::vector<std::string>{};
     std::string name;
     utility::DatabaseLocation to;
-    while (problem.empty()) {
+    if (problem.empty()) {
         transfer_frame(kTitle);
         ui::print_at(8, 1,
                      "The new database has the structure and the forms of " + s.data_drive.str() +
                          from.name + " and no records.");
-        if (!enter_name(6, "New database name : ", 8, name, &name)) leave_transfer(false);
-        if (!is_database_name(name)) {
-            show_problem("A database name is 1 to 8 letters, digits or $");
-            continue;
-        }
-        to = utility::location_named(name);
-        std::string bad;
-        std::vector<std::string> wanted = {"DBF", "DBT", "DRF"};
-        wanted.insert(wanted.end(), extensions.begin(), extensions.end());
-        for (const std::string& ext : wanted)
-            if (bad.empty() && path_taken(to.path(ext)))
-                bad = s.data_drive.str() + to.file(ext) + " exists already";
-        if (bad.empty()) break;
-        show_problem(bad);
+        if (!ask_new_database(6, "New database name : ", extensions, &name, &to))
+            leave_transfer(false);
     }
     if (!problem.empty()) {
         show_problem(problem);
@@ -223,8 +190,8 @@ std::string copy_side_file(const std::string& from, const std::string& to) {
         show_problem(problem);
         leave_transfer(false);
     }
-    done_notice(kTitle, s.data_drive.str() + name + " created with " + std::to_string(copied) +
-                            " definition files");
+    done_notice(kTitle, {s.data_drive.str() + name + " created with " + std::to_string(copied) +
+                         " definition files"});
     leave_transfer(false);
 }
 
@@ -247,28 +214,11 @@ std::uint32_t mark_records(const std::vector<std::uint32_t>& records, bool mark)
 
 // Which fields make the key of "Delete Duplicates"; false on Esc.
 bool key_fields(std::vector<int>* fields) {
-    const DatabaseState& database = platform::session().database;
     std::string typed;
     for (;;) {
         ui::print_at(10, 1, "Fields that make a record's key, separated by commas.");
         if (!enter_name(8, "Key fields : ", 60, typed, &typed)) return false;
-        fields->clear();
-        std::string bad;
-        std::size_t start = 0;
-        while (start <= typed.size()) {
-            std::size_t comma = typed.find(',', start);
-            if (comma == std::string::npos) comma = typed.size();
-            std::string word = typed.substr(start, comma - start);
-            while (!word.empty() && word.front() == ' ') word.erase(0, 1);
-            while (!word.empty() && word.back() == ' ') word.pop_back();
-            start = comma + 1;
-            if (word.empty()) continue;
-            int found = 0;
-            for (int i = 1; i <= database.field_count && i <= kMaxFields; ++i)
-                if (database.fields[i].name.str() == word) found = i;
-            if (found == 0) bad = word;
-            fields->push_back(found);
-        }
+        const std::string bad = field_numbers(typed, fields);
         if (bad.empty() && !fields->empty()) return true;
         show_problem(bad.empty() ? "Name at least one field" : "There is no field " + bad);
     }
@@ -293,7 +243,7 @@ bool key_fields(std::vector<int>* fields) {
         }
         std::vector<std::uint32_t> records;
         std::vector<bool> deleted;
-        if (!range_records(&records, &deleted)) continue;
+        if (range_records(&records, &deleted) != RangeWalk::chosen) continue;
         std::vector<std::uint32_t> chosen;
         if (choice == 2) {
             // The first record of each key stays; the others in the range are marked.
@@ -326,8 +276,8 @@ bool key_fields(std::vector<int>* fields) {
         ui::clear_line(24);
         if (answer != ui::kAnswerYes) continue;
         const std::uint32_t changed = mark_records(chosen, choice != 1);
-        done_notice(kTitle, std::to_string(changed) +
-                                (choice == 1 ? " records undeleted" : " records marked deleted"));
+        done_notice(kTitle, {std::to_string(changed) +
+                             (choice == 1 ? " records undeleted" : " records marked deleted")});
         leave_transfer(false);
     }
 }
@@ -340,9 +290,9 @@ void run_copy_program() {
     if (s.module_option == kDeleteRangeOption) delete_range();
     if (s.module_option == kBackupOption) run_backup();
     if (s.module_option == kDuplicateOption) duplicate_design();
-    // Summarize is not part of this program yet.
+    if (s.module_option == kSummarizeOption) summarize_database();
     transfer_frame(" U t i l i t i e s ");
-    show_problem("This utility is not available in this system yet");
+    show_problem("QXCOPY has no option " + std::to_string(s.module_option));
     leave_transfer(false);
 }
 

@@ -8,6 +8,7 @@
 #include "db/status_check.h"
 #include "engine/file_set_replace.h"
 #include "framework/main_menu_return.h"
+#include "framework/settings_files.h"
 #include "platform/clock.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
@@ -210,21 +211,31 @@ class RealServices final : public OpenServices {
 
 // A rewrite of the database's files (a reconfigure, a pack, an index rebuild) that was killed
 // after it committed is finished before the files are opened, so the open never sees a data
-// file of the new structure beside a memo file or an index of the old one.
-void finish_interrupted_rewrite(const SessionRecord& s) {
+// file of the new structure beside a memo file or an index of the old one; the new files of one
+// killed before it committed are deleted.
+void finish_interrupted_rewrite(OpenServices& services, const SessionRecord& s) {
     std::string host;
     int error = 0;
-    const std::string dbf = s.data_drive.str() + s.data_dir.str() + s.database.name.str() + ".DBF";
-    if (!platform::resolve_dos_path(dbf, false, &host, &error) || error != 0) return;
+    const std::string base = s.data_drive.str() + s.data_dir.str() + s.database.name.str();
+    if (!platform::resolve_dos_path(base + ".DBF", false, &host, &error) || error != 0) return;
     const std::size_t slash = host.rfind('/');
     if (slash == std::string::npos) return;
+    const std::string folder = host.substr(0, slash);
     // A plan that cannot be carried out is left for the utility that wrote it to report.
-    (void)engine::finish_file_set_replace(host.substr(0, slash), s.database.name.str());
+    if (!engine::finish_file_set_replace(folder, s.database.name.str()).ok()) return;
+    std::string bytes;
+    std::vector<std::string> indexes;
+    if (services.read_head(base + ".DRF", framework::kSettingsRecordBytes, &bytes)) {
+        const framework::DrfRecord drf = framework::decode_drf(
+            {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+        indexes.assign(drf.index_names.begin(), drf.index_names.end());
+    }
+    engine::remove_rewrite_leftovers(folder, s.database.name.str(), indexes);
 }
 
 bool open_database() {
     RealServices services;
-    finish_interrupted_rewrite(platform::session());
+    finish_interrupted_rewrite(services, platform::session());
     framework::set_opening_database(true);
     const bool opened = open_database_with(services, &platform::session());
     framework::set_opening_database(false);

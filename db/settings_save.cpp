@@ -30,17 +30,9 @@ int write_error_code(int error) {
 // find them.
 void tell_settings_not_saved(int error, std::string_view file) {
     ui::beep();
-    ui::clear_line(24);
-    ui::clear_line(25);
-    ui::message_line(framework::error_message(write_error_code(error), 0) + ": " +
-                         std::string(file) + " cannot be written, settings are not saved.",
-                     ui::MessageKind::error);
-    ui::locate(25, 1);
-    ui::set_colour(ui::screen_highlight());
-    ui::press_enter();
-    ui::set_colour(ui::screen_normal());
-    ui::clear_line(24);
-    ui::clear_line(25);
+    ui::acknowledge_message(framework::error_message(write_error_code(error), 0) + ": " +
+                                std::string(file) + " cannot be written, settings are not saved.",
+                            ui::MessageKind::error);
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 #include "demo/demo_database.h"
 
-#include <filesystem>
-
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "db/record_image.h"
 #include "engine/dbf_file.h"
 #include "engine/dbt_file.h"
+#include "engine/file_io.h"
 #include "engine/ndx_file.h"
 #include "framework/settings_files.h"
 
@@ -128,11 +130,17 @@ std::string failed(const std::string& what, const engine::Status& status) {
     return what + ": " + status.message;
 }
 
+// A new file of the demo: never through a symlink and never over anything that has the name,
+// so a demo written into the wrong folder leaves the files there as they were.
 std::unique_ptr<engine::File> create_file(const std::string& path, std::string* error) {
-    std::unique_ptr<engine::File> file;
-    const engine::Status status = engine::open_posix_file(path, true, true, &file);
-    if (!status.ok()) *error = failed(path, status);
-    return file;
+    engine::FileSystem& files = engine::posix_file_system();
+    int handle = -1;
+    const engine::Status status = files.create_side(path, &handle);
+    if (!status.ok()) {
+        *error = status.message + " (the demo writes only new files)";
+        return nullptr;
+    }
+    return files.adopt(handle, true);
 }
 
 // Julian day number of a stored YYYYMMDD date; 0 for a blank one.
@@ -265,9 +273,15 @@ std::string copy_demo_definitions(const std::string& definitions_folder,
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(definitions_folder, error)) {
         if (!entry.is_regular_file()) continue;
-        fs::copy_file(entry.path(), fs::path(folder) / entry.path().filename(),
-                      fs::copy_options::overwrite_existing, error);
-        if (error) return "cannot copy " + entry.path().string() + ": " + error.message();
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        if (!in.good() && !in.eof()) return "cannot read " + entry.path().string();
+        std::string failure;
+        auto file = create_file((fs::path(folder) / entry.path().filename()).string(), &failure);
+        if (!file) return failure;
+        engine::Status status = file->write_at(0, bytes.data(), bytes.size());
+        if (status.ok()) status = file->sync();
+        if (!status.ok()) return failed(entry.path().filename().string(), status);
     }
     if (error) return "cannot read " + definitions_folder + ": " + error.message();
     return "";

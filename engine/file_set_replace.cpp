@@ -208,6 +208,14 @@ Status finish_file_set_replace(const std::string& folder, const std::string& bas
                              committed + " is not a regular file");
     int fd = ::openat(dir.fd(), committed.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return failure("cannot open " + committed);
+    // Ours is a regular file with this one name; a plan with a second name elsewhere was not
+    // written here and is not carried out.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        ::close(fd);
+        return Status::error(Code::corrupt, kDetailNotSideFile,
+                             committed + " is not a replacement plan of this system");
+    }
     std::string text;
     char buffer[4096];
     for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < 65536;)
@@ -243,6 +251,14 @@ void remove_regular_file(const std::string& folder, const std::string& name) {
     Folder dir(folder);
     if (dir.fd() >= 0 && plain_name(name) && kind_of(dir.fd(), name) == 1)
         ::unlinkat(dir.fd(), name.c_str(), 0);
+}
+
+void remove_rewrite_leftovers(const std::string& folder, const std::string& base,
+                              const std::vector<std::string>& index_names) {
+    for (const char* extension : {".DB$", ".DT$", ".DR$"})
+        remove_regular_file(folder, base + extension);
+    for (const std::string& index : index_names)
+        if (!index.empty()) remove_regular_file(folder, index + ".NX$");
 }
 
 }  // namespace qb::engine

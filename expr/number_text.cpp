@@ -80,39 +80,8 @@ double text_value(std::string_view text) {
     return leading_number(text).value_or(0);
 }
 
-namespace {
-
-// Exact powers of ten: a mantissa below 2^53 divided by one of them is rounded once, correctly,
-// which is what from_chars gives for the same digits.
-constexpr double kExactTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-constexpr int kFastDigits = 15;  // 10^15 < 2^53: every such mantissa is an exact double
-
-// The plain forms a numeric field holds ("  -123.45"): read without from_chars.  False for
-// anything else (an exponent, too many digits, no digits), which the general reading takes.
-bool plain_number(std::string_view text, double* value) {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p != end && *p == ' ') ++p;
-    bool negative = false;
-    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    std::uint64_t mantissa = 0;
-    int digits = 0, fraction = 0;
-    for (; p != end && is_digit(*p); ++p, ++digits) mantissa = mantissa * 10 + (*p - '0');
-    if (p != end && *p == '.') {
-        for (++p; p != end && is_digit(*p); ++p, ++digits, ++fraction)
-            mantissa = mantissa * 10 + (*p - '0');
-    }
-    if (digits == 0 || digits > kFastDigits || (p != end && (*p == 'E' || *p == 'e'))) return false;
-    const double magnitude = static_cast<double>(mantissa) / kExactTens[fraction];
-    *value = negative ? -magnitude : magnitude;
-    return true;
-}
-
-}  // namespace
-
 std::optional<double> leading_number(std::string_view text) {
-    if (double value = 0; plain_number(text, &value)) return value;
+    if (double value = 0; read_plain_number(text, &value)) return value;
     std::size_t start = text.find_first_not_of(' ');
     if (start == std::string_view::npos) return 0.0;
     text.remove_prefix(start);

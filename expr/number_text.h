@@ -2,6 +2,7 @@
 // share, and the reading of a number at the start of a text (VAL, numeric fields).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,5 +27,45 @@ double text_value(std::string_view text);
 // stop, digits and an exponent.  0 when the text starts with no number; nullopt when the number
 // is too large for a double.  Too small a magnitude reads as 0.
 std::optional<double> leading_number(std::string_view text);
+
+namespace detail {
+// Exact powers of ten: a mantissa below 2^53 divided by one of them is rounded once, correctly,
+// which is what from_chars gives for the same digits.
+inline constexpr double kExactTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+inline constexpr int kFastDigits = 15;  // 10^15 < 2^53: every such mantissa is an exact double
+
+inline const char* read_digits(const char* p, const char* end, std::uint64_t* mantissa) {
+    for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p)
+        *mantissa = *mantissa * 10 + static_cast<unsigned>(*p - '0');
+    return p;
+}
+}  // namespace detail
+
+// The plain forms a numeric field holds ("  -123.45"), read as leading_number reads them, without
+// from_chars; inline, since a search reads one for every record.  False for anything else (an
+// exponent, too many digits, no digits), which leading_number takes.
+inline bool read_plain_number(std::string_view text, double* value) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end && *p == ' ') ++p;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    std::uint64_t mantissa = 0;
+    const char* const first = p;
+    p = detail::read_digits(p, end, &mantissa);
+    long digits = p - first, fraction = 0;
+    if (p != end && *p == '.') {
+        const char* const point = ++p;
+        p = detail::read_digits(p, end, &mantissa);
+        fraction = p - point;
+        digits += fraction;
+    }
+    if (digits == 0 || digits > detail::kFastDigits || (p != end && (*p == 'E' || *p == 'e')))
+        return false;
+    const double magnitude = static_cast<double>(mantissa) / detail::kExactTens[fraction];
+    *value = negative ? -magnitude : magnitude;
+    return true;
+}
 
 }  // namespace qb::expr

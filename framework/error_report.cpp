@@ -35,6 +35,11 @@ constexpr ErrorText kErrorTable[] = {
     {platform::kDosAccessError, "Path error "},
     {platform::kDosPathNotFound, "Path error "},
     {platform::kErrorNumericOverflow, "Number too big"},
+    // Failures local handling usually takes first; named plainly when one reaches this report.
+    {platform::kDosBadName, "Bad file name"},
+    {platform::kDosFileNotFound, "File not found"},
+    {platform::kDosFileExists, "File already exists"},
+    {platform::kDosBadPosition, "Incompatible File"},
 };
 
 // A number as the system prints it: a blank in the sign position of a non-negative value.

@@ -73,19 +73,22 @@ std::string aligned(std::string_view text, int alignment, int width) {
     return fitted(trim_left(text), width);
 }
 
-void close_up_empty_lines(LabelLines* lines) {
+void close_up_empty_lines(LabelLines* lines, LabelLines* value_marks) {
     for (int i = static_cast<int>(lines->size()) - 2; i >= 0; --i) {
         if (!all_blank((*lines)[static_cast<std::size_t>(i)])) continue;
-        std::string blank = std::move((*lines)[static_cast<std::size_t>(i)]);
-        lines->erase(lines->begin() + i);
-        lines->push_back(std::move(blank));
+        std::rotate(lines->begin() + i, lines->begin() + i + 1, lines->end());
+        if (value_marks != nullptr && value_marks->size() == lines->size()) {
+            std::rotate(value_marks->begin() + i, value_marks->begin() + i + 1, value_marks->end());
+        }
     }
 }
 
 LabelLines build_label(const LabelDefinition& d, const printing::FieldList& fields,
-                       const std::vector<std::string>& values,
-                       const printing::FormatTables& tables) {
+                       const std::vector<std::string>& values, const printing::FormatTables& tables,
+                       LabelLines* value_marks) {
     LabelLines lines = template_of(d);
+    LabelLines marks;
+    for (const std::string& line : lines) marks.emplace_back(line.size(), ' ');
     const std::vector<LabelPlacement>& placements = d.placements;
     int next_working_column = 0;  // set by a floating placement for the one after it
     for (std::size_t i = 0; i < placements.size(); ++i) {
@@ -94,6 +97,7 @@ LabelLines build_label(const LabelDefinition& d, const printing::FieldList& fiel
         next_working_column = 0;
         if (p.line < 1 || p.line > d.label_lines) continue;
         std::string& line = lines[static_cast<std::size_t>(p.line - 1)];
+        std::size_t value_length = 0;  // the value's part of text, the moved literal after it
         std::string_view value;
         if (p.field >= 0 && static_cast<std::size_t>(p.field) < values.size())
             value = values[p.field];
@@ -110,15 +114,21 @@ LabelLines build_label(const LabelDefinition& d, const printing::FieldList& fiel
                 literal += line[static_cast<std::size_t>(c - 1)];
                 line[static_cast<std::size_t>(c - 1)] = ' ';
             }
-            text = std::string(trim_right(aligned(text, kLeft, p.width))) + literal;
+            text = std::string(trim_right(aligned(text, kLeft, p.width)));
+            value_length = text.size();
+            text += literal;
             int length = all_blank(text) ? 0 : static_cast<int>(text.size());
             if (next_on_line) next_working_column = working_column + length;
         } else {
             text = aligned(text, p.alignment == kFloating ? kLeft : p.alignment, p.width);
+            value_length = text.size();
         }
         write_over(&line, working_column, text);
+        write_over(&marks[static_cast<std::size_t>(p.line - 1)], working_column,
+                   std::string(value_length, 'v') + std::string(text.size() - value_length, ' '));
     }
-    close_up_empty_lines(&lines);
+    close_up_empty_lines(&lines, &marks);
+    if (value_marks != nullptr) *value_marks = std::move(marks);
     clear_keep_marks(&lines);
     return lines;
 }

@@ -15,10 +15,12 @@ namespace qb::label {
 
 using LabelLines = std::vector<std::string>;
 
-// values[field] for every field of `fields` (values[0] is "!NULL!").
+// values[field] for every field of `fields` (values[0] is "!NULL!").  `value_marks`, when given,
+// gets one line per label line marking (not blank) the characters that are placed values, for
+// printing::fill_line_codes.
 LabelLines build_label(const LabelDefinition& definition, const printing::FieldList& fields,
-                       const std::vector<std::string>& values,
-                       const printing::FormatTables& tables);
+                       const std::vector<std::string>& values, const printing::FormatTables& tables,
+                       LabelLines* value_marks = nullptr);
 
 // Placement p (1-based, in order) shows as `width` copies of the digit p mod 10.
 LabelLines build_test_label(const LabelDefinition& definition);
@@ -27,7 +29,7 @@ LabelLines build_test_label(const LabelDefinition& definition);
 std::string aligned(std::string_view text, int alignment, int width);
 
 // Moves lines of blanks only (all but the last line are looked at, from the bottom up) to the
-// bottom, so an empty address line leaves no gap.
-void close_up_empty_lines(LabelLines* lines);
+// bottom, so an empty address line leaves no gap.  `value_marks` (when given) moves with them.
+void close_up_empty_lines(LabelLines* lines, LabelLines* value_marks = nullptr);
 
 }  // namespace qb::label

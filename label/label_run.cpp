@@ -16,12 +16,15 @@ namespace {
 using printing::output;
 
 // Row lines are output with the margin, the line codes filled in (cut to the row line's own
-// length) and trailing blanks and control characters removed.
-void output_row_line(const std::string& line) {
+// length; never in the placed values `value_marks` marks) and trailing blanks and control
+// characters removed.
+void output_row_line(const std::string& line, std::string_view value_marks) {
     int margin = platform::session().printing.left_margin;
     std::string text = printing::fill_line_codes(
-        line, printing::LineCodeContext{output().page_number, static_cast<int>(line.size()),
-                                        output().destination == printing::kScreen});
+        line,
+        printing::LineCodeContext{output().page_number, static_cast<int>(line.size()),
+                                  output().destination == printing::kScreen},
+        value_marks);
     std::size_t end = text.size();
     while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
     text.resize(end);
@@ -37,8 +40,10 @@ void output_empty_lines(int count) {
     }
 }
 
-void output_row(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) output_row_line(line);
+void output_row(const std::vector<std::string>& lines,
+                const std::vector<std::string>& value_marks = {}) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        output_row_line(lines[i], i < value_marks.size() ? value_marks[i] : std::string_view());
 }
 
 void show_record_number(std::uint16_t record) {
@@ -81,6 +86,7 @@ void print_labels(const LabelDefinition& d, const printing::FieldList& fields,
     std::uint16_t record = 0;
     while (!exhausted) {
         std::vector<LabelLines> labels;
+        std::vector<LabelLines> label_marks;
         for (int slot = 1; slot <= d.labels_across; ++slot) {
             if (copy == 1 && !next_record(&values, &record)) {
                 exhausted = true;
@@ -88,12 +94,12 @@ void print_labels(const LabelDefinition& d, const printing::FieldList& fields,
             }
             copy = copy >= d.copies ? 1 : copy + 1;
             if (!to_screen) show_record_number(record);
-            labels.push_back(build_label(d, fields, values, tables));
+            labels.push_back(build_label(d, fields, values, tables, &label_marks.emplace_back()));
         }
         // A row the records ran out before holds no label: it is not printed (a blank row of
         // labels would waste stock), whatever the number across.
         if (exhausted && labels.empty()) break;
-        output_row(row_lines(d, labels));
+        output_row(row_lines(d, labels), row_lines(d, label_marks));
         if (d.rows_per_page != 0) {
             if (++rows_on_page >= d.rows_per_page) {
                 rows_on_page = 0;

@@ -124,18 +124,8 @@ void show_field_help(int field) {
 }
 
 void drive_error() {
-    ui::set_colour(ui::screen_normal());
-    ui::clear_line(24);
-    ui::clear_line(25);
     ui::beep();
-    ui::set_colour(ui::message_highlight());
-    ui::print_at(24, 1, "Drive Error  ");
-    ui::locate(25, 1);
-    ui::set_colour(ui::screen_highlight());
-    ui::press_enter();
-    ui::set_colour(ui::screen_normal());
-    ui::clear_line(24);
-    ui::clear_line(25);
+    ui::acknowledge_message("Drive Error  ", ui::MessageKind::error);
     ui::locate(25, 1);
     ui::key_legend("F10", "Continue");
 }

@@ -37,11 +37,13 @@ struct LineCodeContext {
 };
 
 // Fills the date, page and time codes, cuts to `width`, appends 80 blanks, then replaces the
-// printer codes.
+// printer codes.  `value_marks` marks, by any byte but a blank, the characters of `line` that are
+// field values placed in it: they print as they stand, a "!" there starts no code.
 std::string fill_line_codes(std::string_view line, const LineCodeContext& context,
                             const PrintClock& clock, const EffectCodes& codes,
-                            const FormatTables& tables);
+                            const FormatTables& tables, std::string_view value_marks = {});
 // The same with the program's clock, the session's driver and tables.
-std::string fill_line_codes(std::string_view line, const LineCodeContext& context);
+std::string fill_line_codes(std::string_view line, const LineCodeContext& context,
+                            std::string_view value_marks = {});
 
 }  // namespace qb::printing

@@ -111,7 +111,9 @@ class ReportRun {
     std::string memo_piece(std::size_t p);
     std::string fetched_value(std::size_t p);
     std::string wrapped(std::size_t p, const std::string& text);
-    void line_output(std::string_view buffer);
+    // `value_marks`: the characters of buffer that are placed values (not blank), see
+    // printing::fill_line_codes.
+    void line_output(std::string_view buffer, std::string_view value_marks = {});
 
     const ReportSection& section(int s) const { return report_.section(s); }
     // Without a page length there are no pages to keep a section on.
@@ -406,6 +408,7 @@ void ReportRun::print_section(int s) {
                                  ? report_.template_lines[static_cast<std::size_t>(line_no)]
                                  : std::string();
         buffer.append(kTemplatePadding, ' ');
+        std::string value_marks(buffer.size(), ' ');
         memo_continues = false;
         for (std::size_t p = 0; p < states_.size(); ++p) {
             const FieldPlacement& placement = report_.placements[p];
@@ -417,12 +420,14 @@ void ReportRun::print_section(int s) {
             if (memo && states_[p].placed_line != 0) memo_continues = true;
             if (placement.column < 1) continue;
             const std::size_t at = static_cast<std::size_t>(placement.column - 1);
-            if (at < buffer.size())
-                buffer.replace(at, std::min(text.size(), buffer.size() - at), text, 0,
-                               buffer.size() - at);
+            if (at < buffer.size()) {
+                const std::size_t length = std::min(text.size(), buffer.size() - at);
+                buffer.replace(at, length, text, 0, length);
+                value_marks.replace(at, length, length, 'v');
+            }
         }
         if (s == kDetail) detail_page_ = page_serial_;
-        line_output(buffer);
+        line_output(buffer, value_marks);
     }
 }
 
@@ -524,11 +529,11 @@ std::string ReportRun::wrapped(std::size_t p, const std::string& text) {
 
 // ---- line output ----
 
-void ReportRun::line_output(std::string_view buffer) {
+void ReportRun::line_output(std::string_view buffer, std::string_view value_marks) {
     // A width of 0 would print nothing at all: such a definition keeps whole lines.
     const int width =
         report_.options.report_width > 0 ? report_.options.report_width : kTemplatePadding;
-    std::string line = printer_.fill_line_codes(buffer, page_number_, width);
+    std::string line = printer_.fill_line_codes(buffer, value_marks, page_number_, width);
     while (!line.empty() && static_cast<unsigned char>(line.back()) <= ' ') line.pop_back();
     if (line.empty() && report_.options.suppress_blank_lines != 0) return;
     std::replace(line.begin(), line.end(), kSpacerMark, ' ');

@@ -46,8 +46,10 @@ class ReportPrinter {
     // The printable text of a value (numbers, dates, case codes), `total_width` wide.
     virtual std::string format_value(std::string_view value, const FieldPlacement& placement,
                                      char type) = 0;
-    // Date, page and time codes filled in, cut to `width`, printer codes replaced.
-    virtual std::string fill_line_codes(std::string_view line, int page_number, int width) = 0;
+    // Date, page and time codes filled in, cut to `width`, printer codes replaced; the characters
+    // that `value_marks` marks (not blank) are placed values, whose "!" starts no code.
+    virtual std::string fill_line_codes(std::string_view line, std::string_view value_marks,
+                                        int page_number, int width) = 0;
 
     // The output channel.
     virtual void output_text(std::string_view text) = 0;

@@ -67,8 +67,9 @@ std::string SessionPrinter::format_value(std::string_view value, const FieldPlac
         value, {type, placement.total_width, placement.decimals, placement.format});
 }
 
-std::string SessionPrinter::fill_line_codes(std::string_view line, int page_number, int width) {
-    return printing::fill_line_codes(line, {page_number, width, to_screen_});
+std::string SessionPrinter::fill_line_codes(std::string_view line, std::string_view value_marks,
+                                            int page_number, int width) {
+    return printing::fill_line_codes(line, {page_number, width, to_screen_}, value_marks);
 }
 
 void SessionPrinter::output_text(std::string_view text) {

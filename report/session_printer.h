@@ -24,7 +24,8 @@ class SessionPrinter final : public ReportPrinter {
     std::string memo_text(std::string_view block) override;
     std::string format_value(std::string_view value, const FieldPlacement& placement,
                              char type) override;
-    std::string fill_line_codes(std::string_view line, int page_number, int width) override;
+    std::string fill_line_codes(std::string_view line, std::string_view value_marks,
+                                int page_number, int width) override;
     void output_text(std::string_view text) override;
     void output_line(std::string_view text) override;
     void end_of_page(int* page_line, int* page_number) override;

@@ -10,6 +10,7 @@
 #include "db/record_order.h"
 #include "db/status_check.h"
 #include "expr/evaluator.h"
+#include "expr/prepared_formula.h"
 #include "expr/ui/show_formula_error.h"
 #include "framework/error_report.h"
 #include "framework/main_menu_return.h"
@@ -125,20 +126,20 @@ void run_search(const SearchCriteria& criteria, db::RangeState& range) {
     const TableTest table(criteria, fields, platform::now().year);
     db::RecordEnvironment env;
     const BufferRecord record(env);
-    expr::EvalResult result;
     const bool equation = criteria.type == SearchType::equation;
+    // The field table stays as it is for the whole run: the formula is decoded once.
+    const expr::PreparedFormula formula(equation ? criteria.compiled : std::string(), env);
     while (db::next_in_range(range) == 0) {
         ++searched;
         env.set_record(database.current_record, range.deleted);
         bool match = false;
         if (equation) {
-            const int failure = expr::evaluate_formula(criteria.compiled, env, result);
+            char type = 0;
+            const int failure = formula.test(env, &match, &type);
             if (failure != 0) {
                 expr::show_formula_error(failure, expr::FormulaStage::evaluate);
-            } else if (result.type != 'L') {
+            } else if (type != 'L') {
                 not_logical();
-            } else {
-                match = result.number != 0;
             }
         } else {
             match = table.met(record);

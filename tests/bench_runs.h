@@ -87,23 +87,29 @@ inline bool load_sqlite_rows(const std::filesystem::path& folder,
                        folder / "load.txt") == 0;
 }
 
-// Runs `query` on the sqlite3 database `database` at sqlite3's best settings (a page cache as
-// large as the whole database, exclusive locking, whose answer is kept out of `out`), `options`
+// The sqlite3 command at its best settings for a database of about `data_bytes`: a page cache as
+// large as the whole database and exclusive locking, whose answer is kept out of the output.
+// The command's own options and arguments follow.
+inline std::vector<std::string> sqlite_at_its_best(std::uintmax_t data_bytes) {
+    const std::uintmax_t cache_kib = data_bytes / 1024 + 1024;
+    return {kSqlite,
+            "-cmd",
+            "PRAGMA cache_size=-" + std::to_string(cache_kib),
+            "-cmd",
+            ".output /dev/null",
+            "-cmd",
+            "PRAGMA locking_mode=EXCLUSIVE",
+            "-cmd",
+            ".output stdout"};
+}
+
+// Runs `query` on the sqlite3 database `database` at sqlite3's best settings (above), `options`
 // before the database name, its output into `out`; how long the run took goes into *runs.  The
 // exit status as run_command.
 inline int timed_sqlite_query(const std::filesystem::path& database, const std::string& query,
                               const std::vector<std::string>& options,
                               const std::filesystem::path& out, std::vector<double>* runs) {
-    const std::uintmax_t cache_kib = std::filesystem::file_size(database) / 1024 + 1024;
-    std::vector<std::string> words = {kSqlite,
-                                      "-cmd",
-                                      "PRAGMA cache_size=-" + std::to_string(cache_kib),
-                                      "-cmd",
-                                      ".output /dev/null",
-                                      "-cmd",
-                                      "PRAGMA locking_mode=EXCLUSIVE",
-                                      "-cmd",
-                                      ".output stdout"};
+    std::vector<std::string> words = sqlite_at_its_best(std::filesystem::file_size(database));
     words.insert(words.end(), options.begin(), options.end());
     words.push_back(database.string());
     words.push_back(query);

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -97,7 +99,7 @@ Session::Session() : root_(fresh_root()) {
 
 Session::~Session() {
     if (pid_ > 0) {  // started and never waited for
-        kill(-pid_, SIGKILL);
+        ::kill(-pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
     if (std::getenv("QB_KEEP_SESSIONS") != nullptr) return;
@@ -148,6 +150,15 @@ std::string read_text(const fs::path& file) {
     return text.str();
 }
 
+int run_shell(const std::string& command, std::string* output) {
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return -1;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
+    return ::pclose(pipe);
+}
+
 std::string Session::snap(const std::string& name) const {
     return "<snap " + (root_ / name).string() + ">";
 }
@@ -188,6 +199,19 @@ SessionResult Session::wait() {
     result.sounds = lines_of(run_folder_ / "sounds.txt");
     result.error_text = read_text(run_folder_ / "stderr.txt");
     result.output_text = read_text(run_folder_ / "stdout.txt");
+    return result;
+}
+
+SessionResult Session::kill() {
+    const pid_t group = pid_;
+    if (group <= 0) return wait();
+    // The program the launcher runs outlives it for a moment; made a child of this process, it
+    // can be waited for.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    ::kill(-group, SIGKILL);
+    SessionResult result = wait();
+    while (waitpid(-group, nullptr, 0) > 0 || errno == EINTR) {
+    }
     return result;
 }
 

@@ -77,6 +77,9 @@ class Session {
     void start();
     int pid() const { return pid_; }
     SessionResult wait();
+    // Ends a started run at once: SIGKILL to the launcher and the program it runs (one process
+    // group), then waits until both have ended (the program's file locks go with it).
+    SessionResult kill();
 
     // The launcher's path in this build.
     static std::string launcher_path();
@@ -97,5 +100,9 @@ class Session {
 
 // A whole file's bytes; "" when it cannot be read.
 std::string read_text(const std::filesystem::path& file);
+
+// Runs a shell command (a test's oracle: python3, perl, the command-line tool); what it wrote to
+// stdout and stderr is appended to *output.  Its status as pclose gives it (0: exit 0).
+int run_shell(const std::string& command, std::string* output);
 
 }  // namespace qb::testing

@@ -76,6 +76,14 @@ std::string TmuxSession::pane() {
     return tmux("capture-pane -p -t " + target_);
 }
 
+std::string TmuxSession::pane_with_colours() {
+    return tmux("capture-pane -p -e -t " + target_);
+}
+
+bool TmuxSession::alternate_screen() {
+    return tmux("display-message -p -t " + target_ + " '#{alternate_on}'") == "1\n";
+}
+
 bool TmuxSession::shows(const std::string& text) {
     for (int i = 0; i < 100; ++i) {
         if (pane().find(text) != std::string::npos) return true;

@@ -35,6 +35,10 @@ class TmuxSession {
     int pane_rows();
     void resize_window(int rows);
     std::string pane();
+    // The pane's text with its colours as escape sequences.
+    std::string pane_with_colours();
+    // Whether the pane shows the terminal's alternate screen.
+    bool alternate_screen();
     // Waits until the pane shows `text`; false after about five seconds.
     bool shows(const std::string& text);
     void send(const std::string& keys);

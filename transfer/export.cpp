@@ -10,6 +10,7 @@
 #include "engine/dbf_format.h"
 #include "transfer/csv.h"
 #include "transfer/field_values.h"
+#include "transfer/new_database.h"
 #include "transfer/output_file.h"
 #include "transfer/sqlite_names.h"
 
@@ -259,71 +260,35 @@ TransferResult export_dbase(SourceDatabase& source, const std::string& target,
                             const ExportOptions& options, const Progress& progress) {
     const CodePage to = options.code_page == CodePage::utf8 ? CodePage::cp437 : options.code_page;
     const CodePage from = source.code_page();
-    std::vector<engine::DbfField> fields = source.fields();
-    bool memo = false;
-    for (const engine::DbfField& f : fields) memo = memo || f.type == 'M';
-    OutputFile dbf_out, dbt_out;
-    int error = dbf_out.create(target);
-    if (error == 0 && memo) error = dbt_out.create(target_memo);
-    if (error != 0) return failed(output_error_text(error, shown_name));
-    auto engine_failed = [&](const engine::Status& status) {
-        if (status.code == engine::Code::io_error)
-            return failed(output_error_text(ENOSPC, shown_name) + " (" + status.message + ")");
-        return failed("Cannot write " + shown_name + ": " + status.message);
-    };
-    std::unique_ptr<engine::File> file;
-    engine::Status status = engine::open_posix_file(dbf_out.temporary_path(), true, false, &file);
-    std::unique_ptr<engine::DbfFile> dbf;
-    if (status.ok()) status = engine::DbfFile::create(std::move(file), fields, &dbf);
-    std::unique_ptr<engine::DbtFile> dbt;
-    if (status.ok() && memo) {
-        std::unique_ptr<engine::File> memo_file;
-        status = engine::open_posix_file(dbt_out.temporary_path(), true, false, &memo_file);
-        if (status.ok()) status = engine::DbtFile::create(std::move(memo_file), &dbt);
-    }
-    if (!status.ok()) return engine_failed(status);
-    fields = dbf->fields();  // with their offsets
+    NewDatabase out;
+    if (std::string error = out.create(target, target_memo, source.fields(), shown_name);
+        !error.empty())
+        return failed(error);
+    const std::vector<engine::DbfField>& fields = out.fields();
+    engine::Status status;
     TransferResult result;
-    std::string image, converted, reference;
+    std::string image, converted;
     RecordWalk walk(source, progress, &result, options.records);
     const bool complete = walk.run([&](const std::vector<std::string>& values) {
-        image.assign(dbf->image_length(), ' ');
+        image.assign(out.dbf().image_length(), ' ');
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const engine::DbfField& f = fields[i];
             codepage::convert(values[i], from, to, &converted, &result.lost_characters);
             std::string stored;
             if (f.type == 'M') {
-                reference.assign(engine::kMemoReferenceLength, ' ');
-                if (!converted.empty()) {
-                    status =
-                        dbt->write(Bytes(reinterpret_cast<const std::uint8_t*>(converted.data()),
-                                         converted.size()),
-                                   &reference);
-                    if (!status.ok()) return false;
-                }
-                stored = reference;
+                status = out.write_memo(converted, &stored);
+                if (!status.ok()) return false;
             } else {
                 stored_value(f, converted, 0, &stored);
             }
             image.replace(f.offset, f.width, stored, 0, f.width);
         }
-        std::uint32_t rec = 0;
-        status = dbf->append_record(
-            Bytes(reinterpret_cast<const std::uint8_t*>(image.data()), image.size()), &rec);
+        status = out.append(image);
         return status.ok();
     });
-    if (!complete) return status.ok() ? result : engine_failed(status);
-    status = dbf->sync();
-    const std::uint8_t language = codepage::language_byte(to);
-    if (status.ok()) status = dbf->file().write_at(engine::dbf::kOffLanguage, &language, 1);
-    if (status.ok()) status = dbf->file().sync();
-    if (status.ok() && dbt) status = dbt->sync();
-    if (!status.ok()) return engine_failed(status);
-    dbf.reset();
-    dbt.reset();
-    if (memo) error = dbt_out.commit();
-    if (error == 0) error = dbf_out.commit();
-    if (error != 0) return failed(output_error_text(error, shown_name));
+    if (!complete) return status.ok() ? result : failed(out.failure(status));
+    if (std::string error = out.commit(codepage::language_byte(to)); !error.empty())
+        return failed(error);
     return result;
 }
 

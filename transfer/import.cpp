@@ -8,7 +8,7 @@
 
 #include "engine/dbf_format.h"
 #include "transfer/csv.h"
-#include "transfer/output_file.h"
+#include "transfer/new_database.h"
 #include "transfer/source_database.h"
 #include "transfer/sqlite_names.h"
 
@@ -277,33 +277,12 @@ void record_values(const SourceTable& table, const ImportPlan& plan, std::size_t
 TransferResult import_new_database(const SourceTable& table, const ImportPlan& plan,
                                    const std::string& dbf_path, const std::string& dbt_path,
                                    const std::string& shown_name, const Progress& progress) {
-    std::vector<engine::DbfField> fields;
-    bool memo = false;
-    for (const FieldPlan& p : plan.fields) {
-        fields.push_back(p.field);
-        memo = memo || p.field.type == 'M';
-    }
-    OutputFile dbf_out, dbt_out;
-    int error = dbf_out.create(dbf_path);
-    if (error == 0 && memo) error = dbt_out.create(dbt_path);
-    if (error != 0) return failed(output_error_text(error, shown_name));
-    auto engine_failed = [&](const engine::Status& status) {
-        if (status.code == engine::Code::io_error)
-            return failed(output_error_text(ENOSPC, shown_name));
-        return failed("Cannot write " + shown_name + ": " + status.message);
-    };
-    std::unique_ptr<engine::File> file;
-    engine::Status status = engine::open_posix_file(dbf_out.temporary_path(), true, false, &file);
-    std::unique_ptr<engine::DbfFile> dbf;
-    if (status.ok()) status = engine::DbfFile::create(std::move(file), fields, &dbf);
-    std::unique_ptr<engine::DbtFile> dbt;
-    if (status.ok() && memo) {
-        std::unique_ptr<engine::File> memo_file;
-        status = engine::open_posix_file(dbt_out.temporary_path(), true, false, &memo_file);
-        if (status.ok()) status = engine::DbtFile::create(std::move(memo_file), &dbt);
-    }
-    if (!status.ok()) return engine_failed(status);
-    fields = dbf->fields();
+    std::vector<engine::DbfField> planned;
+    for (const FieldPlan& p : plan.fields) planned.push_back(p.field);
+    NewDatabase out;
+    if (std::string error = out.create(dbf_path, dbt_path, planned, shown_name); !error.empty())
+        return failed(error);
+    const std::vector<engine::DbfField>& fields = out.fields();
     TransferResult result;
     std::vector<std::string> stored;
     std::string image, reference;
@@ -314,38 +293,22 @@ TransferResult import_new_database(const SourceTable& table, const ImportPlan& p
             return result;  // the temporary files go with dbf_out and dbt_out
         }
         record_values(table, plan, r, &stored);
-        image.assign(dbf->image_length(), ' ');
+        image.assign(out.dbf().image_length(), ' ');
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const engine::DbfField& f = fields[i];
             if (f.type == 'M') {
-                reference.assign(engine::kMemoReferenceLength, ' ');
-                if (!stored[i].empty()) {
-                    status =
-                        dbt->write(Bytes(reinterpret_cast<const std::uint8_t*>(stored[i].data()),
-                                         stored[i].size()),
-                                   &reference);
-                    if (!status.ok()) return engine_failed(status);
-                }
+                if (engine::Status s = out.write_memo(stored[i], &reference); !s.ok())
+                    return failed(out.failure(s));
                 image.replace(f.offset, f.width, reference);
             } else {
                 image.replace(f.offset, f.width, stored[i]);
             }
         }
-        std::uint32_t rec = 0;
-        status = dbf->append_record(
-            Bytes(reinterpret_cast<const std::uint8_t*>(image.data()), image.size()), &rec);
-        if (!status.ok()) return engine_failed(status);
+        if (engine::Status s = out.append(image); !s.ok()) return failed(out.failure(s));
         ++result.records;
     }
     if (progress) progress(total, total);
-    status = dbf->sync();
-    if (status.ok() && dbt) status = dbt->sync();
-    if (!status.ok()) return engine_failed(status);
-    dbf.reset();
-    dbt.reset();
-    if (memo) error = dbt_out.commit();
-    if (error == 0) error = dbf_out.commit();
-    if (error != 0) return failed(output_error_text(error, shown_name));
+    if (std::string error = out.commit(); !error.empty()) return failed(error);
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/session.h"
 #include "ui/colours.h"
 #include "ui/keys.h"
+#include "ui/main_menu_key.h"
 #include "ui/screen.h"
 
 namespace qb::ui {
@@ -52,6 +53,7 @@ class PickList {
             std::string key = read_key();
             if (key == std::string(1, keys::kEnter) || is_f10(key)) return current_ + 1;
             if (key == std::string(1, keys::kEscape)) return 0;
+            if (is_main_menu_key(key)) leave_by_main_menu_key();
             move(key);
         }
     }

@@ -44,6 +44,20 @@ PromptEnd press_enter() {
     }
 }
 
+PromptEnd acknowledge_message(std::string_view text, MessageKind kind) {
+    set_colour(screen_normal());
+    clear_line(24);
+    clear_line(25);
+    message_line(text, kind);
+    locate(25, 1);
+    set_colour(screen_highlight());
+    const PromptEnd end = press_enter();
+    set_colour(screen_normal());
+    clear_line(24);
+    clear_line(25);
+    return end;
+}
+
 char ask_yes_no(std::string_view default_answer) {
     int row = print_row();
     int answer_column = print_column() + 8;

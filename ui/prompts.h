@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/key_codes.h"
+#include "ui/draw.h"
 
 namespace qb::ui {
 
@@ -21,6 +22,11 @@ enum class PromptEnd { enter, escape };
 // and waits: Enter (or F10) and Esc end the prompt; the main-menu key returns to the main menu;
 // every other key is ignored.
 PromptEnd press_enter();
+
+// A problem told on the message line (row 24, ui/draw.h message_line) and acknowledged with
+// press_enter on row 25; rows 24 and 25 are blank in screen normal before and after, and screen
+// normal is the colour.  The caller sounds the beep when the message wants one.
+PromptEnd acknowledge_message(std::string_view text, MessageKind kind);
 
 inline constexpr char kAnswerYes = 'Y';
 inline constexpr char kAnswerNo = 'N';

@@ -1,8 +1,12 @@
 #include "utility/database_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "engine/dbf_format.h"
 #include "engine/detail_codes.h"
+#include "engine/file_set_replace.h"
 #include "records/database_name.h"
 #include "utility/field_list.h"
 
@@ -105,6 +109,87 @@ Status create_database(const DatabaseLocation& db, const std::vector<FieldDef>& 
         return s;
     dbf->set_update_date({today.year, today.month, today.day});
     return dbf->sync();
+}
+
+namespace {
+
+// The refusal when one of the database's names is taken; "" when none is.
+std::string taken_name(const DatabaseLocation& db) {
+    for (const char* ext : {"DBF", "DBT", "DRF"}) {
+        struct stat st {};
+        if (::lstat(db.path(ext).c_str(), &st) == 0)
+            return db.file(ext) + " exists already: nothing was written";
+    }
+    return "";
+}
+
+void sync_folder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+Status write_new_data_file(const std::string& path, const std::vector<FieldDef>& fields,
+                           std::uint8_t language, const platform::DateTime& today,
+                           const std::function<Status(engine::DbfFile&)>& fill) {
+    std::unique_ptr<engine::File> file;
+    if (Status s = create_new_file(path, true, &file); !s.ok()) return s;
+    std::unique_ptr<engine::DbfFile> dbf;
+    if (Status s = engine::DbfFile::create(std::move(file), dbf_fields(fields), &dbf); !s.ok())
+        return s;
+    dbf->set_update_date({today.year, today.month, today.day});
+    if (Status s = fill(*dbf); !s.ok()) return s;
+    if (Status s = dbf->sync(); !s.ok()) return s;
+    if (Status s = dbf->file().write_at(engine::dbf::kOffLanguage, &language, 1); !s.ok()) return s;
+    return dbf->file().sync();
+}
+
+}  // namespace
+
+Status write_new_database(const DatabaseLocation& db, const std::vector<FieldDef>& fields,
+                          std::uint8_t language, const ColourTable& colours,
+                          const platform::DateTime& today,
+                          const std::function<Status(engine::DbfFile&)>& fill) {
+    if (!is_database_name(db.name))
+        return Status::error(Code::invalid, engine::kDetailBadName,
+                             "\"" + db.name + "\" is not a database name");
+    if (std::string error = structure_error(fields); !error.empty())
+        return Status::error(Code::invalid, engine::kDetailBadFieldDefinition, error);
+    for (const FieldDef& f : fields)
+        if (f.type == 'M')
+            return Status::error(Code::invalid, engine::kDetailBadFieldDefinition,
+                                 "a new database written whole has no memo fields");
+    if (std::string taken = taken_name(db); !taken.empty())
+        return Status::error(Code::invalid, engine::kDetailOpenRefused, taken);
+    const std::string data = db.file("DB$"), settings = db.file("DR$");
+    auto failed = [&](Status s) {
+        engine::remove_regular_file(db.folder, data);
+        engine::remove_regular_file(db.folder, settings);
+        return s;
+    };
+    if (Status s = write_new_data_file(db.path("DB$"), fields, language, today, fill); !s.ok())
+        return failed(s);
+    framework::SettingsRecord bytes{};
+    framework::encode_drf(framework::default_drf(colours, today), &bytes);
+    if (Status s = write_settings_file(db.path("DR$"), bytes); !s.ok()) return failed(s);
+    // The data file first: a kill before the settings file is renamed leaves a whole database
+    // that opens with default settings, rather than a settings file nobody sees that takes the
+    // name.
+    engine::FileSystem& fs = engine::posix_file_system();
+    auto refused = [&](const char* ext) {
+        std::string why = taken_name(db);
+        if (why.empty()) why = "cannot name " + db.file(ext) + ": nothing was written";
+        return failed(Status::error(Code::invalid, engine::kDetailOpenRefused, why));
+    };
+    std::string chosen;
+    if (!fs.rename_side(db.path("DB$"), {db.path("DBF")}, &chosen)) return refused("DBF");
+    if (!fs.rename_side(db.path("DR$"), {db.path("DRF")}, &chosen)) {
+        engine::remove_regular_file(db.folder, db.file("DBF"));
+        return refused("DRF");
+    }
+    sync_folder(db.folder);
+    return Status::success();
 }
 
 Status read_drf(const DatabaseLocation& db, framework::DrfRecord* out,

@@ -1,6 +1,7 @@
 // The files of one database on the host: its folder and name, creating a new database, and the
 // .DRF settings record's index list.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,17 @@ std::vector<FieldDef> field_defs(const std::vector<engine::DbfField>& fields);
 // structure_error, or any of the three files exists already: nothing is then written.
 engine::Status create_database(const DatabaseLocation& db, const std::vector<FieldDef>& fields,
                                const ColourTable& colours, const platform::DateTime& today);
+
+// Writes the new database NAME.DBF, with the records `fill` appends, and NAME.DRF (default
+// settings with `colours`, both dates `today`) whole: they are written as NAME.DB$ and NAME.DR$
+// first and take their names only when complete, never over anything that has one of the
+// database's names (a symlink counts).  A name taken before is refused with nothing written; a
+// failure of `fill` (a user who stops the run too) is returned as it is, and whatever was
+// written is removed.  `language` is the data file's language byte.  No M fields.
+engine::Status write_new_database(const DatabaseLocation& db, const std::vector<FieldDef>& fields,
+                                  std::uint8_t language, const ColourTable& colours,
+                                  const platform::DateTime& today,
+                                  const std::function<engine::Status(engine::DbfFile&)>& fill);
 
 // A new file that nothing has the name of (never through a link); a leftover regular file of
 // that name (a temporary file of ours) is replaced.

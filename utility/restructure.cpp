@@ -29,14 +29,6 @@ std::string header_expression(const std::string& path, engine::IndexInfo* info) 
     return {};
 }
 
-void leftovers(const DatabaseLocation& db, const framework::DrfRecord* drf) {
-    for (const char* ext : {"DB$", "DT$", "DR$"})
-        engine::remove_regular_file(db.folder, db.file(ext));
-    if (drf != nullptr)
-        for (const std::string& index : drf->index_names)
-            if (!index.empty()) engine::remove_regular_file(db.folder, index + ".NX$");
-}
-
 // The files of a database a session has open are never replaced under it.
 Status refuse_if_open(const DatabaseLocation& db) {
     if (!engine::held_by_a_session(db.path("DBF"))) return Status::success();
@@ -52,7 +44,10 @@ Status recover_database(const DatabaseLocation& db) {
     if (Status s = engine::finish_file_set_replace(db.folder, db.name); !s.ok()) return s;
     framework::DrfRecord drf;
     const bool have_drf = read_drf(db, &drf).ok();
-    leftovers(db, have_drf ? &drf : nullptr);
+    engine::remove_rewrite_leftovers(
+        db.folder, db.name,
+        have_drf ? std::vector<std::string>(drf.index_names.begin(), drf.index_names.end())
+                 : std::vector<std::string>{});
     return Status::success();
 }
 

@@ -23,6 +23,7 @@
 #include "view/locate.h"
 #include "view/record_screen.h"
 #include "view/record_values.h"
+#include "view/screen_text.h"
 #include "view/view_loop.h"
 
 namespace qb::view {
@@ -96,11 +97,6 @@ int field_count(const ViewSession& v) {
     return static_cast<int>(v.fields.size()) - 1;
 }
 
-std::string padded(std::string text, int width) {
-    text.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
-    return text;
-}
-
 // The cell texts of the record in the record buffer.
 std::vector<std::string> cells_of(const ViewSession& v, std::uint16_t record, bool deleted) {
     const BrowseDefinition& d = v.browse.definition;
@@ -131,7 +127,7 @@ std::vector<std::string> cells_of(const ViewSession& v, std::uint16_t record, bo
             if (def.type == 'D') {
                 cells.push_back(db::stored_to_display(value, date_separator()));
             } else if (def.type == 'M') {
-                cells.emplace_back("...Memo...");
+                cells.emplace_back(kMemoMarker);
             } else if (def.type == 'L') {
                 cells.push_back(upper(value));
             } else if (def.type == 'N') {
@@ -169,6 +165,8 @@ void fill_from(ViewSession& v, const BrowseRow& top) {
     go_to(v, top);
     b.rows.clear();
     b.rows.push_back(row_here(v));
+    // Filling the screen is no move of the user's: the direction stays as the last move left it.
+    const int direction = v.order.direction;
     v.order.direction = 1;
     v.order.quiet = true;
     while (static_cast<int>(b.rows.size()) < per_screen) {
@@ -177,6 +175,7 @@ void fill_from(ViewSession& v, const BrowseRow& top) {
         b.rows.push_back(row_here(v));
     }
     v.order.quiet = false;
+    v.order.direction = direction;
     b.row = std::clamp(b.row, 0, static_cast<int>(b.rows.size()) - 1);
 }
 
@@ -211,12 +210,6 @@ bool column_shown(const BrowseState& b, int column) {
 void keep_column_shown(BrowseState& b) {
     if (b.column < b.left) b.left = b.column;
     while (!column_shown(b, b.column) && b.left < b.column) ++b.left;
-}
-
-void write(ColourPair colour, int row, int column, std::string_view text) {
-    if (column > kScreenWidth) return;
-    text = text.substr(0, static_cast<std::size_t>(kScreenWidth - column + 1));
-    ui::scr_write(ui::screen_fields(), row, column, colour.foreground, colour.background, text);
 }
 
 std::string heading(const ViewSession& v, const BrowseColumn& c) {
@@ -257,8 +250,8 @@ void draw_rows(const ViewSession& v, const std::vector<BrowseRow>& rows, int cur
                     from < cell.size() && from < static_cast<std::size_t>(column.full)
                         ? cell.substr(from, static_cast<std::size_t>(column.window))
                         : "";
-                write(colour, kFirstRow + r * lines + k, screen_x(b, c),
-                      padded(part, column.window));
+                write_cells(colour, kFirstRow + r * lines + k, screen_x(b, c),
+                            padded(part, column.window));
             }
         }
     }
@@ -271,9 +264,9 @@ void draw_table(const ViewSession& v, const std::vector<BrowseRow>& rows, int cu
     const BrowseDefinition& d = b.definition;
     for (int c = b.left; c < static_cast<int>(d.columns.size()) && column_shown(b, c); ++c) {
         const BrowseColumn& column = d.columns[static_cast<std::size_t>(c)];
-        write(c == b.column ? ui::screen_highlight() : ui::rule_colour(), 1, screen_x(b, c),
-              padded(heading(v, column).substr(0, static_cast<std::size_t>(column.window)),
-                     column.window));
+        write_cells(c == b.column ? ui::screen_highlight() : ui::rule_colour(), 1, screen_x(b, c),
+                    padded(heading(v, column).substr(0, static_cast<std::size_t>(column.window)),
+                           column.window));
     }
     draw_rows(v, rows, current);
     draw_status_line(v);
@@ -331,6 +324,15 @@ void first_or_last(ViewSession& v, bool first) {
     b.row = static_cast<int>(b.rows.size()) - 1;
 }
 
+// A move ran into an end of the order (the index's "no further entry" or "no earlier entry"):
+// the buzz, the direction turns back into the order, and Locate, Hop and Replace end.
+void end_reached(ViewSession& v, int direction) {
+    ui::low_buzz();
+    v.order.direction = -direction;
+    v.runs.locate.mode = false;
+    v.runs.replace.running = false;
+}
+
 void move_down(ViewSession& v) {
     BrowseState& b = v.browse;
     if (b.row + 1 < static_cast<int>(b.rows.size())) {
@@ -338,7 +340,7 @@ void move_down(ViewSession& v) {
         return;
     }
     if (!step_from(v, b.rows.back(), 1)) {
-        ui::low_buzz();
+        end_reached(v, 1);
         return;
     }
     BrowseRow next = row_here(v);
@@ -356,7 +358,7 @@ void move_up(ViewSession& v) {
         return;
     }
     if (!step_from(v, b.rows.front(), -1)) {
-        ui::low_buzz();
+        end_reached(v, -1);
         return;
     }
     b.rows.insert(b.rows.begin(), row_here(v));
@@ -367,7 +369,7 @@ void move_up(ViewSession& v) {
 void page_down(ViewSession& v) {
     BrowseState& b = v.browse;
     if (!step_from(v, b.rows.back(), 1)) {
-        if (b.row + 1 >= static_cast<int>(b.rows.size())) ui::low_buzz();
+        if (b.row + 1 >= static_cast<int>(b.rows.size())) end_reached(v, 1);
         b.row = static_cast<int>(b.rows.size()) - 1;
         return;
     }
@@ -381,7 +383,7 @@ void page_down(ViewSession& v) {
 void page_up(ViewSession& v) {
     BrowseState& b = v.browse;
     if (!step_from(v, b.rows.front(), -1)) {
-        if (b.row == 0) ui::low_buzz();
+        if (b.row == 0) end_reached(v, -1);
         b.row = 0;
         return;
     }
@@ -631,7 +633,13 @@ bool other_command(ViewSession& v, char c) {
     BrowseState& b = v.browse;
     switch (c) {
         case 'D':
-            if (db::choose_display_mode()) first_or_last(v, true);
+            if (!db::choose_display_mode()) return true;
+            b.row = 0;
+            if (first_in_display_mode(v)) {
+                fill_from_current(v);
+            } else {
+                b.rows.clear();  // nothing to show in this mode: VIEW, with the beep
+            }
             return true;
         case 'H':
             run_hop(v, 1, show_hop);

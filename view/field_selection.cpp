@@ -12,6 +12,7 @@
 #include "ui/keys.h"
 #include "ui/screen.h"
 #include "ui/sound.h"
+#include "view/screen_text.h"
 
 namespace qb::view {
 
@@ -30,10 +31,6 @@ struct Selection {
     int current = 1;  // field number
     int count() const { return static_cast<int>(fields.size()) - 1; }
 };
-
-void write(ColourPair colour, int row, int column, std::string_view text) {
-    ui::scr_write(ui::screen_fields(), row, column, colour.foreground, colour.background, text);
-}
 
 // Screen place of field i on its page.
 int row_of(int i) {
@@ -57,8 +54,8 @@ std::string line_of(const Selection& s, int i) {
 }
 
 void draw_line(const Selection& s, int i) {
-    write(i == s.current ? ui::bar_colour() : ui::screen_normal(), row_of(i), column_of(i),
-          line_of(s, i));
+    write_cells(i == s.current ? ui::bar_colour() : ui::screen_normal(), row_of(i), column_of(i),
+                line_of(s, i));
 }
 
 void draw_page(const Selection& s, std::string_view caller_title) {
@@ -66,15 +63,15 @@ void draw_page(const Selection& s, std::string_view caller_title) {
     ui::clear_screen();
     ui::title_bar("F i e l d   S e l e c t i o n");
     for (int c = 0; c < kColumns; ++c) {
-        write(ui::screen_highlight(), 3, 4 + c * kColumnWidth, "Field");
-        write(ui::screen_highlight(), 3, 20 + c * kColumnWidth, "Type");
+        write_cells(ui::screen_highlight(), 3, 4 + c * kColumnWidth, "Field");
+        write_cells(ui::screen_highlight(), 3, 20 + c * kColumnWidth, "Type");
     }
     const int page = page_of(s.current);
     for (int i = page * kPerPage + 1; i <= std::min(s.count(), (page + 1) * kPerPage); ++i) {
         draw_line(s, i);
     }
     ui::rule_line();
-    write(ui::message_normal(), 24, 1, caller_title);
+    write_cells(ui::message_normal(), 24, 1, caller_title);
     ui::locate(25, 1);
     ui::key_legend("Space", "Mark  ");
     ui::key_legend("F3", "Select All  ");

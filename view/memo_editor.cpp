@@ -229,7 +229,7 @@ std::string memo_on_entry(ViewSession& v, int position) {
     const FormPosition& at = v.form.positions[static_cast<std::size_t>(position)];
     for (;;) {
         const ColourPair colour = ui::screen_reverse();
-        std::string cell = "...Memo...";
+        std::string cell(kMemoMarker);
         cell.resize(static_cast<std::size_t>(std::max(at.display_width, 10)), ' ');
         ui::scr_write(ui::screen_fields(), at.row, at.column, colour.foreground, colour.background,
                       cell.substr(0, static_cast<std::size_t>(std::max(at.display_width, 1))));

@@ -8,22 +8,9 @@
 #include "ui/draw.h"
 #include "ui/screen.h"
 #include "view/input_form.h"
+#include "view/screen_text.h"
 
 namespace qb::view {
-
-namespace {
-
-void write(ColourPair colour, int row, int column, std::string_view text) {
-    ui::scr_write(ui::screen_fields(), row, column, colour.foreground, colour.background, text);
-}
-
-std::string padded(std::string_view text, int width) {
-    std::string cell(text.substr(0, static_cast<std::size_t>(width)));
-    cell.resize(static_cast<std::size_t>(width), ' ');
-    return cell;
-}
-
-}  // namespace
 
 std::string_view mode_word(Mode mode) {
     switch (mode) {
@@ -64,12 +51,23 @@ void draw_main_commands(std::string_view other_screen, std::string_view other_re
     command_item("O", "ther");
 }
 
+std::string_view shown_on_form(const std::vector<FieldDef>& fields, int field,
+                               std::string_view value) {
+    if (static_cast<std::size_t>(field) >= fields.size() ||
+        fields[static_cast<std::size_t>(field)].type != 'M') {
+        return value;
+    }
+    // A memo field holds a block number of the memo file, which means nothing to the user.
+    return value.find_first_not_of(' ') == std::string_view::npos ? "" : kMemoMarker;
+}
+
 void draw_position_value(const ViewSession& v, int position, bool highlight) {
     const FormPosition& at = v.form.positions[static_cast<std::size_t>(position)];
     if (at.field <= 0 || at.field >= static_cast<int>(v.values.size())) return;
     const ColourPair colour = highlight ? ui::screen_reverse() : ui::value_colour();
-    write(colour, at.row, at.column,
-          padded(v.values[static_cast<std::size_t>(at.field)], at.display_width));
+    const std::string& value = v.values[static_cast<std::size_t>(at.field)];
+    write_cells(colour, at.row, at.column,
+                padded(shown_on_form(v.fields, at.field, value), at.display_width));
 }
 
 void draw_values(const ViewSession& v) {
@@ -82,15 +80,15 @@ void draw_status_line(const ViewSession& v) {
     const SessionRecord& s = platform::session();
     ui::rule_line();
     const ColourPair colour = ui::screen_highlight();
-    write(colour, kStatusRow, 1, mode_word(v.mode));
-    if (s.calc_mode == 0) write(colour, kStatusRow, 8, "Manual");
-    if (s.search_list_state == 1) write(colour, kStatusRow, 13, "SEARCH LIST");
-    write(colour, kStatusRow, kRecordColumn, " Record :   " + std::to_string(v.record));
-    if (v.deleted && v.mode != Mode::enter) write(colour, kStatusRow, 45, "DEL");
-    if (s.display_mode == db::kDisplayDeleted) write(colour, kStatusRow, 50, " DELETED ");
-    if (s.display_mode == db::kDisplayNotDeleted) write(colour, kStatusRow, 50, " NOTDEL ");
-    write(colour, kStatusRow, 60, " Page : " + std::to_string(v.page));
-    write(colour, kStatusRow, 80, v.order.direction < 0 ? "R" : "F");
+    write_cells(colour, kStatusRow, 1, mode_word(v.mode));
+    if (s.calc_mode == 0) write_cells(colour, kStatusRow, 8, "Manual");
+    if (s.search_list_state == 1) write_cells(colour, kStatusRow, 13, "SEARCH LIST");
+    write_cells(colour, kStatusRow, kRecordColumn, " Record :   " + std::to_string(v.record));
+    if (v.deleted && v.mode != Mode::enter) write_cells(colour, kStatusRow, 45, "DEL");
+    if (s.display_mode == db::kDisplayDeleted) write_cells(colour, kStatusRow, 50, " DELETED ");
+    if (s.display_mode == db::kDisplayNotDeleted) write_cells(colour, kStatusRow, 50, " NOTDEL ");
+    write_cells(colour, kStatusRow, 60, " Page : " + std::to_string(v.page));
+    write_cells(colour, kStatusRow, 80, v.order.direction < 0 ? "R" : "F");
 }
 
 void draw_view_commands(const ViewSession& v) {
@@ -137,7 +135,7 @@ void draw_record_screen(const ViewSession& v) {
     const FormPage& page = v.form.pages[static_cast<std::size_t>(v.page - 1)];
     for (int row = 1; row <= kFormRows; ++row) {
         const std::string& text = page[static_cast<std::size_t>(row - 1)];
-        write(ui::rule_colour(), row, row_column(text), row_text(text));
+        write_cells(ui::rule_colour(), row, row_column(text), row_text(text));
     }
     draw_values(v);
     draw_status_line(v);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "view/view_session.h"
 
@@ -15,6 +16,13 @@ namespace qb::view {
 
 inline constexpr int kStatusRow = 23;
 inline constexpr int kRecordColumn = 25;
+// What a memo field shows in place of its value (BROWSE, the record screen, the entry screen).
+inline constexpr std::string_view kMemoMarker = "...Memo...";
+
+// The text a form position shows for a field's value: a memo field that holds a memo shows
+// kMemoMarker, one without a memo nothing; other fields their value.
+std::string_view shown_on_form(const std::vector<FieldDef>& fields, int field,
+                               std::string_view value);
 
 // Clears the screen and draws the current page, its values, the status line and the command
 // line of the mode.

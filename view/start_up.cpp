@@ -106,8 +106,16 @@ void start_view(ViewSession& v, Mode requested) {
     }
     Mode mode = requested;
     if (platform::session().search_list_state == 1 && mode != Mode::browse) mode = Mode::view;
-    // A replace run needs its questions: started in that mode, QXVIEW shows VIEW.
-    if (mode == Mode::replace_run) mode = Mode::view;
+    if (mode == Mode::replace_run) {
+        // Started in a replace run, QXVIEW steps from the start of the order (the WAIT marker,
+        // the fetch message and Space as in any step) and shows VIEW on what it reached; an end
+        // of the order is reported with the buzz, and no record is shown.
+        step_and_show(v);
+        v.mode = Mode::view;
+        v.came_from = Mode::view;
+        platform::session().handover_code = 1;
+        return;
+    }
     if (mode == Mode::browse && database.record_count == 0) mode = Mode::view;
     if (mode != Mode::enter) {
         const std::uint32_t at = v.order.list_position;

@@ -1,4 +1,5 @@
-// QXCOPY's copy and delete range in whole sessions over the demo database.
+// QXCOPY's copy, summarize, delete range, backup and duplicate design in whole sessions over the
+// demo database.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,16 +14,15 @@
 #include "demo/demo_database.h"
 #include "engine/dbf_file.h"
 #include "tests/session_helper.h"
-#include "transfer/tests/session_files.h"
 
 namespace qb::copy {
 namespace {
 
 namespace fs = std::filesystem;
+using qb::testing::read_text;
+using qb::testing::run_shell;
 using qb::testing::Session;
 using qb::testing::SessionResult;
-using qb::transfer::testing::read_text;
-using qb::transfer::testing::snap;
 
 struct Records {
     std::vector<std::string> images;
@@ -55,6 +55,31 @@ std::string field_of(const Records& r, std::size_t record, const std::string& na
     return "";
 }
 
+bool dbfread_installed() {
+    return std::system("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") == 0;
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder))
+        out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Sets the deleted mark of every `step`-th record of a .DBF file, as another program would.
+void mark_every(const fs::path& dbf, int step) {
+    std::fstream file(dbf, std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char head[12] = {};
+    file.read(reinterpret_cast<char*>(head), sizeof head);
+    const std::uint32_t count = head[4] | head[5] << 8 | head[6] << 16 | head[7] << 24;
+    const std::uint32_t header = head[8] | head[9] << 8, length = head[10] | head[11] << 8;
+    for (std::uint32_t rec = 1; rec <= count; rec += static_cast<std::uint32_t>(step)) {
+        file.seekp(header + (rec - 1) * length);
+        file.put('*');
+    }
+}
+
 class CopySession : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -68,10 +93,12 @@ TEST_F(CopySession, CopyDatabaseCopiesTheLiveRecordsOfTheRangeToANewDatabase) {
     s.type(
         "<Enter>UC"
         "CUSTOMER<Enter>" +
-        snap(s, "exists.txt") +
+        s.snap("exists.txt") +
         "<Enter>"
         "SUBSET<Enter>" +
-        "<F10>" + snap(s, "copied.txt") + "<Enter>" + snap(s, "menu.txt") + "Q");
+        "<F10>" + s.snap("copied.txt") + "<Enter>" + s.snap("menu.txt") +
+        // Esc while the range is walked, then Y: no copy, rather than part of the range.
+        "UCPART<Enter><F10><Ahead><Esc>Y" + s.snap("stopped.txt") + "<Enter>Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text;
     EXPECT_NE(read_text(s.root() / "exists.txt").find("C:CUSTOMER.DBF exists already"),
@@ -93,6 +120,10 @@ TEST_F(CopySession, CopyDatabaseCopiesTheLiveRecordsOfTheRangeToANewDatabase) {
               std::string::npos)
         << read_text(s.root() / "copied.txt");
     EXPECT_TRUE(fs::exists(s.data_dir() / "SUBSET.DBT"));
+    EXPECT_NE(read_text(s.root() / "stopped.txt").find("Copy stopped: no database was made"),
+              std::string::npos)
+        << read_text(s.root() / "stopped.txt");
+    EXPECT_FALSE(fs::exists(s.data_dir() / "PART.DBF"));
     EXPECT_NE(read_text(s.root() / "menu.txt").find("Current Database  : C:CUSTOMER"),
               std::string::npos);
 }
@@ -103,10 +134,10 @@ TEST_F(CopySession, DeleteRangeMarksUnmarksAndMarksDuplicatesByKey) {
     s.type(
         "<Enter>GDD"
         "STATX<Enter>" +
-        snap(s, "nofield.txt") +
+        s.snap("nofield.txt") +
         "<Enter>"
         "STATE<Enter><F10>" +
-        snap(s, "ask.txt") + "Y<Enter>");
+        s.snap("ask.txt") + "Y<Enter>");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 3) << r.error_text;
     EXPECT_NE(read_text(s.root() / "nofield.txt").find("There is no field STATX"),
@@ -138,8 +169,8 @@ TEST_F(CopySession, DeleteRangeMarksUnmarksAndMarksDuplicatesByKey) {
     s.type("GDU<F10>Y<Enter>");
     EXPECT_EQ(s.run().exit_code, 3);
     for (bool d : read_records(s.data_dir() / "CUSTOMER.DBF").deleted) EXPECT_FALSE(d);
-    s.type("GDM<F10>N" + snap(s, "declined.txt") + "<Esc><Esc>GDM<F10>Y<Enter>" +
-           snap(s, "menu.txt"));
+    s.type("GDM<F10>N" + s.snap("declined.txt") + "<Esc><Esc>GDM<F10>Y<Enter>" +
+           s.snap("menu.txt"));
     EXPECT_EQ(s.run().exit_code, 3);
     for (bool d : read_records(s.data_dir() / "CUSTOMER.DBF").deleted) EXPECT_TRUE(d);
     EXPECT_NE(read_text(s.root() / "menu.txt").find("M A I N   M E N U"), std::string::npos);
@@ -151,10 +182,10 @@ TEST_F(CopySession, BackupCopiesEveryFileOfTheDatabaseAndRestoreBringsThemBack) 
     s.type(
         "<Enter>UBB"
         "NOWHERE<Enter>" +
-        snap(s, "missing.txt") + "<Enter>" +
+        s.snap("missing.txt") + "<Enter>" +
         "B"
         "BACKUP<Enter>" +
-        snap(s, "ask.txt") + "Y" + snap(s, "done.txt") + "<Enter>" + snap(s, "menu.txt") + "Q");
+        s.snap("ask.txt") + "Y" + s.snap("done.txt") + "<Enter>" + s.snap("menu.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text;
     EXPECT_NE(read_text(s.root() / "missing.txt").find("C:NOWHERE is not there"), std::string::npos)
@@ -184,7 +215,7 @@ TEST_F(CopySession, BackupCopiesEveryFileOfTheDatabaseAndRestoreBringsThemBack) 
     s.type(
         "UBR"
         "BACKUP<Enter>Y<Enter>" +
-        snap(s, "reopened.txt") + "Q");
+        s.snap("reopened.txt") + "Q");
     r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text;
     EXPECT_EQ(read_text(s.data_dir() / "CUSTOMER.DBT"), saved);
@@ -193,29 +224,19 @@ TEST_F(CopySession, BackupCopiesEveryFileOfTheDatabaseAndRestoreBringsThemBack) 
         << read_text(s.root() / "reopened.txt");
 }
 
-int run_command(const std::string& command, std::string* output) {
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return -1;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
-    return ::pclose(pipe);
-}
-
 // The fields and the record count of a .DBF as python3-dbfread reads them.
 std::string dbfread_design(const fs::path& path) {
     std::string out;
-    if (run_command("/usr/bin/python3 -c \"import dbfread; t = dbfread.DBF('" + path.string() +
-                        "'); print([(f.name, f.type, f.length, f.decimal_count) for f in "
-                        "t.fields], len(list(t)))\"",
-                    &out) != 0)
+    if (run_shell("/usr/bin/python3 -c \"import dbfread; t = dbfread.DBF('" + path.string() +
+                      "'); print([(f.name, f.type, f.length, f.decimal_count) for f in "
+                      "t.fields], len(list(t)))\"",
+                  &out) != 0)
         return "failed: " + out;
     return out;
 }
 
 TEST_F(CopySession, DuplicateDesignMakesAnEmptyDatabaseWithTheDefinitionFiles) {
-    if (std::system("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") != 0)
-        GTEST_SKIP() << "python3-dbfread is not installed";
+    if (!dbfread_installed()) GTEST_SKIP() << "python3-dbfread is not installed";
     const fs::path data = s.data_dir();
     {
         std::ofstream(data / "CUSTOMER.RUL") << "rules";
@@ -224,8 +245,8 @@ TEST_F(CopySession, DuplicateDesignMakesAnEmptyDatabaseWithTheDefinitionFiles) {
     }
     // A name whose label file is a symlink: refused, the link's target never written.
     fs::create_symlink(s.root() / "outside.txt", data / "TAKEN.LB2");
-    s.type("<Enter>DD" + snap(s, "asked.txt") + "TAKEN<Enter>" + snap(s, "taken.txt") +
-           "<Enter>DUP<Enter>" + snap(s, "done.txt") + "<Enter>" + snap(s, "menu.txt") + "Q");
+    s.type("<Enter>DD" + s.snap("asked.txt") + "TAKEN<Enter>" + s.snap("taken.txt") +
+           "<Enter>DUP<Enter>" + s.snap("done.txt") + "<Enter>" + s.snap("menu.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text;
     EXPECT_NE(read_text(s.root() / "asked.txt").find("D u p l i c a t e   D e s i g n"),
@@ -255,12 +276,150 @@ TEST_F(CopySession, DuplicateDesignMakesAnEmptyDatabaseWithTheDefinitionFiles) {
         << read_text(s.root() / "menu.txt");
 
     // Esc on the name screen goes back to the main menu with nothing written.
-    s.type("<Enter>DD<Esc>" + snap(s, "back.txt") + "Q");
+    s.type("<Enter>DD<Esc>" + s.snap("back.txt") + "Q");
     r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text;
     EXPECT_NE(read_text(s.root() / "back.txt").find("Current Database  : C:CUSTOMER"),
               std::string::npos)
         << read_text(s.root() / "back.txt");
+}
+
+// What the oracle says of a summary: "groups N records M", or what differs.
+std::string oracle(const Session& s, const std::string& summary, const std::string& args) {
+    std::string out;
+    const int rc = run_shell("/usr/bin/python3 " QB_SUMMARY_ORACLE " " +
+                                 (s.data_dir() / "CUSTOMER.DBF").string() + " " +
+                                 (s.data_dir() / summary).string() + " " + args,
+                             &out);
+    return rc == 0 ? out : "failed: " + out;
+}
+
+std::string figures_of(const std::string& oracle_line) {
+    std::size_t groups = 0, records = 0;
+    std::sscanf(oracle_line.c_str(), "groups %zu records %zu", &groups, &records);
+    return std::to_string(groups) + " groups from " + std::to_string(records) + " records";
+}
+
+TEST_F(CopySession, SummarizeByStateGivesPythonsGroupsCountsAndSums) {
+    if (!dbfread_installed()) GTEST_SKIP() << "python3-dbfread is not installed";
+    mark_every(s.data_dir() / "CUSTOMER.DBF", 7);
+    {
+        // Record 2's BALANCE as another program might have left it: not a number.
+        std::fstream file(s.data_dir() / "CUSTOMER.DBF",
+                          std::ios::in | std::ios::out | std::ios::binary);
+        const Records records = read_records(s.data_dir() / "CUSTOMER.DBF");
+        std::size_t at = 0;
+        for (const auto& f : records.fields)
+            if (f.name == "BALANCE") at = f.offset;
+        unsigned char head[12] = {};
+        file.read(reinterpret_cast<char*>(head), sizeof head);
+        file.seekp((head[8] | head[9] << 8) + (head[10] | head[11] << 8) + 1 + at);
+        file << "   12x4.00";
+    }
+    const std::vector<std::string> before = names_in(s.data_dir());
+    const std::string customer = read_text(s.data_dir() / "CUSTOMER.DBF");
+    fs::create_symlink(s.root() / "outside.txt", s.data_dir() / "TAKEN.DRF");
+    s.type("<Enter>US" + s.snap("choices.txt") +
+           // The group field: a memo field and a name that is no field are refused.
+           "NOTES<Enter>" + s.snap("memo.txt") + "<Enter>STATX<Enter>" + s.snap("nofield.txt") +
+           "<Enter>STATE<Enter>" +
+           // The fields to sum: the default, every N field.
+           "<Enter>" +
+           // The new name: the rule, a database that exists, a symlinked settings file.
+           "BAD-NAME<Enter>" + s.snap("badname.txt") + "<Enter>CUSTOMER<Enter>" +
+           s.snap("exists.txt") + "<Enter>TAKEN<Enter>" + s.snap("taken.txt") +
+           "<Enter>BYSTATE<Enter>" + s.snap("preview.txt") +
+           // Every record, deleted ones too, comes to the summary, which leaves those out.
+           "<Enter>A<F10>" + s.snap("done.txt") + "<Enter>" + s.snap("menu.txt") + "Q");
+    const SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
+    const struct {
+        const char* snap;
+        const char* says;
+    } screens[] = {
+        {"choices.txt", "S u m m a r i z e   D a t a b a s e"},
+        {"choices.txt", "STATE      C"},
+        {"choices.txt", "BALANCE    N"},
+        {"memo.txt", "NOTES is a memo field: a summary groups by a C, N, D or L field"},
+        {"nofield.txt", "There is no field STATX"},
+        {"badname.txt", "A database name is 1 to 8 letters, digits or $"},
+        {"exists.txt", "C:CUSTOMER.DBF exists already"},
+        {"taken.txt", "C:TAKEN.DRF exists already"},
+        {"preview.txt", "C:BYSTATE will hold one record for each value of STATE"},
+        {"preview.txt", "     4  BALANCE     N        16         2"},
+        {"menu.txt", "Current Database  : C:CUSTOMER"},
+    };
+    for (const auto& c : screens)
+        EXPECT_NE(read_text(s.root() / c.snap).find(c.says), std::string::npos)
+            << c.snap << "\n"
+            << read_text(s.root() / c.snap);
+    const std::string figures = oracle(s, "BYSTATE.DBF", "STATE CUSTNO,BALANCE");
+    ASSERT_EQ(figures.find("groups "), 0u) << figures;
+    EXPECT_NE(read_text(s.root() / "done.txt").find(figures_of(figures) + " written to C:BYSTATE"),
+              std::string::npos)
+        << figures << read_text(s.root() / "done.txt");
+    EXPECT_NE(read_text(s.root() / "done.txt").find("Left out of the sums as not numbers: 1 value"),
+              std::string::npos);
+    // Nothing else was written: the source as it was, the link's target never made.
+    std::vector<std::string> after = before;
+    after.insert(after.end(), {"BYSTATE.DBF", "BYSTATE.DRF", "TAKEN.DRF"});
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(names_in(s.data_dir()), after);
+    EXPECT_EQ(read_text(s.data_dir() / "CUSTOMER.DBF"), customer);
+    EXPECT_FALSE(fs::exists(s.root() / "outside.txt"));
+}
+
+TEST_F(CopySession, ASearchListInUseIsWhatIsSummarized) {
+    if (!dbfread_installed()) GTEST_SKIP() << "python3-dbfread is not installed";
+    s.type("<Enter>SOEbalance > 1000<F10><F10><Enter>" + s.snap("listed.txt") +
+           "USACTIVE<Enter>LASTNAME<Enter>" + s.snap("notnumeric.txt") +
+           "<Enter>BALANCE<Enter>RICH<Enter><Enter><F10>" + s.snap("done.txt") + "<Enter>Q");
+    const SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
+    ASSERT_NE(read_text(s.root() / "listed.txt").find("Primary Index : Search List"),
+              std::string::npos)
+        << read_text(s.root() / "listed.txt");
+    EXPECT_NE(read_text(s.root() / "notnumeric.txt").find("LASTNAME is not a numeric field"),
+              std::string::npos);
+    const std::string figures =
+        oracle(s, "RICH.DBF", "ACTIVE BALANCE " + (s.data_dir() / "CUSTOMER.SLT").string());
+    ASSERT_EQ(figures.find("groups "), 0u) << figures;
+    EXPECT_NE(read_text(s.root() / "done.txt").find(figures_of(figures) + " written to C:RICH"),
+              std::string::npos)
+        << figures << read_text(s.root() / "done.txt");
+    // Fewer records than the file has live ones: the list, not the file.
+    const std::string whole = figures_of(oracle(s, "RICH.DBF", "ACTIVE BALANCE"));
+    EXPECT_NE(whole, figures_of(figures));
+}
+
+TEST_F(CopySession, EscAndTheMainMenuKeyLeaveEverySummarizeScreen) {
+    const std::vector<std::string> before = names_in(s.data_dir());
+    const std::string to_group = "US", to_sums = to_group + "STATE<Enter>",
+                      to_name = to_sums + "<Enter>", to_preview = to_name + "BYSTATE<Enter>",
+                      to_range = to_preview + "<Enter>";
+    s.type("<Enter>");
+    int n = 0;
+    for (const std::string& keys : {to_group, to_sums, to_name, to_preview, to_range})
+        for (const char* leave : {"<Esc>", "<A-F10>"})
+            if (keys != to_range || std::string(leave) == "<Esc>")
+                s.type(keys + leave + s.snap("out" + std::to_string(++n) + ".txt"));
+    s.type(to_preview + "<Right><Enter>" + s.snap("declined.txt"));
+    // Esc between records, then Y: nothing is kept.
+    s.type(to_range + "<F10><Ahead><Esc>Y" + s.snap("stopped.txt") + "<Enter>" +
+           s.snap("after.txt") + "Q");
+    const SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
+    ASSERT_EQ(n, 9);
+    std::vector<std::string> menus = {"declined.txt", "after.txt"};
+    for (int i = 1; i <= n; ++i) menus.push_back("out" + std::to_string(i) + ".txt");
+    for (const std::string& name : menus)
+        EXPECT_NE(read_text(s.root() / name).find("M A I N   M E N U"), std::string::npos)
+            << name << "\n"
+            << read_text(s.root() / name);
+    EXPECT_NE(read_text(s.root() / "stopped.txt").find("Summarize stopped: no database was made"),
+              std::string::npos)
+        << read_text(s.root() / "stopped.txt");
+    EXPECT_EQ(names_in(s.data_dir()), before);
 }
 
 }  // namespace

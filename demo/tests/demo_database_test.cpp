@@ -110,5 +110,45 @@ TEST_F(DemoDatabase, MalformedLineIsNamed) {
               "customers.csv line 2: bad SINCE");
 }
 
+// The demo writes only new files: a symlink or a file already under one of its names is left as
+// it was (and so is what the link points to), and the run says which file it could not create.
+TEST_F(DemoDatabase, NothingThatHasOneOfItsNamesIsWrittenOver) {
+    const std::string csv = "h\n1,Smith,John,,,,,,,01/02/1987,1.00,T,\n";
+    const fs::path definitions = folder_ / "definitions";
+    fs::create_directories(definitions);
+    std::ofstream(definitions / "CUSTOMER.RPA") << "report";
+    struct Case {
+        const char* name;
+        bool symlink;
+        bool definitions;  // planted for the definitions' copy, after the database is written
+    } cases[] = {
+        {"CUSTOMER.DBF", true, false}, {"CUSTNAME.NDX", false, false},
+        {"CUSTOMER.DRF", true, false}, {"CUSTOMER.RPA", true, true},
+        {"CUSTOMER.RPA", false, true},
+    };
+    for (const Case& c : cases) {
+        const fs::path target = folder_ / "outside";
+        const fs::path data = folder_ / "data";
+        fs::remove_all(data);
+        fs::create_directories(data);
+        std::ofstream(target) << "theirs";
+        if (c.definitions) {
+            ASSERT_EQ(write_demo_database(csv, data.string()), "");
+        }
+        if (c.symlink) {
+            fs::create_symlink(target, data / c.name);
+        } else {
+            std::ofstream(data / c.name) << "theirs";
+        }
+        const std::string error = c.definitions
+                                      ? copy_demo_definitions(definitions.string(), data.string())
+                                      : write_demo_database(csv, data.string());
+        EXPECT_NE(error.find(c.name), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(read_text(target), "theirs") << c.name;
+        EXPECT_EQ(read_text(data / c.name), "theirs") << c.name;
+        EXPECT_EQ(fs::is_symlink(data / c.name), c.symlink) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace qb::demo

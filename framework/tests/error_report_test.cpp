@@ -22,7 +22,9 @@ TEST(ErrorMessage, ConditionsThatShareAMessage) {
         {62, "Incompatible File"},    {67, "Disk Directory Full"},
         {70, "Disk write-protected"}, {72, "Disk media error"},
         {75, "Path error "},          {76, "Path error "},
-        {6, "Number too big"},
+        {6, "Number too big"},        {52, "Bad file name"},
+        {53, "File not found"},       {58, "File already exists"},
+        {63, "Incompatible File"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(framework::error_message(c.code, 10), c.message) << c.code;
@@ -30,7 +32,7 @@ TEST(ErrorMessage, ConditionsThatShareAMessage) {
 
 TEST(ErrorMessage, InternalErrorLineWritesEachNumberWithItsSignPosition) {
     EXPECT_EQ(framework::error_message(5, 120), "Internal Error:  5   [in line:  120 ]");
-    EXPECT_EQ(framework::error_message(53, 0), "Internal Error:  53   [in line:  0 ]");
+    EXPECT_EQ(framework::error_message(99, 0), "Internal Error:  99   [in line:  0 ]");
     EXPECT_EQ(framework::error_message(-2, 7), "Internal Error: -2   [in line:  7 ]");
 }
 

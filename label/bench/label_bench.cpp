@@ -3,13 +3,15 @@
 // name order, and back to the main menu to quit.  Beside it, the sqlite3 command grouping the
 // same customers (SELECT g, count(*), sum(x), avg(x) ... GROUP BY g) as a whole process, and a
 // session that only starts and quits.  Prints the median and fastest of several runs of each.
-// Goal: the labels under 0.5 s.
+// The labels printed for each state are counted against sqlite3's count(*) of its group: the
+// benchmark exits 1 when they differ.  Goal: the labels under 0.5 s.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <unordered_set>
@@ -132,5 +134,27 @@ int main() {
                 q.fastest);
     std::printf("  a session that only starts and quits: median %.3f s\n", e.median);
     std::printf("  every customer's ZIP printed: %s\n", zips == list.size() ? "yes" : "NO");
+    // Labels per state (each label shows its state once, as a word of its own, "IL" or "IL,")
+    // against sqlite3's groups ("IL|9363|...").
+    std::map<std::string, std::size_t> printed, grouped;
+    for (const Customer& c : list) printed[c.state] = 0;
+    for (std::string word : words) {
+        if (!word.empty() && word.back() == ',') word.pop_back();
+        if (auto at = printed.find(word); at != printed.end()) ++at->second;
+    }
+    std::istringstream groups(read_text(folder / "sqlite.txt"));
+    for (std::string line; std::getline(groups, line);) {
+        const std::size_t bar = line.find('|'), next = line.find('|', bar + 1);
+        if (bar == std::string::npos || next == std::string::npos) continue;
+        grouped[line.substr(0, bar)] = std::stoul(line.substr(bar + 1, next - bar - 1));
+    }
+    std::printf("  labels per state against sqlite3's count(*):");
+    for (const auto& [state, count] : printed)
+        std::printf(" %s %zu/%zu", state.c_str(), count, grouped[state]);
+    std::printf("\n");
+    if (printed != grouped) {
+        std::fprintf(stderr, "label_bench: the labels per state differ from sqlite3's counts\n");
+        return 1;
+    }
     return zips == list.size() ? 0 : 1;
 }

@@ -92,6 +92,21 @@ TEST(LabelLayout, FloatingNamesAndEmptyLinesClosingUp) {
     }
 }
 
+// The marks say which characters are placed values (their "!" starts no line code): the
+// floating value, not the template text that closes up behind it; lines move with their marks.
+TEST(LabelLayout, ValueMarksFollowTheValues) {
+    Loaded l = load(definition_text(kAddressLayout, kAddressPlacements, kAddressTemplates));
+    LabelLines marks;
+    LabelLines lines = label::build_label(
+        l.definition, l.fields, record("!NULL!", "Lee", "", "", "Rome"), english_tables(), &marks);
+    ASSERT_EQ(marks.size(), 4u);
+    EXPECT_EQ(lines[0].substr(0, 11), "!NULL! Lee ");
+    EXPECT_EQ(marks[0], std::string(6, 'v') + " " + std::string(14, 'v') + std::string(9, ' '));
+    EXPECT_EQ(lines[1].substr(0, 5), "ROME ");
+    EXPECT_EQ(marks[1], std::string(30, 'v'));
+    EXPECT_EQ(marks[3], std::string(30, 'v'));  // the empty address lines closed up to the end
+}
+
 TEST(LabelLayout, Alignments) {
     struct Case {
         const char* text;

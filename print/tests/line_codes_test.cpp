@@ -11,10 +11,10 @@ namespace {
 const PrintClock kMarchFirst{"19900301", 12, 30};
 
 std::string filled(std::string_view line, int page = 3, int width = 255, bool to_screen = false,
-                   const PrintClock& clock = kMarchFirst) {
-    EffectCodes codes{"27 70", "27 69", "27,52", "27 45 1", "27 71"};
+                   const PrintClock& clock = kMarchFirst, std::string_view value_marks = {},
+                   const EffectCodes& codes = {"27 70", "27 69", "27,52", "27 45 1", "27 71"}) {
     std::string out = fill_line_codes(line, LineCodeContext{page, width, to_screen}, clock, codes,
-                                      testing::english_tables());
+                                      testing::english_tables(), value_marks);
     // Every filled line ends in 80 blanks; the cases compare what comes before them.
     EXPECT_GE(out.size(), 80u);
     EXPECT_EQ(out.substr(out.size() - 80), std::string(80, ' '));
@@ -102,6 +102,32 @@ TEST(LineCodes, PrinterEffects) {
         EXPECT_EQ(filled(c.line), c.printer) << c.line;
         EXPECT_EQ(filled(c.line, 1, 255, true), c.screen) << c.line;
     }
+}
+
+TEST(LineCodes, FieldValuesStartNoCode) {
+    // The marks under a line say which characters are a field value placed in it ("v"): a "!"
+    // there prints as it is, while the layout's own codes around it still work.
+    struct Case {
+        const char* line;
+        const char* marks;
+        const char* expected;
+    } cases[] = {
+        {"Name: !NULL! end", "      vvvvvv    ", "Name: !NULL! end"},
+        {"!NULL!", "",
+         "\x1b"
+         "F  ULL!"},  // the same text typed into the layout is a code
+        {"!B!Dx!p", "  vvvvv",
+         "  \x1b"
+         "E!Dx!p"},
+        {"Pg!P !B", "     vv", "Pg 3 !B"},
+        {"!d !b!!", "   vv  ", "03/01/1990 !b!!"},  // marks move with the inserted date
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(filled(c.line, 3, 255, false, kMarchFirst, c.marks), c.expected) << c.line;
+    }
+    // A driver string holding "!U" is sent as it stands, not read as a further code.
+    EXPECT_EQ(filled("!B", 3, 255, false, kMarchFirst, "", {"", "33 85", "", "27 45 1", ""}),
+              "  !U");
 }
 
 TEST(LineCodes, CodeCharacters) {

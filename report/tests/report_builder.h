@@ -111,10 +111,14 @@ class MemoryPrinter : public ReportPrinter {
         text.resize(width, ' ');
         return text;
     }
-    // Only the page code "!P": the page number with a leading blank written over the code.
-    std::string fill_line_codes(std::string_view line, int page_number, int width) override {
+    // Only the page code "!P" outside placed values: the page number with a leading blank
+    // written over the code.
+    std::string fill_line_codes(std::string_view line, std::string_view value_marks,
+                                int page_number, int width) override {
         std::string text(line.substr(0, static_cast<std::size_t>(width)));
         std::size_t code = text.find("!P");
+        while (code != std::string::npos && code < value_marks.size() && value_marks[code] != ' ')
+            code = text.find("!P", code + 1);
         if (code != std::string::npos) {
             text.replace(code, 2, "  ");
             std::string number = " " + std::to_string(page_number);

@@ -59,6 +59,16 @@ TEST(ReportEngineTest, TheReportTitleReplacesThePageHeaderOnPageOneOnly) {
                                          "Header  2", "  d", "  e", "", "-- page  2", "<FF>"}));
 }
 
+// A placed value is printed as it stands: the "!NULL!" of a field that is gone, and a value
+// that looks like a code, while the layout's own code beside them is filled in.
+TEST(ReportEngineTest, PlacedValuesAreNeverReadAsLineCodes) {
+    ReportBuilder b(fields());
+    b.section(7, {"!P"}).place(7, 1, 4, {0, 6}).place(7, 1, 11, {kC, 2});
+    MemoryPrinter printer;
+    printer.records = {{"X", "P", "!P"}};
+    EXPECT_EQ(run(b, printer, 0), (Lines{" 1 !NULL! !P", "<FF>"}));
+}
+
 TEST(ReportEngineTest, WithoutATitleEveryPageHasTheHeaderAndColumnHeadingsFollowTheirMode) {
     struct Case {
         int headings_mode;

@@ -123,6 +123,58 @@ TEST(ReportSession, AReportToAFileHasTheBytesWorkedOutByHand) {
     EXPECT_EQ(s.read_file("QX.LST"), std::string(kSmallExpected, sizeof kSmallExpected - 1));
 }
 
+// A placement whose field is no longer in the database prints "!NULL!" whole: its "!N" is a
+// value, not the printer's normal-print code.
+TEST(ReportSession, APlacementOfAFieldThatIsGonePrintsNull) {
+    Session s;
+    write_small_database(s);
+    std::string report = small_report();
+    const std::string name_placement = "2,6,3,6,6,0,0,7\r\n\r\nV \r\nNAME\r\n";
+    ASSERT_NE(report.find(name_placement), std::string::npos);
+    report.replace(report.find(name_placement), name_placement.size(),
+                   "2,6,3,6,6,0,0,7\r\n\r\nV \r\nGONE\r\n");
+    s.write_file("SMALL.RPA", report);
+    s.option("--db").option("SMALL");
+    s.type("PRA<F10>F<F10>" + s.snap("menu.txt") + "Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
+    EXPECT_NE(read_text(s.root() / "menu.txt").find("M A I N   M E N U"), std::string::npos);
+    const std::string printed = s.read_file("QX.LST");
+    EXPECT_NE(printed.find("City: Oslo\r\n  !NULL!    10.50\r\n  !NULL!    -2.25\r\n"),
+              std::string::npos)
+        << printed;
+}
+
+// The ways out of the range screen and of the order menu it opens with F9: Esc goes back one
+// screen each, the main-menu key goes straight to the main menu from either.
+TEST(ReportSession, TheRangeAndOrderScreensLeaveByEscAndTheMainMenuKey) {
+    Session s;
+    write_small_database(s);
+    s.write_file("SMALL.RPA", small_report());
+    s.option("--db").option("SMALL");
+    s.type("PRA<F9>" + s.snap("order.txt") + "<Esc>" + s.snap("range.txt") + "<Esc>" +
+           s.snap("letters.txt"));
+    s.type("A<A-F10>" + s.snap("menu_from_range.txt") + "PRA<F9><A-F10>" +
+           s.snap("menu_from_order.txt") + "Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
+    const struct {
+        const char* snap;
+        const char* shows;
+    } screens[] = {
+        {"order.txt", "S e l e c t   P r i m a r y   I n d e x"},
+        {"range.txt", "R a n g e"},
+        {"letters.txt", "Sales by city"},
+        {"menu_from_range.txt", "M A I N   M E N U"},
+        {"menu_from_order.txt", "M A I N   M E N U"},
+    };
+    for (const auto& screen : screens) {
+        const std::string text = read_text(s.root() / screen.snap);
+        EXPECT_NE(text.find(screen.shows), std::string::npos) << screen.snap << "\n" << text;
+    }
+    EXPECT_FALSE(fs::exists(s.data_dir() / "QX.LST"));  // nothing was printed
+}
+
 // On the screen the printer codes are blanked and send nothing; the page is the screen's.
 TEST(ReportSession, TheSameReportOnTheScreenShowsNoPrinterCodes) {
     Session s;

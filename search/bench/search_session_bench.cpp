@@ -5,32 +5,27 @@
 // median of the runs printed.  Two searches: an equation and a table of three rows.
 //
 //   build/bench/search_session_bench [runs]      (default 11)
-#include <fcntl.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/dbf_file.h"
 #include "engine/file_io.h"
-
-extern char** environ;
+#include "tests/bench_runs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using qb::testing::read_text;
 
 constexpr int kRecords = 65535;
 
@@ -120,42 +115,12 @@ bool write_sqlite(const fs::path& path, const std::vector<Row>& rows) {
     return ok;
 }
 
-// Runs a program to its end with stdout into `out` (a file); returns the wall time in ms.
-double timed_run(const std::vector<std::string>& argv, const fs::path& out) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", args[0]);
-        std::exit(1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const auto end = std::chrono::steady_clock::now();
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s ended with status %d\n", args[0], status);
-        std::exit(1);
-    }
-    return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+// The CPU time (user and system) of the children that have ended so far, in ms.
+double children_cpu_ms() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 unsigned list_count(const fs::path& data) {
@@ -194,10 +159,11 @@ int main(int argc, char** argv) {
          "city<Enter>*a<Enter>spring<F10><F10><Enter>Q",
          "(state = 'TX' AND balance > 5000) OR upper(city) LIKE '%SPRING%'"},
     };
-    const std::uintmax_t cache_kib = fs::file_size(root / "big.sqlite") / 1024 + 1024;
     bool all_match = true;
-    std::printf("%d records, %d runs each, alternating; median wall time of the whole process\n",
-                kRecords, runs);
+    std::printf(
+        "%d records, %d runs each, alternating; medians of the whole process: wall time, and the "
+        "CPU time of every process it started\n",
+        kRecords, runs);
     for (const Case& c : cases) {
         const fs::path keys = root / "keys.txt";
         std::ofstream(keys) << c.keys;
@@ -208,30 +174,38 @@ int main(int argc, char** argv) {
                                                "--db",           "BIG",
                                                "--keys",         keys.string(),
                                                "--time",         "2026-01-15 10:30:00"};
-        // sqlite3 at its best: a page cache as large as the whole file, and exclusive locking.
-        const std::vector<std::string> theirs = {
-            "/usr/bin/sqlite3", (root / "big.sqlite").string(),
-            "PRAGMA cache_size=-" + std::to_string(cache_kib) +
-                "; PRAGMA locking_mode=EXCLUSIVE; SELECT count(*) FROM t WHERE " + c.where};
-        std::vector<double> our_times, their_times;
+        std::vector<double> our_wall, their_wall, our_cpu, their_cpu;
         fs::remove(data / "BIG.SLT");
         for (int i = 0; i < runs; ++i) {
-            our_times.push_back(timed_run(ours, root / "ours.out"));
-            their_times.push_back(timed_run(theirs, root / "theirs.out"));
+            double cpu = children_cpu_ms();
+            const qb::testing::BenchClock::time_point start = qb::testing::BenchClock::now();
+            if (qb::testing::run_command(ours, root / "ours.out") != 0) {
+                std::fprintf(stderr, "the session ended with an error\n");
+                return 1;
+            }
+            our_wall.push_back(qb::testing::seconds_since(start) * 1e3);
+            our_cpu.push_back(children_cpu_ms() - cpu);
+            cpu = children_cpu_ms();
+            std::vector<double> seconds;
+            if (qb::testing::timed_sqlite_query(
+                    root / "big.sqlite", std::string("SELECT count(*) FROM t WHERE ") + c.where, {},
+                    root / "theirs.out", &seconds) != 0) {
+                std::fprintf(stderr, "sqlite3 ended with an error\n");
+                return 1;
+            }
+            their_wall.push_back(seconds.back() * 1e3);
+            their_cpu.push_back(children_cpu_ms() - cpu);
         }
         const unsigned found = list_count(data);
-        // The count is the last line: the locking pragma prints its mode first.
-        const std::string said = read_text(root / "theirs.out");
-        const std::size_t end = said.find_last_not_of('\n');
-        const std::size_t line =
-            end == std::string::npos ? std::string::npos : said.rfind('\n', end);
-        const unsigned counted = static_cast<unsigned>(
-            std::atoi(said.c_str() + (line == std::string::npos ? 0 : line + 1)));
+        const unsigned counted =
+            static_cast<unsigned>(std::atoi(read_text(root / "theirs.out").c_str()));
         if (found != counted) all_match = false;
         std::printf(
-            "%-20s  QUILLBASE session %8.1f ms   sqlite3 %8.1f ms   (found %u, sqlite3 %u%s)\n",
-            c.what, median(our_times), median(their_times), found, counted,
-            found == counted ? "" : "  MISMATCH");
+            "%-24s ours %6.1f ms (CPU %5.1f)   sqlite3 %6.1f ms (CPU %5.1f)   found %u, sqlite3 "
+            "%u%s\n",
+            c.what, qb::testing::summary(our_wall).median, qb::testing::summary(our_cpu).median,
+            qb::testing::summary(their_wall).median, qb::testing::summary(their_cpu).median, found,
+            counted, found == counted ? "" : "  MISMATCH");
     }
     if (std::getenv("QB_KEEP_BENCH") == nullptr)
         fs::remove_all(root);

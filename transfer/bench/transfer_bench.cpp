@@ -1,6 +1,8 @@
 // CSV import and export of 65 535 records against sqlite3's own (.import and .mode csv output of
-// the same rows), side by side, best of three.  Run by hand: build/bench/transfer_bench.
-#include <sys/wait.h>
+// the same rows), side by side, best of three; sqlite3 at its best settings (tests/bench_runs.h).
+// Both sides' results are compared afterwards (the rows each imported, read back through its own
+// export, against the rows of the file): the benchmark exits 1 when they differ.  Run by hand:
+// build/bench/transfer_bench.
 
 #include <chrono>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "tests/bench_runs.h"
 #include "transfer/csv.h"
 #include "transfer/export.h"
 #include "transfer/import.h"
@@ -56,11 +59,32 @@ double best_of(const std::function<void()>& run) {
     return best;
 }
 
-void shell(const std::string& command) {
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "failed: %s\n", command.c_str());
+void sqlite(std::uintmax_t data_bytes, const std::vector<std::string>& arguments,
+            const fs::path& out) {
+    std::vector<std::string> words = qb::testing::sqlite_at_its_best(data_bytes);
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    if (qb::testing::run_command(words, out) != 0) {
+        std::fprintf(stderr, "transfer_bench: sqlite3 failed\n");
         std::exit(1);
     }
+}
+
+// The rows of a CSV file, the header row left out (the two sides spell the names differently).
+std::vector<std::vector<std::string>> csv_rows(const std::string& path) {
+    SourceTable table;
+    if (std::string error = read_csv_table(path, path, ',', qb::codepage::CodePage::utf8, &table);
+        !error.empty()) {
+        std::fprintf(stderr, "transfer_bench: %s\n", error.c_str());
+        std::exit(1);
+    }
+    return table.rows;
+}
+
+std::size_t checksum(const std::vector<std::vector<std::string>>& rows) {
+    std::size_t sum = 0;
+    for (const std::vector<std::string>& row : rows)
+        for (const std::string& value : row) sum = sum * 31 + std::hash<std::string>{}(value);
+    return sum;
 }
 
 }  // namespace
@@ -86,9 +110,10 @@ int main() {
             std::exit(1);
     });
     const std::string db = (folder / "t.db").string();
+    const std::uintmax_t csv_bytes = fs::file_size(csv_path);
     const double sqlite_import = best_of([&] {
         fs::remove(db);
-        shell("sqlite3 " + db + " '.mode csv' '.import " + csv_path + " t'");
+        sqlite(csv_bytes, {db, ".mode csv", ".import " + csv_path + " t"}, folder / "import.txt");
     });
     const std::string out_csv = (folder / "OUT.CSV").string();
     const double our_export = best_of([&] {
@@ -100,8 +125,9 @@ int main() {
     });
     const std::string sqlite_csv = (folder / "sqlite.csv").string();
     const double sqlite_export = best_of([&] {
-        shell("sqlite3 " + db + " '.headers on' '.mode csv' '.output " + sqlite_csv +
-              "' 'SELECT * FROM t'");
+        sqlite(fs::file_size(db),
+               {db, ".headers on", ".mode csv", ".output " + sqlite_csv, "SELECT * FROM t"},
+               folder / "export.txt");
     });
     std::printf("%d records, CSV %.1f MB, best of %d\n", kRecords,
                 static_cast<double>(fs::file_size(csv_path)) / 1e6, kRounds);
@@ -109,6 +135,19 @@ int main() {
                 sqlite_import);
     std::printf("  CSV export   ours %7.3f s   sqlite3 .mode csv   %7.3f s\n", our_export,
                 sqlite_export);
+
+    // Each side imported every row with every value as the file holds it, and exported them so.
+    const std::vector<std::vector<std::string>> source = csv_rows(csv_path);
+    const std::vector<std::vector<std::string>> ours = csv_rows(out_csv);
+    const std::vector<std::vector<std::string>> theirs = csv_rows(sqlite_csv);
+    std::printf(
+        "  rows exported: ours %zu, sqlite3 %zu, the file %zu; checksums %016zx %016zx %016zx\n",
+        ours.size(), theirs.size(), source.size(), checksum(ours), checksum(theirs),
+        checksum(source));
+    if (ours != source || theirs != source) {
+        std::fprintf(stderr, "transfer_bench: the two sides' rows differ\n");
+        return 1;
+    }
     fs::remove_all(folder);
     return 0;
 }

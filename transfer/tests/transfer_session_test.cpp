@@ -12,30 +12,19 @@
 #include "engine/dbt_file.h"
 #include "engine/index_checker.h"
 #include "tests/session_helper.h"
-#include "transfer/tests/session_files.h"
 
 namespace qb::transfer {
 namespace {
 
 namespace fs = std::filesystem;
+using qb::testing::read_text;
+using qb::testing::run_shell;
 using qb::testing::Session;
 using qb::testing::SessionResult;
-using qb::transfer::testing::read_text;
-using qb::transfer::testing::snap;
 
 std::string source_dir() {
     const char* dir = std::getenv("QB_SOURCE_DIR");
     return dir != nullptr ? dir : ".";
-}
-
-// Runs a command; its exit status and what it printed.
-int run(const std::string& command, std::string* output) {
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return -1;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
-    return ::pclose(pipe);
 }
 
 std::string python(const std::string& script) {
@@ -56,21 +45,23 @@ std::string import_keys(const Session& s) {
            "<Enter><Enter>" /* comma, UTF-8 */
            "<Enter>"        /* new */
            "PEOPLE<Enter>" +
-           snap(s, "preview.txt") + "Y" + snap(s, "imported.txt") + "<Enter>" + snap(s, "menu.txt");
+           s.snap("preview.txt") + "Y" + s.snap("imported.txt") + "<Enter>" + s.snap("menu.txt");
 }
 
 TEST(TransferSession, ThousandRowsFromPythonsCsvInAndOutAgainEqual) {
     Session s;
     std::string out;
     ASSERT_EQ(
-        run(python("make_rows.py") + " " + (s.data_dir() / "ROWS.CSV").string() + " 1000", &out), 0)
+        run_shell(python("make_rows.py") + " " + (s.data_dir() / "ROWS.CSV").string() + " 1000",
+                  &out),
+        0)
         << out;
     s.type(import_keys(s));
     // Export: CSV with the defaults, then SQLite, then back to the main menu and out.
-    s.type("<F1>" + snap(s, "format.txt") + "<F10>");
-    s.type("TEC" + snap(s, "export.txt") + "<Enter><Enter><Enter>" + snap(s, "csv_done.txt") +
+    s.type("<F1>" + s.snap("format.txt") + "<F10>");
+    s.type("TEC" + s.snap("export.txt") + "<Enter><Enter><Enter>" + s.snap("csv_done.txt") +
            "<Enter>");
-    s.type("S<Enter><Enter>" + snap(s, "db_done.txt") + "<Enter><Esc>" + snap(s, "back.txt") + "Q");
+    s.type("S<Enter><Enter>" + s.snap("db_done.txt") + "<Enter><Esc>" + s.snap("back.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
     const std::string preview = read_text(s.root() / "preview.txt");
@@ -93,10 +84,10 @@ TEST(TransferSession, ThousandRowsFromPythonsCsvInAndOutAgainEqual) {
               std::string::npos);
     EXPECT_NE(read_text(s.root() / "back.txt").find("M A I N   M E N U"), std::string::npos);
     out.clear();
-    EXPECT_EQ(run(python("compare_rows.py") + " " + (s.data_dir() / "ROWS.CSV").string() + " " +
-                      (s.data_dir() / "PEOPLE.CSV").string() + " " +
-                      (s.data_dir() / "PEOPLE.DB").string() + " PEOPLE",
-                  &out),
+    EXPECT_EQ(run_shell(python("compare_rows.py") + " " + (s.data_dir() / "ROWS.CSV").string() +
+                            " " + (s.data_dir() / "PEOPLE.CSV").string() + " " +
+                            (s.data_dir() / "PEOPLE.DB").string() + " PEOPLE",
+                        &out),
               0)
         << out;
     EXPECT_NE(out.find("equal: 1000 rows"), std::string::npos) << out;
@@ -134,7 +125,7 @@ TEST(TransferSession, BadSourcesAndNamesGiveAClearWordAndMakeNoDatabase) {
     for (const Case& c : cases) {
         Session s;
         if (!c.file.empty()) s.write_file(c.file, c.bytes);
-        s.type("<F3>" + c.keys + snap(s, "problem.txt") + "<Enter><Esc><Esc>" + snap(s, "out.txt") +
+        s.type("<F3>" + c.keys + s.snap("problem.txt") + "<Enter><Esc><Esc>" + s.snap("out.txt") +
                "<Esc>");
         SessionResult r = s.run();
         EXPECT_EQ(r.exit_code, 0) << c.keys << r.error_text;
@@ -153,17 +144,18 @@ TEST(TransferSession, BadSourcesAndNamesGiveAClearWordAndMakeNoDatabase) {
 TEST(TransferSession, TheMainMenuKeyLeavesEachScreen) {
     Session s;
     std::string out;
-    ASSERT_EQ(
-        run(python("make_rows.py") + " " + (s.data_dir() / "ROWS.CSV").string() + " 20", &out), 0);
+    ASSERT_EQ(run_shell(python("make_rows.py") + " " + (s.data_dir() / "ROWS.CSV").string() + " 20",
+                        &out),
+              0);
     s.type(import_keys(s));
     // From the export's name field, from the import's choice row and from the preview.
-    s.type("TEC<A-F10>" + snap(s, "m1.txt") +
+    s.type("TEC<A-F10>" + s.snap("m1.txt") +
            "TIC"
            "ROWS.CSV<Enter><A-F10>" +
-           snap(s, "m2.txt") +
+           s.snap("m2.txt") +
            "TIC"
            "ROWS.CSV<Enter><Enter><Enter><Right><Enter><A-F10>" +
-           snap(s, "m3.txt") + "Q");
+           s.snap("m3.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text;
     for (const char* name : {"m1.txt", "m2.txt", "m3.txt"}) {
@@ -177,13 +169,15 @@ TEST(TransferSession, EscBetweenRecordsStopsTheExportAndLeavesNoFile) {
     Session s;
     std::string out;
     ASSERT_EQ(
-        run(python("make_rows.py") + " " + (s.data_dir() / "ROWS.CSV").string() + " 600", &out), 0);
+        run_shell(python("make_rows.py") + " " + (s.data_dir() / "ROWS.CSV").string() + " 600",
+                  &out),
+        0);
     s.type(import_keys(s));
     int n = 0;
     for (const char* format :
          {"C<Enter><Enter><Enter>", "S<Enter><Enter>", "DCOPY.DBF<Enter><Enter>"})
         s.type(std::string("TE") + format + "<Ahead><Esc>Y" +
-               snap(s, "stopped" + std::to_string(++n) + ".txt") + "<Enter><Esc>");
+               s.snap("stopped" + std::to_string(++n) + ".txt") + "<Enter><Esc>");
     s.type("Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text;
@@ -203,11 +197,13 @@ TEST(TransferSession, EscBetweenRecordsStopsTheExportAndLeavesNoFile) {
 // The export's folder is a 16 KiB tmpfs in a mount namespace of its own.
 TEST(TransferSession, ADiskThatFillsUpDuringAnExportKeepsNoFile) {
     std::string out;
-    if (run("unshare -rm true", &out) != 0)
+    if (run_shell("unshare -rm true", &out) != 0)
         GTEST_SKIP() << "no mount namespace here (unshare -rm fails), so no small disk to fill";
     Session s;
     ASSERT_EQ(
-        run(python("make_rows.py") + " " + (s.data_dir() / "ROWS.CSV").string() + " 300", &out), 0);
+        run_shell(python("make_rows.py") + " " + (s.data_dir() / "ROWS.CSV").string() + " 300",
+                  &out),
+        0);
     fs::create_directory(s.data_dir() / "OUT");
     const std::string out_dir = (s.data_dir() / "OUT").string();
     const std::string listing = (s.root() / "listing.txt").string();
@@ -218,7 +214,7 @@ TEST(TransferSession, ADiskThatFillsUpDuringAnExportKeepsNoFile) {
     s.type(import_keys(s));
     for (const char* keys : {"COUT\\PEOPLE.CSV<Enter><Enter><Enter>",
                              "SOUT\\PEOPLE.DB<Enter><Enter>", "DOUT\\PEOPLE.DBF<Enter><Enter>"})
-        s.type(std::string("TE") + keys + snap(s, std::string("full_") + keys[0] + ".txt") +
+        s.type(std::string("TE") + keys + s.snap(std::string("full_") + keys[0] + ".txt") +
                "<Enter><Esc>");
     s.type("Q");
     SessionResult r = s.run();
@@ -241,8 +237,8 @@ TEST(TransferSession, IntoTheCurrentDatabaseWithItsIndexesAndThePreviewOfWhatDoe
     s.type(
         "<Enter>TIC"
         "NEW.CSV<Enter><Enter><Enter><Right><Enter>" +
-        snap(s, "preview.txt") + "<PgDn>" + snap(s, "preview2.txt") + "Y" + "<Enter>" +
-        snap(s, "menu.txt") + "Q");
+        s.snap("preview.txt") + "<PgDn>" + s.snap("preview2.txt") + "Y" + "<Enter>" +
+        s.snap("menu.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text;
     const std::string preview = read_text(s.root() / "preview.txt");
@@ -336,9 +332,9 @@ TEST(TransferSession, AppendDatabasesAddsTheRecordsOfAnotherByFieldName) {
     Session s;
     ASSERT_EQ(demo::write_demo_database(read_text(QB_DEMO_CSV_PATH), s.data_dir().string()), "");
     write_other_database(s.data_dir());
-    s.type("<Enter>UA" + snap(s, "append.txt") + "CUSTOMER<Enter>" + snap(s, "itself.txt") +
-           "<Enter>OTHER<Enter>" + snap(s, "preview.txt") + "<PgDn>" + snap(s, "preview2.txt") +
-           "Y<Enter>" + snap(s, "menu.txt") + "UA<Esc>" + snap(s, "back.txt") + "Q");
+    s.type("<Enter>UA" + s.snap("append.txt") + "CUSTOMER<Enter>" + s.snap("itself.txt") +
+           "<Enter>OTHER<Enter>" + s.snap("preview.txt") + "<PgDn>" + s.snap("preview2.txt") +
+           "Y<Enter>" + s.snap("menu.txt") + "UA<Esc>" + s.snap("back.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text;
     EXPECT_NE(read_text(s.root() / "append.txt").find("A p p e n d   D a t a b a s e s"),

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/key_codes.h"
+#include "ui/main_menu_key.h"
 #include "ui/pick_list.h"
 #include "ui/tests/toolkit_fixture.h"
 
@@ -52,6 +53,19 @@ TEST_F(PickListTest, KeysMoveTheCurrentLine) {
         press(c.keys);
         EXPECT_EQ(ui::pick_from_list(numbered(10), small_window()), c.chosen);
     }
+}
+
+// The ways out: Esc chooses nothing, the main-menu key leaves for the main menu, also after the
+// bar has moved.
+struct LeftForMainMenu {};
+
+TEST_F(PickListTest, EscChoosesNothingAndTheMainMenuKeyLeaves) {
+    press({ext(keys::kScanDown), escape()});
+    EXPECT_EQ(ui::pick_from_list(numbered(10), small_window()), 0);
+    ui::set_main_menu_return([] { throw LeftForMainMenu{}; });
+    press({ext(keys::kScanDown), main_menu_key()});
+    EXPECT_THROW(ui::pick_from_list(numbered(10), small_window()), LeftForMainMenu);
+    ui::set_main_menu_return(nullptr);
 }
 
 TEST_F(PickListTest, WindowScrollsOverTheCurrentLine) {

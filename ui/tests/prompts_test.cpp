@@ -5,6 +5,7 @@
 #include "ui/colours.h"
 #include "ui/draw.h"
 #include "ui/field_entry.h"
+#include "ui/main_menu_key.h"
 #include "ui/prompts.h"
 #include "ui/tests/toolkit_fixture.h"
 
@@ -25,6 +26,32 @@ TEST_F(PromptTest, PressEnterIgnoresOtherKeysAndTellsEnterFromEscape) {
     EXPECT_EQ(ui::press_enter(), ui::PromptEnd::enter);
     press({escape()});
     EXPECT_EQ(ui::press_enter(), ui::PromptEnd::escape);
+}
+
+struct LeftForMainMenu {};
+
+// The message stands on row 24 while "Press Enter to Continue" waits on row 25 (seen as the
+// main-menu key leaves from it); Enter and Esc leave both rows blank in screen normal.
+TEST_F(PromptTest, AcknowledgedMessageIsClearedAfterEnterOrEsc) {
+    ui::set_colour(kMessageNormal);
+    ui::print_at(24, 1, "old text on the message line");
+    ui::set_main_menu_return([] { throw LeftForMainMenu{}; });
+    press({"x", main_menu_key()});
+    EXPECT_THROW(ui::acknowledge_message("Drive Error  ", ui::MessageKind::error), LeftForMainMenu);
+    ui::set_main_menu_return(nullptr);
+    EXPECT_EQ(row_text(24), "Drive Error" + std::string(69, ' '));
+    EXPECT_EQ(attr_at(24, 1), attr_of(kMessageHighlight));
+    EXPECT_EQ(attr_at(24, 20), attr_of(kScreenNormal));
+    EXPECT_EQ(text_at(25, 1, 23), "Press Enter to Continue");
+    for (const auto& [key, end] :
+         {std::pair{enter(), ui::PromptEnd::enter}, std::pair{escape(), ui::PromptEnd::escape}}) {
+        press({key});
+        EXPECT_EQ(ui::acknowledge_message("Disk Full", ui::MessageKind::notice), end);
+        EXPECT_EQ(row_text(24), std::string(80, ' '));
+        EXPECT_EQ(row_text(25), std::string(80, ' '));
+        EXPECT_EQ(attr_at(24, 1), attr_of(kScreenNormal));
+        EXPECT_EQ(attr_at(25, 1), attr_of(kScreenNormal));
+    }
 }
 
 TEST_F(PromptTest, YesNoAnswers) {

@@ -1,7 +1,10 @@
 // 65 535 records side by side with sqlite3 on the same rows, in one run: building an index on a
 // 20-character field (against CREATE INDEX) and packing a file with every other record deleted
 // (against DELETE of the same rows, and DELETE followed by VACUUM, which compacts the file as a
-// pack does).  Both sides write real files in one temporary folder and sync them.
+// pack does).  Both sides write real files in one temporary folder and sync them; sqlite3 runs
+// with a page cache holding the whole table and exclusive locking.  After each step both sides'
+// results are compared (the index walked against ORDER BY, the packed records against the rows
+// left): the benchmark exits 1 when they differ.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -11,9 +14,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/dbf_file.h"
 #include "engine/dbt_file.h"
+#include "engine/file_io.h"
+#include "engine/ndx_file.h"
 #include "utility/database_files.h"
 #include "utility/field_list.h"
 #include "utility/index_keys.h"
@@ -34,6 +40,38 @@ void sql(sqlite3* db, const std::string& text) {
         std::fprintf(stderr, "sqlite: %s\n", error);
         std::exit(1);
     }
+}
+
+// The texts of one column, in the order the query gives them.
+std::vector<std::string> sql_column(sqlite3* db, const std::string& query) {
+    std::vector<std::string> out;
+    sqlite3_stmt* select = nullptr;
+    if (sqlite3_prepare_v2(db, query.c_str(), -1, &select, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(select, 0);
+        out.emplace_back(text != nullptr ? reinterpret_cast<const char*>(text) : "");
+    }
+    sqlite3_finalize(select);
+    return out;
+}
+
+void same_or_exit(const std::vector<std::string>& ours, const std::vector<std::string>& theirs,
+                  const char* what) {
+    if (ours == theirs) return;
+    std::size_t at = 0;
+    while (at < ours.size() && at < theirs.size() && ours[at] == theirs[at]) ++at;
+    std::fprintf(stderr,
+                 "%s: the results differ (ours %zu rows, sqlite3 %zu, first difference at %zu)\n",
+                 what, ours.size(), theirs.size(), at);
+    std::exit(1);
+}
+
+std::string trimmed(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
 }
 
 void check(const qb::engine::Status& s, const char* what) {
@@ -64,6 +102,9 @@ int main() {
           "create");
     sqlite3* lite = nullptr;
     sqlite3_open((folder + "/bench.db").c_str(), &lite);
+    // sqlite3 at its best: a page cache holding the whole table and exclusive locking.
+    sql(lite, "PRAGMA cache_size=-262144");
+    sql(lite, "PRAGMA locking_mode=EXCLUSIVE");
     sql(lite, "CREATE TABLE t(name TEXT, amount REAL, notes TEXT)");
     {
         utility::OpenDatabase open;
@@ -113,6 +154,23 @@ int main() {
     }
     std::printf("index on a 20-character field   ours %8.1f ms   sqlite3 CREATE INDEX %8.1f ms\n",
                 ours_index, lite_index);
+    {  // Both indexes give the same names in the same order.
+        std::unique_ptr<engine::File> file;
+        std::unique_ptr<engine::NdxFile> ndx;
+        check(engine::open_posix_file(utility::index_path(db, "BYNAME"), false, false, &file),
+              "open index");
+        check(engine::NdxFile::open(std::move(file), false, &ndx), "open index");
+        std::vector<std::string> walked;
+        std::uint32_t rec = 0;
+        std::string key;
+        for (ndx->first(); ndx->next(&rec).ok();) {
+            check(ndx->current(&key, &rec), "index entry");
+            walked.push_back(trimmed(key));
+        }
+        same_or_exit(walked, sql_column(lite, "SELECT name FROM t INDEXED BY byname ORDER BY name"),
+                     "index");
+        std::printf("  both walk the same %zu names in the same order\n", walked.size());
+    }
 
     {
         utility::OpenDatabase open;
@@ -138,6 +196,25 @@ int main() {
         "                                 ours %8.1f ms   sqlite3 DELETE %8.1f ms, "
         "+ VACUUM %8.1f ms = %8.1f ms\n",
         result.records_after, ours_pack, lite_delete, lite_vacuum, lite_delete + lite_vacuum);
+    {  // Both keep the same records, memo texts included, in the same order.
+        utility::OpenDatabase open;
+        check(utility::open_database(db, false, &open), "open");
+        std::vector<std::string> kept;
+        std::string image(open.dbf->image_length(), ' ');
+        std::vector<std::uint8_t> memo(engine::kMemoBufferBytes);
+        for (std::uint32_t rec = 1; rec <= open.dbf->record_count(); ++rec) {
+            bool deleted = false;
+            check(open.dbf->read_record(rec, bytes_of(image), &deleted), "read");
+            std::size_t length = 0;
+            check(open.dbt->read(std::string_view(image).substr(30, 10), memo, &length), "memo");
+            kept.push_back(trimmed(image.substr(0, 20)) + "|" +
+                           std::string(reinterpret_cast<const char*>(memo.data()), length) +
+                           (deleted ? "|deleted" : ""));
+        }
+        same_or_exit(kept, sql_column(lite, "SELECT name || '|' || notes FROM t ORDER BY rowid"),
+                     "pack");
+        std::printf("  both keep the same %zu records\n", kept.size());
+    }
     sqlite3_close(lite);
     if (std::getenv("QB_BENCH_KEEP") == nullptr)
         std::filesystem::remove_all(folder);

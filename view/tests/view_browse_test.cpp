@@ -20,6 +20,10 @@ using qb::testing::SessionResult;
 
 constexpr int kLastName = 2;
 
+bool starts_with(const std::string& text, const std::string& start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+
 class Browse : public RunSession {
   protected:
     // The LASTNAME cell of a screen row in the default layout (column 11, 15 wide).
@@ -175,6 +179,92 @@ TEST_F(Browse, DeleteUndeleteAndLocateWorkOnTheCurrentRow) {
     std::vector<std::string> expected = before;
     expected[static_cast<std::size_t>(order[2] - 1)][0] = '*';
     expect_rows(expected);
+}
+
+TEST_F(Browse, AnEndOfTheOrderTurnsTheDirectionAndEndsLocateMode) {
+    const std::vector<int> order = name_order();
+    s.type("VBLSMITH<Enter><Down><Space><F10>" + snap("found.txt") + "<End>" + snap("end.txt") +
+           "<Down>" + snap("past_end.txt") + "<F10>" + snap("no_locate.txt") + "<Home><Up>" +
+           snap("before_start.txt") + "M");
+    const SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    EXPECT_EQ(row_of("found.txt", 24).substr(0, 13), "F9Exit Locate");
+    EXPECT_EQ(row_of("end.txt", 24).substr(0, 13), "F9Exit Locate");
+    struct Case {
+        const char* snap;
+        int record;
+        char direction;
+    } cases[] = {{"past_end.txt", order.back(), 'R'},
+                 {"no_locate.txt", order.back(), 'R'},
+                 {"before_start.txt", order.front(), 'F'}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(row_of(c.snap, 23).substr(0, 6), "BROWSE") << c.snap;
+        EXPECT_EQ(record_on(c.snap), c.record) << c.snap;
+        EXPECT_EQ(row_of(c.snap, 23).back(), c.direction) << c.snap;
+        EXPECT_EQ(trimmed(row_of(c.snap, 24)), "") << c.snap;  // Locate mode is over
+    }
+    EXPECT_EQ(sounds(r, kBuzzSound), 3);  // Down at the end, F10 outside Locate mode, Up
+    expect_rows(before);
+}
+
+TEST_F(Browse, HopRunsToTheEndOfTheOrderAndBack) {
+    const std::vector<int> order = name_order();
+    s.type("VB<Down>OH" + snap("end.txt") + "Z" + snap("start.txt") + "OM");
+    const SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    EXPECT_EQ(row_of("end.txt", 23).substr(0, 6), "BROWSE");
+    EXPECT_EQ(record_on("end.txt"), order.back());
+    EXPECT_EQ(last_name_on("end.txt", 3), last_name_of(order.back()));
+    EXPECT_EQ(row_of("end.txt", 23).back(), 'R');
+    EXPECT_EQ(record_on("start.txt"), order.front());
+    EXPECT_EQ(last_name_on("start.txt", 4), last_name_of(order[1]));
+    EXPECT_EQ(row_of("start.txt", 23).back(), 'F');
+    EXPECT_EQ(sounds(r, kBuzzSound), 2);
+    expect_rows(before);
+}
+
+TEST_F(Browse, WidthInsertAndMoveRearrangeTheColumnsThatAreSaved) {
+    const std::vector<int> order = name_order();
+    // LASTNAME: 16 wide in a window of 5; FIRSTNAME inserted after it; LASTNAME moved first.
+    s.type(
+        "VBOR<Right><Right><F2><Left><Left><Left><Left><Left><Left><Left><Left><Left><Left>"
+        "<Up>" +
+        snap("width.txt") + "<Enter><F3>" + snap("insert.txt") + "<Down><Down><Space><F10>" +
+        "<F4><Left>" + snap("move.txt") + "<Left><Enter><F9><F10>" + snap("table.txt") + "M");
+    const SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    EXPECT_TRUE(starts_with(row_of("width.txt", 24), "Adjust width by using ↑ and ↓"));
+    EXPECT_TRUE(starts_with(row_of("width.txt", 25),
+                            " Width : 16  Window width : 5   Press Enter when done"));
+    EXPECT_TRUE(starts_with(row_of("insert.txt", 24), "Select Browse mode field(s)"));
+    EXPECT_TRUE(starts_with(row_of("move.txt", 24), "Select destination and press Enter"));
+    EXPECT_TRUE(
+        starts_with(brw(),
+                    "Default Browse definition\r\n14\r\n1 2 16 5\r\n8 -2 1 1\r\n11 1 5 5\r\n"
+                    "18 3 12 12\r\n32 3 12 12\r\n46 4 28 28\r\n"))
+        << brw();
+    // Four lines a record: the last name in pieces of five down the first column.
+    const std::string name = last_name_of(order[0]) + std::string(16, ' ');
+    for (int line = 0; line < 4; ++line) {
+        EXPECT_EQ(row_of("table.txt", 3 + line).substr(0, 5),
+                  name.substr(static_cast<std::size_t>(line) * 5, 5))
+            << line;
+    }
+    EXPECT_EQ(row_of("table.txt", 1).substr(0, 5), "LASTN");
+    EXPECT_EQ(row_of("table.txt", 7).substr(0, 5), last_name_of(order[1]).substr(0, 5));
+    expect_rows(before);
+}
+
+TEST_F(Browse, ADisplayModeThatHidesEveryRecordLeavesForViewWithNoRecord) {
+    s.type("VBODD" + snap("none.txt") + "ODAOM");
+    const SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    EXPECT_EQ(row_of("none.txt", 23).substr(0, 4), "VIEW");
+    EXPECT_NE(row_of("none.txt", 23).find(" DELETED "), std::string::npos);
+    EXPECT_EQ(record_on("none.txt"), 0);
+    EXPECT_EQ(sounds(r, kBuzzSound), 1);  // the end of the order reached
+    EXPECT_EQ(sounds(r, kBeepSound), 1);  // and nothing to browse
+    expect_rows(before);
 }
 
 TEST_F(Browse, EscOrMLeaveForTheMainMenuWhenBrowseWasNotEnteredFromView) {

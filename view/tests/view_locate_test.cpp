@@ -231,6 +231,37 @@ TEST_F(Replace, VerifiedReplaceChangeAndReplaceModeResumeTheRun) {
     expect_indexes_sound();
 }
 
+TEST_F(Replace, EnterFromTheVerificationSavesANewRecordAndReplaceModeResumesTheRun) {
+    const std::vector<int> order = name_order();
+    std::vector<int> matches;
+    for (int rec : order) {
+        if (upper(field_of(before[static_cast<std::size_t>(rec - 1)], kLastName)).find("SON") !=
+            std::string::npos) {
+            matches.push_back(rec);
+        }
+    }
+    ASSERT_GE(matches.size(), 2u);
+    // First match: E, a new record typed and saved with Replace_mode; second match: Q.
+    s.type("V" + replace_keys("son", "Sun", {kLastName}, 'Y') + "E" + snap("enter.txt") +
+           "999<Enter>Newman<F10>" + snap("prompt.txt") + "R" + snap("resumed.txt") + "Q" +
+           snap("quit.txt") + "M");
+    const SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    EXPECT_EQ(row_of("enter.txt", 23).substr(0, 5), "ENTER");
+    EXPECT_EQ(record_on("enter.txt"), 301);
+    EXPECT_EQ(row_of("prompt.txt", 25).substr(0, 63),
+              "ENTER-next record   Replace_mode  Change record   View   MainMe");
+    EXPECT_EQ(record_on("resumed.txt"), matches[1]);
+    EXPECT_EQ(row_of("resumed.txt", 24).substr(0, 19), "Verify replacement.");
+    EXPECT_EQ(row_of("quit.txt", 23).substr(0, 4), "VIEW");
+    EXPECT_EQ(record_on("quit.txt"), matches[1]);
+    // Nothing replaced; the new record saved as typed.
+    std::vector<std::string> expected = before;
+    expected.push_back(" 999|Newman|||||||||||");
+    expect_rows(expected);
+    expect_indexes_sound();
+}
+
 TEST_F(Replace, AReadOnlySessionRefusesReplace) {
     s.option("--read-only");
     s.type("VOR" + snap("refused.txt") + "M");

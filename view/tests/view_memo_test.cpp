@@ -17,6 +17,11 @@ constexpr int kNotes = 13;
 
 class MemoEditor : public RunSession {
   protected:
+    // Row 13 of the default form, the NOTES field showing `shown`.
+    static std::string notes_row(std::string shown) {
+        shown.resize(10, ' ');
+        return "  13 NOTES             : " + shown + std::string(45, ' ');
+    }
     std::string dbt() const { return file_bytes(s.data_dir() / "CUSTOMER.DBT"); }
     std::string dbf() const { return file_bytes(s.data_dir() / "CUSTOMER.DBF"); }
     // The rows as before, with record `record`'s notes as dump_dbf.py shows `text`.
@@ -32,10 +37,16 @@ class MemoEditor : public RunSession {
 
 TEST_F(MemoEditor, ANewMemoTypedInViewIsReadBackExactlyAndTheRecordRewritten) {
     ASSERT_EQ(memo_of(3), "");
-    s.type("VIAF3<Enter>" + snap("view.txt") + "<F5>" + snap("editor.txt") +
-           "First line<Enter>Second line, with more<F10>" + snap("after.txt") + "M");
+    ASSERT_NE(memo_of(2), "");
+    s.type("VIAF2<Enter>" + snap("other.txt") + "F3<Enter>" + snap("view.txt") + "<F5>" +
+           snap("editor.txt") + "First line<Enter>Second line, with more<F10>" + snap("after.txt") +
+           "M");
     const SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 3) << r.error_text;
+    // The form shows whether a record has a memo, never the memo file's block number.
+    EXPECT_EQ(row_of("other.txt", 13), notes_row("...Memo..."));
+    EXPECT_EQ(row_of("view.txt", 13), notes_row(""));
+    EXPECT_EQ(row_of("after.txt", 13), notes_row("...Memo..."));
     EXPECT_EQ(row_of("view.txt", 24).substr(0, 25), "F5View/Create/Edit Memo  ");
     EXPECT_NE(row_of("editor.txt", 23).find("MEMO : NOTES"), std::string::npos);
     EXPECT_EQ(row_of("editor.txt", 25).substr(0, 28), "EscAbort to VIEW    F10Save ");

@@ -348,12 +348,16 @@ TEST_F(ViewSession, ASearchListRefusesEnterAndFindAndAnEmptyListHasNoRecord) {
 
 TEST_F(ViewSession, DisplayModeDeletedWithoutDeletedRecordsRunsToTheEndOrStopsOnSpace) {
     const std::vector<int> order = name_order();
-    s.type("V<Down>ODD" + snap("deleted.txt") + "DA");
+    s.type("V<Down>ODD" + snap("deleted.txt") + "OCD" + snap("refused.txt") + "ODA");
     s.type("DD<Ahead><Space>" + snap("stopped.txt") + "OM");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 3) << r.error_text;
     EXPECT_NE(row_of("deleted.txt", 23).find(" DELETED "), std::string::npos);
-    EXPECT_EQ(record_on("deleted.txt"), order[1]);  // nothing found: the record stays
+    // Nothing found: no record is shown (the one before is hidden in this mode), C and D are
+    // refused.
+    EXPECT_EQ(record_on("deleted.txt"), 0);
+    EXPECT_EQ(row_of("deleted.txt", 2).substr(25, 15), std::string(15, ' '));
+    EXPECT_EQ(record_on("refused.txt"), 0);
     EXPECT_EQ(row_of("stopped.txt", 23).find(" DELETED "), std::string::npos);  // All again
     EXPECT_NE(record_on("stopped.txt"), 0);
     expect_rows(before);

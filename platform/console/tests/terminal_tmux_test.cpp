@@ -2,21 +2,25 @@
 // sends keys by name and the probe logs the key strings it read.  Also checks that the tty mode
 // and the normal screen come back after a normal end and after kill -9 of the program.
 #include <gtest/gtest.h>
-
 #include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
+
+#include "tests/tmux_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using qb::testing::TmuxSession;
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path);
@@ -33,48 +37,34 @@ bool wait_for(const std::function<bool()>& done) {
     return false;
 }
 
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-    return out;
-}
-
 class TmuxTerminal : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-        dir_ = fs::temp_directory_path() / ("qb_tmux_" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-        socket_ = "qbtest" + std::to_string(getpid());
+        if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+        std::string pattern = (fs::temp_directory_path() / "qb_probe_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
         const std::string d = dir_.string();
-        // The pane records the tty mode before and after the probe, then stays open.
-        const std::string pane = "stty -g > " + d + "/before; " QB_TERMINAL_PROBE " " + d +
-                                 "/log; echo $? > " + d + "/rc; stty -g > " + d +
-                                 "/after; sleep 60";
-        tmux("new-session -d -x 80 -y 25 -s s '" + pane + "'");
+        // The pane records the tty mode before and after the probe.
+        terminal_.emplace("qbconsole");
+        terminal_->start("stty -g > " + d + "/before; " QB_TERMINAL_PROBE " " + d +
+                         "/log; echo $? > " + d + "/rc; stty -g > " + d + "/after");
         ASSERT_TRUE(wait_for([&] { return read_file(dir_ / "log").find("ready") == 0; }))
             << "the probe did not start";
     }
     void TearDown() override {
-        if (socket_.empty()) return;
-        tmux("kill-server");
-        fs::remove_all(dir_);
+        terminal_.reset();
+        if (!dir_.empty()) fs::remove_all(dir_);
     }
-    std::string tmux(const std::string& args) {
-        return run("tmux -L " + socket_ + " -f /dev/null " + args + " 2>&1");
-    }
+    // One key by its tmux name, with time for the probe to take it before the next.
     void send(const std::string& key) {
-        tmux("send-keys -t s " + key);
+        terminal_->send(key);
         std::this_thread::sleep_for(60ms);
     }
     void expect_restored() {
         ASSERT_TRUE(wait_for([&] { return fs::exists(dir_ / "after"); }));
         EXPECT_EQ(read_file(dir_ / "after"), read_file(dir_ / "before"));
-        EXPECT_EQ(tmux("display -p -t s '#{alternate_on}'"), "0\n");
+        EXPECT_FALSE(terminal_->alternate_screen());
     }
     std::vector<std::string> logged_keys() {
         std::istringstream lines(read_file(dir_ / "log"));
@@ -86,11 +76,11 @@ class TmuxTerminal : public ::testing::Test {
     }
 
     fs::path dir_;
-    std::string socket_;
+    std::optional<TmuxSession> terminal_;
 };
 
 TEST_F(TmuxTerminal, KeysArriveAsPcKeysAndTheTerminalIsRestored) {
-    EXPECT_EQ(tmux("display -p -t s '#{alternate_on}'"), "1\n");
+    EXPECT_TRUE(terminal_->alternate_screen());
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"F1", "003B"},      {"F2", "003C"},      {"F3", "003D"},     {"F4", "003E"},
         {"F5", "003F"},      {"F6", "0040"},      {"F7", "0041"},     {"F8", "0042"},
@@ -119,19 +109,18 @@ TEST_F(TmuxTerminal, ScreenShowsGlyphsColoursAndTheLastKey) {
     send("F10");
     ASSERT_TRUE(wait_for([&] { return logged_keys().size() == 1; }));
     std::this_thread::sleep_for(100ms);
-    const std::string text = tmux("capture-pane -p -t s");
+    const std::string text = terminal_->pane();
     EXPECT_EQ(text.substr(0, 12), "PROBE \xe2\x95\x90\xe2\x95\x90");
     EXPECT_NE(text.find("KEY 0044"), std::string::npos);
-    EXPECT_NE(tmux("capture-pane -p -e -t s").find("\x1b[93m\x1b[44m"), std::string::npos);
+    EXPECT_NE(terminal_->pane_with_colours().find("\x1b[93m\x1b[44m"), std::string::npos);
     send("q");
     expect_restored();
 }
 
 TEST_F(TmuxTerminal, APauseThatOnlyPollsForKeysShowsWhatWasWritten) {
     send("w");
-    EXPECT_TRUE(wait_for([&] {
-        return tmux("capture-pane -p -t s").find("WAITING FOR A KEY") != std::string::npos;
-    }));
+    EXPECT_TRUE(
+        wait_for([&] { return terminal_->pane().find("WAITING FOR A KEY") != std::string::npos; }));
     send("q");
     expect_restored();
 }
@@ -142,7 +131,7 @@ TEST_F(TmuxTerminal, TheLastScreenStaysAfterTheEnd) {
     send("F10");
     send("q");
     expect_restored();
-    const std::string text = tmux("capture-pane -p -t s");
+    const std::string text = terminal_->pane();
     EXPECT_EQ(text.substr(0, 13), "PROBE \xe2\x95\x90\xe2\x95\x90\n");
     EXPECT_NE(text.find("KEY 0044\nKEY 71\n"), std::string::npos) << text;
 }

@@ -16,32 +16,14 @@ namespace qb::utility {
 namespace {
 
 namespace fs = std::filesystem;
+using qb::testing::read_text;
+using qb::testing::run_shell;
 using qb::testing::Session;
 using qb::testing::SessionResult;
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string snap(const Session& s, const std::string& name) {
-    return "<snap " + (s.root() / name).string() + ">";
-}
-
-int run(const std::string& command, std::string* output) {
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return -1;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
-    return ::pclose(pipe);
-}
-
 std::string tool(const Session& s, const std::string& words) {
     std::string out;
-    run(std::string(QB_TOOL_PATH) + " --dir " + s.data_dir().string() + " " + words, &out);
+    run_shell(std::string(QB_TOOL_PATH) + " --dir " + s.data_dir().string() + " " + words, &out);
     return out;
 }
 
@@ -55,11 +37,11 @@ std::string add_field(const std::string& name, char type, int width = 0, int dec
 
 TEST(UtilitySession, CreateEveryFieldTypeFromNothingThenIndexIt) {
     Session s;
-    s.type("<F5>" + snap(s, "create.txt") + "ALLTYPES<Enter>" + add_field("NAME", 'C', 20) +
+    s.type("<F5>" + s.snap("create.txt") + "ALLTYPES<Enter>" + add_field("NAME", 'C', 20) +
            add_field("AMOUNT", 'N', 10, 2) + add_field("BORN", 'D') + add_field("PAID", 'L') +
-           add_field("NOTES", 'M') + snap(s, "table.txt") + "<F10>" + snap(s, "menu.txt"));
-    s.type("I" + snap(s, "index_menu.txt") + "CBYNAME<Enter>UPPER(NAME)<Enter>N" +
-           snap(s, "indexed.txt") + "<Enter>" + snap(s, "menu2.txt") + "Q");
+           add_field("NOTES", 'M') + s.snap("table.txt") + "<F10>" + s.snap("menu.txt"));
+    s.type("I" + s.snap("index_menu.txt") + "CBYNAME<Enter>UPPER(NAME)<Enter>N" +
+           s.snap("indexed.txt") + "<Enter>" + s.snap("menu2.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
     EXPECT_NE(read_text(s.root() / "create.txt").find("C r e a t e   D a t a b a s e"),
@@ -77,12 +59,13 @@ TEST(UtilitySession, CreateEveryFieldTypeFromNothingThenIndexIt) {
               std::string::npos)
         << read_text(s.root() / "menu2.txt");
     std::string out;
-    EXPECT_EQ(run("/usr/bin/python3 -c \"import dbfread; t = dbfread.DBF('" +
+    EXPECT_EQ(
+        run_shell("/usr/bin/python3 -c \"import dbfread; t = dbfread.DBF('" +
                       (s.data_dir() / "ALLTYPES.DBF").string() +
                       "'); print([(f.name, f.type, f.length, f.decimal_count) for f in t.fields], "
                       "len(list(t)))\"",
                   &out),
-              0)
+        0)
         << out;
     EXPECT_NE(out.find("[('NAME', 'C', 20, 0), ('AMOUNT', 'N', 10, 2), ('BORN', 'D', 8, 0), "
                        "('PAID', 'L', 1, 0), ('NOTES', 'M', 10, 0)] 0"),
@@ -99,7 +82,8 @@ void make_customers(const Session& s) {
               std::string::npos);
     std::string out;
     ASSERT_EQ(
-        run("/usr/bin/python3 -c \"import dbf; t = dbf.Table('" +
+        run_shell(
+            "/usr/bin/python3 -c \"import dbf; t = dbf.Table('" +
                 (s.data_dir() / "CUST.DBF").string() +
                 "'); t.open(dbf.READ_WRITE)\n"
                 "for i in range(10): t.append(('N' * (2 + 2 * i), '12' if i % 3 else 'x%d' % i, "
@@ -115,7 +99,8 @@ void make_customers(const Session& s) {
 
 std::string python_rows(const Session& s) {
     std::string out;
-    run("/usr/bin/python3 -c \"import dbfread; print([(r['NAME'], r['CODE'], r['NOTES'] or '') for "
+    run_shell(
+        "/usr/bin/python3 -c \"import dbfread; print([(r['NAME'], r['CODE'], r['NOTES'] or '') for "
         "r in "
         "dbfread.DBF('" +
             (s.data_dir() / "CUST.DBF").string() + "', ignore_missing_memofile=False)])\"",
@@ -129,13 +114,13 @@ TEST(UtilitySession, ReconfigureShowsWhatIsCutAndCutsExactlyThose) {
     const std::string before = python_rows(s);
     s.option("--db").option("CUST");
     // A type change that fails for some records: the preview names them, No keeps everything.
-    s.type("DR" + snap(s, "table.txt") +
+    s.type("DR" + s.snap("table.txt") +
            "C2<Enter><Enter><C-BS>N<Enter><C-BS>4<Enter><C-BS>0<Enter><F10>" +
-           snap(s, "failing.txt") + "N" + snap(s, "back.txt"));
+           s.snap("failing.txt") + "N" + s.snap("back.txt"));
     // Narrowing NAME to 8: five values are cut, and exactly those.
-    s.type("DR" + snap(s, "t2.txt") + "C1<Enter>" + snap(s, "t3.txt") +
-           "<Enter><Enter><C-BS>8<Enter>" + snap(s, "t4.txt") + "<F10>" + snap(s, "preview.txt") +
-           "YN" + snap(s, "done.txt") + "<Enter>" + snap(s, "menu.txt") + "Q");
+    s.type("DR" + s.snap("t2.txt") + "C1<Enter>" + s.snap("t3.txt") +
+           "<Enter><Enter><C-BS>8<Enter>" + s.snap("t4.txt") + "<F10>" + s.snap("preview.txt") +
+           "YN" + s.snap("done.txt") + "<Enter>" + s.snap("menu.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
     EXPECT_NE(read_text(s.root() / "table.txt").find("     1  NAME        C        20"),
@@ -167,8 +152,8 @@ TEST(UtilitySession, PackRemovesTheDeletedRecordsAndKeepsABackup) {
     Session s;
     make_customers(s);
     s.option("--db").option("CUST");
-    s.type("UP" + snap(s, "ask.txt") + "YY" + snap(s, "packed.txt") + "<Enter>" +
-           snap(s, "menu.txt") + "Q");
+    s.type("UP" + s.snap("ask.txt") + "YY" + s.snap("packed.txt") + "<Enter>" + s.snap("menu.txt") +
+           "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
     EXPECT_NE(read_text(s.root() / "ask.txt").find("P a c k   D a t a b a s e"), std::string::npos);
@@ -185,16 +170,16 @@ TEST(UtilitySession, EveryScreenHasItsWayBack) {
     Session s;
     make_customers(s);
     s.option("--db").option("CUST");
-    s.type("DC<Esc>" + snap(s, "1.txt"));                             // new database name
-    s.type("DCBAD-NAME<Enter>" + snap(s, "2.txt") + "<Enter><Esc>");  // 8.3 rule broken
-    s.type("DCCUST<Enter>" + snap(s, "3.txt") + "<Enter><Esc>");      // exists
-    s.type("DCNEW<Enter><A-F10>" + snap(s, "4.txt"));                 // field table: main-menu key
-    s.type("DR<Esc>" + snap(s, "5.txt"));                             // reconfigure table
-    s.type("I<Esc>" + snap(s, "6.txt"));                              // index menu
-    s.type("IC<Esc>" + snap(s, "7.txt"));                             // index name
-    s.type("ICBYX<Enter>NOSUCH<Enter>" + snap(s, "8.txt") + "<Enter><Esc>");  // bad key
-    s.type("IK<Esc>" + snap(s, "9.txt"));                                     // check: which index
-    s.type("UP<Esc>" + snap(s, "10.txt") + "Q");                              // pack question
+    s.type("DC<Esc>" + s.snap("1.txt"));                             // new database name
+    s.type("DCBAD-NAME<Enter>" + s.snap("2.txt") + "<Enter><Esc>");  // 8.3 rule broken
+    s.type("DCCUST<Enter>" + s.snap("3.txt") + "<Enter><Esc>");      // exists
+    s.type("DCNEW<Enter><A-F10>" + s.snap("4.txt"));                 // field table: main-menu key
+    s.type("DR<Esc>" + s.snap("5.txt"));                             // reconfigure table
+    s.type("I<Esc>" + s.snap("6.txt"));                              // index menu
+    s.type("IC<Esc>" + s.snap("7.txt"));                             // index name
+    s.type("ICBYX<Enter>NOSUCH<Enter>" + s.snap("8.txt") + "<Enter><Esc>");  // bad key
+    s.type("IK<Esc>" + s.snap("9.txt"));                                     // check: which index
+    s.type("UP<Esc>" + s.snap("10.txt") + "Q");                              // pack question
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
     for (int i : {1, 4, 5, 6, 7, 9, 10}) {
