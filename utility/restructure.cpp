@@ -1,5 +1,8 @@
 #include "utility/restructure.h"
 
+#include <ctime>
+#include <filesystem>
+
 #include "engine/detail_codes.h"
 #include "engine/file_set_replace.h"
 #include "engine/index_checker.h"
@@ -34,6 +37,26 @@ Status refuse_if_open(const DatabaseLocation& db) {
     if (!engine::held_by_a_session(db.path("DBF"))) return Status::success();
     return Status::error(Code::invalid, engine::kDetailOpenRefused,
                          db.name + " is open in a QUILLBASE session: nothing was changed");
+}
+
+// The settings record; a database another program wrote has none yet and gets QXMAIN's defaults
+// (written, so the index list can be kept in it).
+Status read_drf_or_default(const DatabaseLocation& db, framework::DrfRecord* drf) {
+    Status s = read_drf(db, drf);
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (s.ok() || fs::symlink_status(db.path("DRF"), error).type() != fs::file_type::not_found ||
+        !fs::is_regular_file(fs::symlink_status(db.path("DBF"), error)))
+        return s;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    *drf = framework::default_drf(
+        default_colours(), {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                            local.tm_min, local.tm_sec, 0});
+    framework::SettingsRecord bytes{};
+    framework::encode_drf(*drf, &bytes);
+    return write_settings_file(db.path("DRF"), bytes);
 }
 
 }  // namespace
@@ -224,11 +247,12 @@ Status update_drf(const DatabaseLocation& db,
 }
 
 Status create_listed_index(const DatabaseLocation& db, const std::string& index,
-                           const std::string& key_text, bool unique, std::string* summary) {
+                           const std::string& key_text, bool unique, std::string* summary,
+                           const std::function<void(std::uint32_t)>& progress) {
     if (Status s = refuse_if_open(db); !s.ok()) return s;
     if (Status s = recover_database(db); !s.ok()) return s;
     framework::DrfRecord drf;
-    if (Status s = read_drf(db, &drf); !s.ok()) {
+    if (Status s = read_drf_or_default(db, &drf); !s.ok()) {
         s.message = db.file("DRF") + ": " + s.message;
         return s;
     }
@@ -253,7 +277,7 @@ Status create_listed_index(const DatabaseLocation& db, const std::string& index,
         s.message = index + ".NDX: " + s.message + " (an existing file is never overwritten)";
         return s;
     }
-    if (Status s = build_index(*open.dbf, key, unique, *file); !s.ok()) {
+    if (Status s = build_index(*open.dbf, key, unique, *file, progress); !s.ok()) {
         file.reset();
         engine::remove_regular_file(db.folder, index + ".NDX");
         return s;

@@ -8,6 +8,7 @@
 #include "records/database_name.h"
 #include "transfer/export.h"
 #include "transfer/import.h"
+#include "utility/cli/progress_line.h"
 
 namespace qb::utility {
 namespace {
@@ -87,6 +88,13 @@ int common(const ToolArguments& a, Common* c) {
     return 0;
 }
 
+transfer::Progress progress_of(ProgressLine* line, const char* phase) {
+    return [line, phase](std::uint32_t done, std::uint32_t total) {
+        line->show(phase, done, total);
+        return true;
+    };
+}
+
 }  // namespace
 
 int cmd_import(const ToolArguments& a) {
@@ -118,8 +126,10 @@ int cmd_import(const ToolArguments& a) {
             std::cout << "  (" << p.lost_characters << " characters not in code page 437)";
         std::cout << "\n";
     }
-    const TransferResult r =
-        transfer::import_new_database(table, plan, c.dbf, c.dbt, c.name + ".DBF", nullptr);
+    ProgressLine line;
+    const TransferResult r = transfer::import_new_database(
+        table, plan, c.dbf, c.dbt, c.name + ".DBF", progress_of(&line, "Importing"));
+    line.clear();
     if (r.outcome != TransferResult::Outcome::done) return fail(r.message);
     std::cout << r.records << " records imported into " << c.name << "\n";
     return kExitDone;
@@ -144,8 +154,10 @@ int cmd_export(const ToolArguments& a) {
             (fs::path(c.file).parent_path() / (fs::path(c.file).stem().string() + ".DBT")).string();
         if (fs::absolute(c.file) == fs::absolute(c.dbf)) return fail("that is the database itself");
     }
-    const TransferResult r =
-        transfer::export_records(source, c.file, memo, c.file, options, nullptr);
+    ProgressLine line;
+    const TransferResult r = transfer::export_records(source, c.file, memo, c.file, options,
+                                                      progress_of(&line, "Exporting"));
+    line.clear();
     if (r.outcome != TransferResult::Outcome::done) return fail(r.message);
     std::cout << r.records << " records exported to " << c.file << "\n";
     if (r.lost_characters > 0)
