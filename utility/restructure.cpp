@@ -32,6 +32,33 @@ std::string header_expression(const std::string& path, engine::IndexInfo* info) 
     return {};
 }
 
+// The new files of a rewrite, deleted when it stops before its plan is on disk, so a failed
+// rewrite leaves the folder as it was (a plan on disk is finished by the next open instead).
+class NewFiles {
+  public:
+    explicit NewFiles(const DatabaseLocation& db) : db_(db) {}
+    ~NewFiles() {
+        std::error_code error;
+        if (std::filesystem::symlink_status(db_.path("RP$"), error).type() !=
+            std::filesystem::file_type::not_found)
+            return;
+        for (const std::string& name : names_) engine::remove_regular_file(db_.folder, name);
+    }
+    NewFiles(const NewFiles&) = delete;
+    NewFiles& operator=(const NewFiles&) = delete;
+    // Creates the new file `name` of the database's folder.
+    Status create(const std::string& name, std::unique_ptr<engine::File>* out) {
+        note(name);
+        return create_new_file(db_.folder + "/" + name, true, out);
+    }
+    // A new file written by other means.
+    void note(const std::string& name) { names_.push_back(name); }
+
+  private:
+    const DatabaseLocation& db_;
+    std::vector<std::string> names_;
+};
+
 // The files of a database a session has open are never replaced under it.
 Status refuse_if_open(const DatabaseLocation& db) {
     if (!engine::held_by_a_session(db.path("DBF"))) return Status::success();
@@ -104,14 +131,15 @@ Status restructure_database(const DatabaseLocation& db, const CopyPlan& plan,
     };
 
     // The new data and memo files.
+    NewFiles written(db);
     std::unique_ptr<engine::File> file;
-    if (Status s = create_new_file(db.path("DB$"), true, &file); !s.ok()) return s;
+    if (Status s = written.create(db.file("DB$"), &file); !s.ok()) return s;
     std::unique_ptr<engine::DbfFile> dbf;
     if (Status s = engine::DbfFile::create(std::move(file), dbf_fields(plan.fields), &dbf); !s.ok())
         return s;
     std::unique_ptr<engine::DbtFile> dbt;
     if (memo) {
-        if (Status s = create_new_file(db.path("DT$"), true, &file); !s.ok()) return s;
+        if (Status s = written.create(db.file("DT$"), &file); !s.ok()) return s;
         if (Status s = engine::DbtFile::create(std::move(file), &dbt); !s.ok()) return s;
     }
     CopyOptions copy;
@@ -122,6 +150,9 @@ Status restructure_database(const DatabaseLocation& db, const CopyPlan& plan,
         };
     if (Status s = copy_records(*old.dbf, old.dbt.get(), *dbf, dbt.get(), plan, copy); !s.ok())
         return s;
+    if (options.append) {
+        if (Status s = options.append(*dbf, dbt.get()); !s.ok()) return s;
+    }
     if (Status s = dbf->sync(); !s.ok()) return s;
     if (dbt) {
         if (Status s = dbt->sync(); !s.ok()) return s;
@@ -154,8 +185,7 @@ Status restructure_database(const DatabaseLocation& db, const CopyPlan& plan,
             }
             if (options.progress)
                 options.progress("Building index " + name, 0, dbf->record_count());
-            if (Status s = create_new_file(db.folder + "/" + name + ".NX$", true, &file); !s.ok())
-                return s;
+            if (Status s = written.create(name + ".NX$", &file); !s.ok()) return s;
             if (Status s = build_index(*dbf, key, info.unique, *file); !s.ok()) {
                 s.message = "index " + name + ": " + s.message;
                 return s;
@@ -171,6 +201,7 @@ Status restructure_database(const DatabaseLocation& db, const CopyPlan& plan,
         if (!result->indexes_dropped.empty()) {
             updated.primary_index = primary;
             framework::encode_drf(updated, &drf_bytes);
+            written.note(db.file("DR$"));
             if (Status s = write_settings_file(db.path("DR$"), drf_bytes); !s.ok()) return s;
             replacements.push_back({db.file("DRF"), db.file("DR$"), ""});
         }
@@ -214,9 +245,9 @@ Status rebuild_index(const DatabaseLocation& db, const std::string& index_name,
     if (std::string error = compile_key(text, field_defs(open.dbf->fields()), &key); !error.empty())
         return Status::error(Code::invalid, engine::kDetailBadFieldDefinition,
                              "key expression " + text + ": " + error);
+    NewFiles written(db);
     std::unique_ptr<engine::File> file;
-    if (Status s = create_new_file(db.folder + "/" + index_name + ".NX$", true, &file); !s.ok())
-        return s;
+    if (Status s = written.create(index_name + ".NX$", &file); !s.ok()) return s;
     const bool is_unique = unique < 0 ? info.unique : unique != 0;
     if (Status s = build_index(*open.dbf, key, is_unique, *file, progress); !s.ok()) return s;
     file.reset();

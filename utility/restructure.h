@@ -24,6 +24,10 @@ struct RestructureOptions {
     bool keep_backup = true;
     // Told the phase ("Copying records", "Building index NAME") and progress within it.
     std::function<void(const std::string& phase, std::uint32_t done, std::uint32_t total)> progress;
+    // When set: adds records to the new files after the old ones are copied (an import into the
+    // database); `dbt` is null without memo fields.  A failure stops the rewrite before
+    // anything is replaced.
+    std::function<engine::Status(engine::DbfFile& dbf, engine::DbtFile* dbt)> append;
 };
 
 struct RestructureResult {

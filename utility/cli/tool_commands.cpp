@@ -253,6 +253,10 @@ constexpr ToolCommand kCommands[] = {
     {"import", "NAME FILE [--separator=C] [--code-page=P] [--table=T]",
      "a new database NAME from a .csv file (header row) or a table of a .db (SQLite) file",
      cmd_import},
+    {"import", "NAME FILE --into-existing [--yes] [--no-backup] [options as above]",
+     "add the rows to the existing NAME, columns matched to fields by name (exit 4 when values\n"
+     "      would not fit or columns match no field, without --yes); indexes rebuilt",
+     cmd_import},
     {"export", "NAME FILE [--separator=C] [--code-page=P] [--table=T]",
      "NAME's records not marked deleted to a .csv, .db (SQLite) or .dbf (dBASE III) file",
      cmd_export},
@@ -271,7 +275,9 @@ void print_help() {
            "Old files are kept as NAME.BAK, NAME.TBK and INDEX.NBK unless --no-backup.\n"
            "import/export: C is one character or tab (default ,); P is utf8 (the default for\n"
            "  CSV), 437, 850 or 1252; T the SQLite table (default: NAME; on import the only one).\n"
-           "Exit codes: 0 done, 1 failed, 2 usage, 3 index problems, 4 values would be lost.\n";
+           "Exit codes: 0 done, 1 failed, 2 usage, 3 index problems, 4 values would be lost.\n"
+           "On a terminal, import, export, pack, reconfigure and index builds show their\n"
+           "  progress on stderr; redirected, stderr carries only the messages.\n";
 }
 
 }  // namespace
@@ -306,8 +312,8 @@ int run_tool(const std::vector<std::string>& argv) {
             if (i + 1 == argv.size()) return usage_error("--dir needs a folder");
             a.folder = argv[++i];
         } else if (w == "--yes" || w == "--no-backup" || w == "--unique" ||
-                   w.starts_with("--separator=") || w.starts_with("--code-page=") ||
-                   w.starts_with("--table=")) {
+                   w == "--into-existing" || w.starts_with("--separator=") ||
+                   w.starts_with("--code-page=") || w.starts_with("--table=")) {
             a.flags.push_back(w);
         } else if (w.starts_with("--")) {
             return usage_error("unknown option " + w);
