@@ -40,6 +40,11 @@ std::string right(const std::string& text, std::size_t width) {
     return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
 }
 
+// "1 group", "12 groups".
+std::string counted(std::size_t n, const std::string& what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
 void help_line(std::string_view text) {
     ui::set_colour(ui::screen_normal());
     ui::clear_line(kHelpRow);
@@ -232,12 +237,12 @@ void summarize_database() {
                              : "Not summarized: " + st.message);
         leave_transfer(false);
     }
-    std::vector<std::string> lines = {std::to_string(summary.groups()) + " groups from " +
-                                      std::to_string(summary.records()) + " records written to " +
+    std::vector<std::string> lines = {counted(summary.groups(), "group") + " from " +
+                                      counted(summary.records(), "record") + " written to " +
                                       shown};
     if (summary.not_numbers() > 0)
-        lines.push_back(std::to_string(summary.not_numbers()) +
-                        " values that are not numbers were left out of the sums");
+        lines.push_back("Left out of the sums as not numbers: " +
+                        counted(summary.not_numbers(), "value"));
     done_notice(kTitle, lines);
     leave_transfer(false);
 }

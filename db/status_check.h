@@ -52,7 +52,8 @@ template <typename Call>
 int checked(Call&& call) {
     for (;;) {
         const int status = call();
-        if (check_status(status) != CheckResult::retry) return status;
+        // Success needs no call: a search checks one status for every record it reads.
+        if (status == 0 || check_status(status) != CheckResult::retry) return status;
     }
 }
 

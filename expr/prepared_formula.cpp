@@ -21,9 +21,36 @@ namespace {
 int compare_texts(std::string_view a, std::string_view b, bool exact) {
     if (!exact && a.size() > b.size()) a = a.substr(0, b.size());
     const std::size_t n = std::min(a.size(), b.size());
-    const int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);
-    if (c != 0) return c < 0 ? -1 : 1;
+    if (n <= 16) {  // the usual field and constant: no call
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+            if (x != y) return x < y ? -1 : 1;
+        }
+    } else if (const int c = std::memcmp(a.data(), b.data(), n); c != 0) {
+        return c < 0 ? -1 : 1;
+    }
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+bool is_comparison(std::uint8_t op_byte) {
+    return op_byte >= op::kGreater && op_byte <= op::kLessEqual;
+}
+
+bool comparison_holds(std::uint8_t op_byte, int c) {
+    switch (op_byte) {
+        case op::kGreater:
+            return c > 0;
+        case op::kLess:
+            return c < 0;
+        case op::kEqual:
+            return c == 0;
+        case op::kNotEqual:
+            return c != 0;
+        case op::kGreaterEqual:
+            return c >= 0;
+        default:
+            return c <= 0;
+    }
 }
 
 bool is_text(char type) {
@@ -179,6 +206,16 @@ void PreparedFormula::lay_out() {
             test_before[static_cast<std::size_t>(begins[static_cast<std::size_t>(s.right)])] =
                 static_cast<int>(i);
     }
+    // A comparison of a field with a constant reads the field itself: one instruction for three
+    // steps, which follow one another (field, constant, comparison).
+    std::vector<bool> fused(count, false);
+    for (std::size_t i = 2; i < count; ++i) {
+        const Step& s = steps_[i];
+        if (s.kind == Step::Kind::binary && is_comparison(s.op) &&
+            s.left == static_cast<int>(i) - 2 && s.right == static_cast<int>(i) - 1 &&
+            steps_[i - 2].kind == Step::Kind::field && steps_[i - 1].kind == Step::Kind::constant)
+            fused[i] = fused[i - 2] = true;
+    }
     std::vector<int> position(count, 0);  // where each step's instruction is
     std::vector<std::size_t> tests;       // instructions whose target is still to be set
     for (std::size_t i = 0; i < count; ++i) {
@@ -188,16 +225,32 @@ void PreparedFormula::lay_out() {
             const Step& s = steps_[static_cast<std::size_t>(owner)];
             tests.push_back(program_.size());
             program_.push_back({s.op == op::kAnd ? Code::skip_unless_true : Code::skip_if_true,
-                                owner, s.left, 0, 0});
+                                s.op, owner, s.left, 0, 0});
         }
         const Step& s = steps_[i];
         position[i] = static_cast<int>(program_.size());
-        if (s.kind == Step::Kind::constant) continue;
-        program_.push_back({code_of(s), static_cast<int>(i), s.left, s.right, 0});
+        if (s.kind == Step::Kind::constant || (fused[i] && s.kind == Step::Kind::field)) continue;
+        Code code = code_of(s);
+        if (fused[i])
+            code = is_text(s.operand_type) ? Code::text_field_compare : Code::number_field_compare;
+        // An operand a step does not have is read as slot 0, and not used.
+        program_.push_back(
+            {code, s.op, static_cast<int>(i), std::max(s.left, 0), std::max(s.right, 0), 0});
     }
     for (const std::size_t t : tests) {
         Instruction& test = program_[t];
         test.target = position[static_cast<std::size_t>(test.out)] + 1;
+    }
+    // A test that lands on a test of the same kind of the value it decides jumps on at once
+    // (A .AND. B .AND. C: a false A decides both): the value in between is read by nothing else.
+    for (auto t = tests.rbegin(); t != tests.rend(); ++t) {
+        Instruction& test = program_[*t];
+        const auto target = static_cast<std::size_t>(test.target);
+        if (target < program_.size() && program_[target].code == test.code &&
+            program_[target].a == test.out) {
+            test.out = program_[target].out;
+            test.target = program_[target].target;
+        }
     }
 }
 
@@ -256,6 +309,41 @@ double truth(bool holds) {
 
 }  // namespace
 
+// A numeric, date or logical field's value; an error when a number is too large for a double.
+inline int PreparedFormula::read_number(const Step& s, const FormulaEnvironment& env,
+                                        double* value) {
+    const std::string_view raw = env.field_text(s.field).substr(0, s.width);
+    switch (s.type) {
+        case 'N':
+            if (read_plain_number(raw, value)) return 0;
+            if (const std::optional<double> n = leading_number(raw)) {
+                *value = *n;
+                return 0;
+            }
+            return eval_error::kOverflow;
+        case 'D':
+            *value = day_number_from_text(raw);
+            return 0;
+        default: {
+            const char c = raw.empty() ? ' ' : raw[0];
+            *value = truth(c == 'T' || c == 't' || c == 'Y' || c == 'y');
+            return 0;
+        }
+    }
+}
+
+// A character or memo field's text at its width.
+inline std::string_view PreparedFormula::read_text(int index, const Step& s,
+                                                   const FormulaEnvironment& env) const {
+    const std::string_view raw = env.field_text(s.field).substr(0, s.width);
+    if (raw.size() == s.width) return raw;
+    // A record cut short: blanks make up the width.
+    std::string& padded = scratch_[static_cast<std::size_t>(index)];
+    padded.assign(raw);
+    padded.resize(s.width, ' ');
+    return padded;
+}
+
 int PreparedFormula::execute(const FormulaEnvironment& env) const {
     Slot* const slots = slots_.data();
     const Instruction* const program = program_.data();
@@ -264,8 +352,8 @@ int PreparedFormula::execute(const FormulaEnvironment& env) const {
     for (std::size_t pc = 0; pc < end; ++pc) {
         const Instruction& in = program[pc];
         Slot& out = slots[in.out];
-        const Slot& a = slots[in.a < 0 ? 0 : in.a];
-        const Slot& b = slots[in.b < 0 ? 0 : in.b];
+        const Slot& a = slots[in.a];
+        const Slot& b = slots[in.b];
         switch (in.code) {
             case Code::skip_unless_true:  // .AND.: a false first operand decides
                 if (a.number == 0) {
@@ -279,40 +367,31 @@ int PreparedFormula::execute(const FormulaEnvironment& env) const {
                     pc = static_cast<std::size_t>(in.target) - 1;
                 }
                 break;
-            case Code::numeric_field: {
-                const Step& s = steps_[static_cast<std::size_t>(in.out)];
-                const std::string_view raw = env.field_text(s.field).substr(0, s.width);
-                if (read_plain_number(raw, &out.number)) break;
-                const std::optional<double> n = leading_number(raw);
-                if (!n) return eval_error::kOverflow;
-                out.number = *n;
+            case Code::numeric_field:
+            case Code::date_field:
+            case Code::logical_field:
+                if (const int error =
+                        read_number(steps_[static_cast<std::size_t>(in.out)], env, &out.number))
+                    return error;
+                break;
+            case Code::text_field:
+                out.text = read_text(in.out, steps_[static_cast<std::size_t>(in.out)], env);
+                break;
+            case Code::number_field_compare: {
+                double value = 0;
+                if (const int error =
+                        read_number(steps_[static_cast<std::size_t>(in.a)], env, &value))
+                    return error;
+                out.number = truth(
+                    comparison_holds(in.op, value < b.number ? -1 : (value > b.number ? 1 : 0)));
                 break;
             }
-            case Code::date_field: {
-                const Step& s = steps_[static_cast<std::size_t>(in.out)];
-                out.number = day_number_from_text(env.field_text(s.field).substr(0, s.width));
+            case Code::text_field_compare:
+                out.number = truth(comparison_holds(
+                    in.op,
+                    compare_texts(read_text(in.a, steps_[static_cast<std::size_t>(in.a)], env),
+                                  b.text, exact)));
                 break;
-            }
-            case Code::logical_field: {
-                const Step& s = steps_[static_cast<std::size_t>(in.out)];
-                const std::string_view raw = env.field_text(s.field).substr(0, s.width);
-                const char c = raw.empty() ? ' ' : raw[0];
-                out.number = truth(c == 'T' || c == 't' || c == 'Y' || c == 'y');
-                break;
-            }
-            case Code::text_field: {
-                const Step& s = steps_[static_cast<std::size_t>(in.out)];
-                const std::string_view raw = env.field_text(s.field).substr(0, s.width);
-                if (raw.size() == s.width) {
-                    out.text = raw;
-                } else {  // a record cut short: blanks make up the width
-                    std::string& padded = scratch_[static_cast<std::size_t>(in.out)];
-                    padded.assign(raw);
-                    padded.resize(s.width, ' ');
-                    out.text = padded;
-                }
-                break;
-            }
             case Code::logical_not:
                 out.number = truth(a.number == 0);
                 break;
@@ -396,6 +475,19 @@ int PreparedFormula::execute(const FormulaEnvironment& env) const {
         }
     }
     return 0;
+}
+
+int PreparedFormula::test(const FormulaEnvironment& env, bool* holds, char* type) const {
+    if (steps_.empty()) {
+        const int error = evaluate_formula(code_, env, fallback_, options_);
+        *type = fallback_.type;
+        *holds = fallback_.number != 0;
+        return error;
+    }
+    const int error = execute(env);
+    *type = error == 0 ? steps_.back().type : 0;
+    *holds = error == 0 && slots_.back().number != 0;
+    return error;
 }
 
 int PreparedFormula::evaluate(const FormulaEnvironment& env, EvalResult& result) const {

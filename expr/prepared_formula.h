@@ -35,6 +35,10 @@ class PreparedFormula {
     // The same as evaluate_formula(code, env, result, options) for env's current record.
     int evaluate(const FormulaEnvironment& env, EvalResult& result) const;
 
+    // The same for a formula whose truth is all that is wanted (a search): the error, the
+    // result's type in *type and, when that is L, its truth in *holds; no result text is made.
+    int test(const FormulaEnvironment& env, bool* holds, char* type) const;
+
     // False when every record runs through evaluate_formula (see above).
     bool decoded() const { return !steps_.empty(); }
 
@@ -89,18 +93,23 @@ class PreparedFormula {
         multiply,
         divide,
         power,
+        number_field_compare,  // a field (a) against a constant (b)
+        text_field_compare,
     };
     struct Instruction {
         Code code;
-        int out;     // the step whose slot receives the result
-        int a, b;    // the operands' steps (-1: none)
-        int target;  // a skip: the instruction after the operator's
+        std::uint8_t op;  // the operator byte
+        int out;          // the step whose slot receives the result
+        int a, b;         // the operands' steps
+        int target;       // a skip: the instruction after the operator's
     };
 
     bool decode(std::string_view code, const FormulaEnvironment& env);
     void lay_out();
     static Code code_of(const Step& s);
     int execute(const FormulaEnvironment& env) const;
+    static int read_number(const Step& s, const FormulaEnvironment& env, double* value);
+    std::string_view read_text(int index, const Step& s, const FormulaEnvironment& env) const;
 
     std::string code_;
     EvalOptions options_;
@@ -110,6 +119,7 @@ class PreparedFormula {
     // constants are views into steps_, so a prepared formula is neither copied nor moved.
     mutable std::vector<Slot> slots_;
     mutable std::vector<std::string> scratch_;
+    mutable EvalResult fallback_;  // test() of a formula that is not decoded
 };
 
 }  // namespace qb::expr

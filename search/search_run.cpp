@@ -126,7 +126,6 @@ void run_search(const SearchCriteria& criteria, db::RangeState& range) {
     const TableTest table(criteria, fields, platform::now().year);
     db::RecordEnvironment env;
     const BufferRecord record(env);
-    expr::EvalResult result;
     const bool equation = criteria.type == SearchType::equation;
     // The field table stays as it is for the whole run: the formula is decoded once.
     const expr::PreparedFormula formula(equation ? criteria.compiled : std::string(), env);
@@ -135,13 +134,12 @@ void run_search(const SearchCriteria& criteria, db::RangeState& range) {
         env.set_record(database.current_record, range.deleted);
         bool match = false;
         if (equation) {
-            const int failure = formula.evaluate(env, result);
+            char type = 0;
+            const int failure = formula.test(env, &match, &type);
             if (failure != 0) {
                 expr::show_formula_error(failure, expr::FormulaStage::evaluate);
-            } else if (result.type != 'L') {
+            } else if (type != 'L') {
                 not_logical();
-            } else {
-                match = result.number != 0;
             }
         } else {
             match = table.met(record);

@@ -173,7 +173,9 @@ Status write_new_database(const DatabaseLocation& db, const std::vector<FieldDef
     framework::SettingsRecord bytes{};
     framework::encode_drf(framework::default_drf(colours, today), &bytes);
     if (Status s = write_settings_file(db.path("DR$"), bytes); !s.ok()) return failed(s);
-    // The settings first, the data file last: the data file is what makes the database appear.
+    // The data file first: a kill before the settings file is renamed leaves a whole database
+    // that opens with default settings, rather than a settings file nobody sees that takes the
+    // name.
     engine::FileSystem& fs = engine::posix_file_system();
     auto refused = [&](const char* ext) {
         std::string why = taken_name(db);
@@ -181,10 +183,10 @@ Status write_new_database(const DatabaseLocation& db, const std::vector<FieldDef
         return failed(Status::error(Code::invalid, engine::kDetailOpenRefused, why));
     };
     std::string chosen;
-    if (!fs.rename_side(db.path("DR$"), {db.path("DRF")}, &chosen)) return refused("DRF");
-    if (!fs.rename_side(db.path("DB$"), {db.path("DBF")}, &chosen)) {
-        engine::remove_regular_file(db.folder, db.file("DRF"));
-        return refused("DBF");
+    if (!fs.rename_side(db.path("DB$"), {db.path("DBF")}, &chosen)) return refused("DBF");
+    if (!fs.rename_side(db.path("DR$"), {db.path("DRF")}, &chosen)) {
+        engine::remove_regular_file(db.folder, db.file("DBF"));
+        return refused("DRF");
     }
     sync_folder(db.folder);
     return Status::success();

@@ -12,8 +12,6 @@
 
 namespace qb::view {
 
-namespace {}  // namespace
-
 std::string_view mode_word(Mode mode) {
     switch (mode) {
         case Mode::enter:

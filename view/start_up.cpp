@@ -108,17 +108,9 @@ void start_view(ViewSession& v, Mode requested) {
     if (platform::session().search_list_state == 1 && mode != Mode::browse) mode = Mode::view;
     if (mode == Mode::replace_run) {
         // Started in a replace run, QXVIEW steps from the start of the order (the WAIT marker,
-        // the fetch message and Space as in any step) and shows VIEW on what it reached; the
-        // end of the order is reported with the buzz, and no record is shown.
-        const std::uint32_t at = v.order.list_position;
-        const int result = db::step_record(v.order);
-        if (result == db::kStepFound || result == db::kStepInterrupted) {
-            take_current_record(v, v.order.deleted);
-        } else {
-            ui::low_buzz();
-            stay_on(v, at);
-            v.order.direction = result == db::kStepEnd ? -1 : 1;
-        }
+        // the fetch message and Space as in any step) and shows VIEW on what it reached; an end
+        // of the order is reported with the buzz, and no record is shown.
+        step_and_show(v);
         v.mode = Mode::view;
         v.came_from = Mode::view;
         platform::session().handover_code = 1;

@@ -60,11 +60,6 @@ bool show_step(ViewSession& v, int result, std::uint32_t list_position) {
     return false;
 }
 
-bool step(ViewSession& v) {
-    const std::uint32_t at = v.order.list_position;
-    return show_step(v, db::step_record(v.order), at);
-}
-
 void first_or_last(ViewSession& v, bool first) {
     const std::uint32_t at = v.order.list_position;
     show_step(v, first ? db::first_record(v.order) : db::last_record(v.order), at);
@@ -75,7 +70,7 @@ void first_or_last(ViewSession& v, bool first) {
 void skip_records(ViewSession& v, long count, int direction) {
     v.order.direction = direction;
     for (long i = 0; i < count; ++i) {
-        if (!step(v)) break;
+        if (!step_and_show(v)) break;
         if (ui::key_waiting() && ui::read_key() == " ") break;
     }
 }
@@ -206,6 +201,11 @@ void skip_prompt(ViewSession& v) {
     skip_records(v, std::labs(count), count < 0 ? -1 : 1);
 }
 
+bool step_and_show(ViewSession& v) {
+    const std::uint32_t at = v.order.list_position;
+    return show_step(v, db::step_record(v.order), at);
+}
+
 bool first_in_display_mode(ViewSession& v) {
     const int result = db::first_record(v.order);
     if (result == db::kStepFound || result == db::kStepInterrupted) {
@@ -323,9 +323,9 @@ Mode run_view(ViewSession& v) {
             v.other_line = false;
         } else if (ui::is_key(key, k.down) || ui::is_key(key, k.up)) {
             v.order.direction = ui::is_key(key, k.down) ? 1 : -1;
-            step(v);
+            step_and_show(v);
         } else if (key == " ") {
-            step(v);
+            step_and_show(v);
         } else if (ui::is_key(key, k.first_item) || ui::is_key(key, k.last_item)) {
             first_or_last(v, ui::is_key(key, k.first_item));
         } else if (ui::is_key(key, k.page_up) || ui::is_key(key, k.page_down)) {

@@ -17,6 +17,10 @@ void take_current_record(ViewSession& v, bool deleted);
 // the search-list position given, after a step or a run that found nothing.
 void stay_on(ViewSession& v, std::uint32_t list_position);
 
+// One step in the order's direction: the record reached is shown; at an end of the order the
+// buzz, the record shown before stays and the direction turns.  False at an end.
+bool step_and_show(ViewSession& v);
+
 // Row 25 input at its prompt; the main-menu key leaves for the main menu.
 ui::FieldEntry prompt_entry(std::string_view prompt, int width, std::string_view initial);
 

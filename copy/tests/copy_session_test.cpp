@@ -303,6 +303,19 @@ std::string figures_of(const std::string& oracle_line) {
 TEST_F(CopySession, SummarizeByStateGivesPythonsGroupsCountsAndSums) {
     if (!dbfread_installed()) GTEST_SKIP() << "python3-dbfread is not installed";
     mark_every(s.data_dir() / "CUSTOMER.DBF", 7);
+    {
+        // Record 2's BALANCE as another program might have left it: not a number.
+        std::fstream file(s.data_dir() / "CUSTOMER.DBF",
+                          std::ios::in | std::ios::out | std::ios::binary);
+        const Records records = read_records(s.data_dir() / "CUSTOMER.DBF");
+        std::size_t at = 0;
+        for (const auto& f : records.fields)
+            if (f.name == "BALANCE") at = f.offset;
+        unsigned char head[12] = {};
+        file.read(reinterpret_cast<char*>(head), sizeof head);
+        file.seekp((head[8] | head[9] << 8) + (head[10] | head[11] << 8) + 1 + at);
+        file << "   12x4.00";
+    }
     const std::vector<std::string> before = names_in(s.data_dir());
     const std::string customer = read_text(s.data_dir() / "CUSTOMER.DBF");
     fs::create_symlink(s.root() / "outside.txt", s.data_dir() / "TAKEN.DRF");
@@ -345,6 +358,8 @@ TEST_F(CopySession, SummarizeByStateGivesPythonsGroupsCountsAndSums) {
     EXPECT_NE(read_text(s.root() / "done.txt").find(figures_of(figures) + " written to C:BYSTATE"),
               std::string::npos)
         << figures << read_text(s.root() / "done.txt");
+    EXPECT_NE(read_text(s.root() / "done.txt").find("Left out of the sums as not numbers: 1 value"),
+              std::string::npos);
     // Nothing else was written: the source as it was, the link's target never made.
     std::vector<std::string> after = before;
     after.insert(after.end(), {"BYSTATE.DBF", "BYSTATE.DRF", "TAKEN.DRF"});

@@ -7,6 +7,7 @@ those of the search list file when one is given), in the order of the values, wi
 records and the exact sums of the SUM fields.  Prints "groups N records M" when SUMMARY.DBF holds
 exactly that, with the expected field table; otherwise what differs, and exits 1.
 """
+import re
 import struct
 import sys
 from decimal import Decimal
@@ -15,9 +16,10 @@ import dbfread
 
 
 class ExactNumbers(dbfread.FieldParser):
+    """N values as exact decimals; a value that is not a plain number as None."""
     def parseN(self, field, data):
-        text = data.strip(b' \0')
-        return Decimal(text.decode()) if text else None
+        text = data.strip(b' \0').decode('ascii', 'replace')
+        return Decimal(text) if re.fullmatch(r'[-+]?(\d+\.?\d*|\.\d+)', text) else None
 
 
 def all_records(path):

@@ -58,6 +58,13 @@ class PreparedFormulaTest : public FormulaFixture {
                 EXPECT_EQ(std::signbit(got.number), std::signbit(want.number)) << where;
                 EXPECT_EQ(got.decimals, want.decimals) << where;
                 EXPECT_EQ(got.inversion_used, want.inversion_used) << where;
+                bool holds = true;
+                char type = 'X';
+                EXPECT_EQ(prepared.test(env_, &holds, &type), want.error) << where;
+                EXPECT_EQ(type, want.type) << where;
+                if (want.type == 'L') {
+                    EXPECT_EQ(holds, want.number != 0) << where;
+                }
             }
         }
         return decoded;
@@ -113,6 +120,10 @@ TEST_F(PreparedFormulaTest, GivesTheEvaluatorsResultsForEveryOperatorAndFieldTyp
         {".NOT. paid .AND. amount > 0", true},
         {"count = 0 .OR. amount / count > 1", true},
         {"paid .AND. (amount * 2 > 1 .OR. born > empty)", true},
+        {"paid .OR. name = 'S' .OR. short = 'A'", true},
+        {"paid .AND. name = 'S' .OR. short = 'A'", true},
+        {".NOT. paid .AND. name = 'S' .OR. short = 'A'", true},
+        {"paid .OR. name = 'S' .AND. short = 'A' .AND. born > empty", true},
         // Arithmetic and its errors: a zero divisor, overflow, an undefined result.
         {"amount + 1.5", true},
         {"amount - count", true},

@@ -119,7 +119,11 @@ TEST_F(ViewTmux, LocateBrowseMemoAndReplace) {
     send("F9 b");
     ASSERT_TRUE(shows("BROWSE")) << pane();
     EXPECT_TRUE(shows("CUSTN  LASTNAME")) << pane();
-    send("PageDown o r");
+    send("End Down");  // past the end: the direction mark turns to R
+    ASSERT_TRUE(
+        shows("Page : 1\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550R"))
+        << pane();
+    send("PageUp o r");
     ASSERT_TRUE(shows("BROWSE:RE-ARRANGE")) << pane();
     send("F10 v");
     ASSERT_TRUE(shows("F5View/Create/Edit Memo")) << pane();
@@ -128,6 +132,7 @@ TEST_F(ViewTmux, LocateBrowseMemoAndReplace) {
     type("Walk note ");
     send("F10");
     ASSERT_TRUE(shows("F5View/Create/Edit Memo")) << pane();
+    EXPECT_TRUE(shows("NOTES             : ...Memo...")) << pane();
     send("o r");
     ASSERT_TRUE(shows("Replace what :")) << pane();
     type("Tucson");
@@ -139,7 +144,10 @@ TEST_F(ViewTmux, LocateBrowseMemoAndReplace) {
     ASSERT_TRUE(shows("Verify each replacement")) << pane();
     send("n");
     ASSERT_TRUE(shows("Change Enter Browse")) << pane();
-    send("m");
+    send("o d d");  // nothing is deleted: no record is shown
+    ASSERT_TRUE(shows(" DELETED ")) << pane();
+    EXPECT_TRUE(shows("Record :   0")) << pane();
+    send("d a o m");
     ASSERT_TRUE(shows("M A I N   M E N U")) << pane();
     send("q");
     EXPECT_TRUE(shows("quillbase-ended-0")) << pane();
