@@ -11,6 +11,13 @@ namespace {
 
 using dbt::kTextEnd;
 
+// The first `byte` in [from, from + length), or from + length (memchr: every memo of a run
+// through the records is scanned twice).
+const std::uint8_t* find_byte(const std::uint8_t* from, std::size_t length, std::uint8_t byte) {
+    const void* at = std::memchr(from, byte, length);
+    return at == nullptr ? from + length : static_cast<const std::uint8_t*>(at);
+}
+
 std::uint64_t blocks_for(std::uint64_t bytes) {
     return (bytes + kMemoBlock - 1) / kMemoBlock;
 }
@@ -107,7 +114,7 @@ Status DbtFile::read(std::string_view reference, MutableBytes buffer, std::size_
                                  start);
         }
         const auto* from = buffer.data() + got;
-        const auto* end = std::find(from, from + chunk, kTextEnd);
+        const auto* end = find_byte(from, chunk, kTextEnd);
         got += chunk;
         if (end != from + chunk) {
             n = static_cast<std::size_t>(end - buffer.data());
@@ -125,7 +132,7 @@ Status DbtFile::read(std::string_view reference, MutableBytes buffer, std::size_
                                "memo longer than the memo buffer; cut", start);
     }
     // A NUL inside the text would end it early in the buffer: that is where it ends for us too.
-    n = static_cast<std::size_t>(std::find(buffer.data(), buffer.data() + n, 0) - buffer.data());
+    n = static_cast<std::size_t>(find_byte(buffer.data(), n, 0) - buffer.data());
     buffer[n] = 0;
     *length = n;
     return result;
