@@ -69,6 +69,23 @@ class DbfFile {
     Status write_record(std::uint32_t rec, Bytes image);
     Status append_record(Bytes image, std::uint32_t* rec);
     Status set_deleted(std::uint32_t rec, bool deleted);
+    // Read-ahead hints for a run through the records in an index's order, which reads them in
+    // any order: starts fetching the record into the processor's cache.
+    void prefetch(std::uint32_t rec) {
+        if (rec < 1 || rec > written_count_) return;
+        if (const std::uint8_t* record = loaded_record(rec); record != nullptr) {
+            __builtin_prefetch(record);
+            __builtin_prefetch(record + record_length_ - 1);
+            return;
+        }
+        file_->prefetch(record_offset(rec), record_length_);
+    }
+    // The record's bytes (flag byte first) when they are in memory already, without reading
+    // anything; nullptr otherwise.  Good until the next call that reads or writes.
+    const std::uint8_t* record_in_memory(std::uint32_t rec) const {
+        if (rec > written_count_) return rec <= count_ ? appended_record(rec) : nullptr;
+        return loaded_record(rec);
+    }
     // The fields as 14-byte entries: name (11 bytes, NUL padded), type, width, decimals.
     void field_table(MutableBytes out) const;
     // Used for the header's last-update date from now on (tests fix it).
@@ -102,6 +119,9 @@ class DbfFile {
     // Writes through to the file and keeps the cached blocks equal to it.
     Status write_through(std::uint64_t offset, const std::uint8_t* bytes, std::size_t length);
     std::uint8_t* appended_record(std::uint32_t rec) {
+        return appended_.data() + std::size_t{rec - written_count_ - 1} * record_length_;
+    }
+    const std::uint8_t* appended_record(std::uint32_t rec) const {
         return appended_.data() + std::size_t{rec - written_count_ - 1} * record_length_;
     }
     std::uint64_t record_offset(std::uint32_t rec) const {

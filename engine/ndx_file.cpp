@@ -216,6 +216,15 @@ Status NdxFile::prev(std::uint32_t* record) {
     return Status::success();
 }
 
+std::uint32_t NdxFile::record_ahead(int distance) {
+    if (!path_fresh_ || path_.empty()) return 0;
+    NdxPage* leaf = nullptr;
+    if (!pages_->read(path_.back().page, &leaf).ok()) return 0;
+    const std::int64_t at = std::int64_t{path_.back().index} + distance;
+    if (at < 0 || at >= static_cast<std::int64_t>(leaf->entries.size())) return 0;
+    return leaf->entries[static_cast<std::size_t>(at)].record;
+}
+
 Status NdxFile::current(std::string* key, std::uint32_t* record) {
     if (cursor_.where != CursorState::on_entry)
         return Status::error(Code::end_of_index, 0, "the cursor is not on an entry");

@@ -100,6 +100,9 @@ class NdxPages {
     bool header_dirty_ = false;
     int depth_ = 0;
     std::unordered_map<std::uint32_t, Slot> cache_;
+    // The page read last, until cache_ drops pages (its entries never move otherwise).
+    std::uint32_t last_number_ = 0;
+    NdxPage* last_page_ = nullptr;
     std::vector<std::uint32_t> dirty_;  // pages with Slot::dirty, in no order
 
     // What the file holds since the last flush.
