@@ -80,12 +80,10 @@ class DbfFile {
         }
         file_->prefetch(record_offset(rec), record_length_);
     }
-    // The record's bytes (flag byte first) when they are in memory already, without reading
-    // anything; nullptr otherwise.  Good until the next call that reads or writes.
-    const std::uint8_t* record_in_memory(std::uint32_t rec) const {
-        if (rec > written_count_) return rec <= count_ ? appended_record(rec) : nullptr;
-        return loaded_record(rec);
-    }
+    // The record's bytes (flag byte first) when they can be had without a system call (cached,
+    // appended, or the file read through a mapping); nullptr otherwise.  Good until the next
+    // call on this object.
+    const std::uint8_t* peek_record(std::uint32_t rec);
     // The fields as 14-byte entries: name (11 bytes, NUL padded), type, width, decimals.
     void field_table(MutableBytes out) const;
     // Used for the header's last-update date from now on (tests fix it).
@@ -121,9 +119,6 @@ class DbfFile {
     std::uint8_t* appended_record(std::uint32_t rec) {
         return appended_.data() + std::size_t{rec - written_count_ - 1} * record_length_;
     }
-    const std::uint8_t* appended_record(std::uint32_t rec) const {
-        return appended_.data() + std::size_t{rec - written_count_ - 1} * record_length_;
-    }
     std::uint64_t record_offset(std::uint32_t rec) const {
         return header_length_ + std::uint64_t{rec - 1} * record_length_;
     }
@@ -144,7 +139,8 @@ class DbfFile {
     // Blocks of the file read so far (kBlockBytes each, the last one maybe short), up to a
     // budget: stepping through an index reads records in any order, and a record read once is
     // read from memory from then on.  Writes go through the cache; nothing else writes the file
-    // while a session has it open.
+    // while a session has it open.  A file read through a mapping needs no blocks: once the
+    // first read has mapped it, records are copied from the mapping.
     struct Block {
         std::vector<std::uint8_t> bytes;
     };
@@ -152,7 +148,7 @@ class DbfFile {
     std::vector<std::uint32_t> loaded_;           // numbers of the loaded blocks
     std::size_t evict_at_ = 0;                    // next victim in loaded_ once at the budget
     std::vector<std::uint8_t> load_buffer_;       // the bytes of the last load_blocks read
-    std::vector<std::uint8_t> straddle_;          // a record that spans two blocks
+    std::vector<std::uint8_t> straddle_;          // a record that spans two blocks or is read alone
     std::uint32_t last_read_ = 0;
     bool written_ = false;
 };

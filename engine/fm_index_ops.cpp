@@ -182,7 +182,7 @@ void FileManager::read_ahead(int slot, bool forward) {
     // The next record was fetched at the step before: its memo references can be read now.
     DbtFile* dbt = file < kMemoFiles ? memo_[file].get() : nullptr;
     if (dbt == nullptr || !dbf.has_memo()) return;
-    const std::uint8_t* next = dbf.record_in_memory(ndx.record_ahead(step));
+    const std::uint8_t* next = dbf.peek_record(ndx.record_ahead(step));
     if (next == nullptr) return;
     for (const DbfField& field : dbf.fields()) {
         if (field.type == 'M')

@@ -23,6 +23,7 @@ class MappedReads {
     MappedReads(const MappedReads&) = delete;
     MappedReads& operator=(const MappedReads&) = delete;
 
+    bool mapped() const { return base_ != nullptr; }
     // Copies the `length` bytes at `offset` of the file open under `descriptor` into `out`;
     // false when the mapping cannot give them all (the caller then reads them itself).
     bool copy(int descriptor, std::uint64_t offset, void* out, std::size_t length);

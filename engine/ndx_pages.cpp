@@ -293,6 +293,14 @@ void NdxPages::mark_clean() {
     flushed_length_ = std::max(flushed_length_, std::uint64_t{header_.page_count} * kNdxPageSize);
 }
 
+void NdxPages::release(std::uint32_t number) {
+    assert(!changing_ && "pages are released between operations only");
+    auto it = cache_.find(number);
+    if (it == cache_.end() || it->second.dirty) return;
+    if (number == last_number_) last_page_ = nullptr;
+    cache_.erase(it);
+}
+
 void NdxPages::trim() {
     if (cache_.size() - dirty_.size() < kCleanPages) return;
     std::erase_if(cache_, [](const auto& entry) { return !entry.second.dirty; });

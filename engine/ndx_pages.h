@@ -77,6 +77,9 @@ class NdxPages {
 
     // Between operations: drops clean pages when the cache has grown past its budget.
     void trim();
+    // Between operations: drops the page if it is clean.  A walk in key order leaves each leaf
+    // behind for good: its memory serves the next one instead of the cache growing.
+    void release(std::uint32_t number);
 
   private:
     struct Slot {

@@ -89,6 +89,7 @@ class PosixFile final : public File {
     }
 
     int descriptor() const override { return descriptor_; }
+    bool reads_from_memory() const override { return mapped_.mapped(); }
     void prefetch(std::uint64_t offset, std::size_t length) override {
         mapped_.prefetch(offset, length);
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/dbf_file.h"
 #include "engine/dbt_file.h"
 #include "engine/file_io.h"
 #include "engine/tests/fm_test_support.h"
@@ -120,6 +121,50 @@ TEST(DbtFile, TextsReadBackAsWrittenThroughTheMappedFile) {
     for (int i = 0; i < 5; ++i) store("appended after reading " + std::to_string(i));
     check_all(*dbt, "by the writer, after more texts");
     check_all(*second, "by the reader, after more texts");
+}
+
+TEST(DbfFile, RecordsReadBackAsWrittenThroughTheMappedFile) {
+    testing::TempDir dir;
+    std::unique_ptr<File> file;
+    std::unique_ptr<DbfFile> dbf;
+    ASSERT_TRUE(open_posix_file(dir.file("D.DBF"), true, true, &file).ok());
+    ASSERT_TRUE(
+        DbfFile::create(std::move(file), {{"TEXT", 'C', 250, 0}, {"MORE", 'C', 250, 0}}, &dbf)
+            .ok());
+    std::vector<std::string> model;
+    auto as_bytes = [](const std::string& text) {
+        return Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    };
+    auto append = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            model.push_back(pattern(500, static_cast<char>('A' + model.size() % 26)));
+            std::uint32_t rec = 0;
+            ASSERT_TRUE(dbf->append_record(as_bytes(model.back()), &rec).ok());
+        }
+        ASSERT_TRUE(dbf->flush().ok());
+    };
+    auto check_all = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::string image(500, '\0');
+        bool deleted = false;
+        for (std::uint32_t rec = static_cast<std::uint32_t>(model.size()); rec >= 1; --rec) {
+            ASSERT_TRUE(dbf->read_record(rec,
+                                         MutableBytes(reinterpret_cast<std::uint8_t*>(image.data()),
+                                                      image.size()),
+                                         &deleted)
+                            .ok());
+            EXPECT_EQ(image, model[rec - 1]) << rec;
+        }
+    };
+    append(300);  // 150 KiB: read through the mapping
+    check_all("as appended");
+    for (std::uint32_t rec : {1u, 150u, 300u}) {
+        model[rec - 1] = pattern(500, 'z');
+        ASSERT_TRUE(dbf->write_record(rec, as_bytes(model[rec - 1])).ok());
+    }
+    check_all("after changes in place");
+    append(200);  // past the end of the mapping
+    check_all("after appends past the mapped end");
 }
 
 }  // namespace
