@@ -101,6 +101,7 @@ void MappedReads::prefetch(std::uint64_t offset, std::size_t length) const {
 }
 
 bool MappedReads::copy(int descriptor, std::uint64_t offset, void* out, std::size_t length) {
+    if (length == 0) return true;
     if (unusable_ || descriptor < 0) return false;
     const std::uint64_t end = offset + length;
     if (end < offset) return false;
