@@ -10,6 +10,8 @@
 
 #include "expr/compiler.h"
 #include "expr/evaluator.h"
+#include "expr/function_table.h"
+#include "expr/opcodes.h"
 #include "expr/prepared_formula.h"
 #include "fuzz_record.h"
 
@@ -22,6 +24,13 @@ const std::vector<std::vector<std::string>> kRecords = {
     {"\xE9t\xE9 ABC", "   1E999", "00000000", "n", "A\215B"},
     {"SMITH       ", "    0.00", "20240229", "Y", "          "},
 };
+
+// RAND's index byte.
+char rnd_index() {
+    for (std::size_t i = 0; i < qb::expr::kFunctions.size(); ++i)
+        if (qb::expr::kFunctions[i].name == "RAND") return static_cast<char>(i + 1);
+    std::abort();
+}
 
 bool same(const qb::expr::EvalResult& a, const qb::expr::EvalResult& b) {
     return a.error == b.error && a.type == b.type && a.text == b.text && a.number == b.number &&
@@ -48,8 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     record.env.values = record.values;
     const qb::expr::PreparedFormula prepared(code, record.env, options);
     const qb::expr::EvalResult want = qb::expr::evaluate_formula(code, record.env, options);
-    // A formula whose value changes from one run to the next (RND) has nothing to compare.
-    if (!same(qb::expr::evaluate_formula(code, record.env, options), want)) return 0;
+    // A formula that may call RAND changes from one run to the next: nothing to compare.
+    if (code.find(std::string{static_cast<char>(qb::expr::op::kCall), rnd_index()}) !=
+        std::string::npos)
+        return 0;
     qb::expr::EvalResult got;
     prepared.evaluate(record.env, got);
     if (!same(got, want)) std::abort();
