@@ -192,9 +192,11 @@ void convert(std::string_view text, CodePage from, CodePage to, std::string* out
     std::size_t at = 0;
     while (at < text.size()) {
         const auto byte = static_cast<std::uint8_t>(text[at]);
-        if (byte < 0x80) {
-            out->push_back(static_cast<char>(byte));
-            ++at;
+        if (byte < 0x80) {  // a run of ASCII is the same in every code page
+            std::size_t end = at + 1;
+            while (end < text.size() && static_cast<std::uint8_t>(text[end]) < 0x80) ++end;
+            out->append(text, at, end - at);
+            at = end;
             continue;
         }
         char32_t ch = 0;

@@ -326,9 +326,33 @@ const std::uint8_t* DbfFile::loaded_record(std::uint32_t rec) const {
     return blocks_[number]->bytes.data() + within;
 }
 
+const std::uint8_t* DbfFile::peek_record(std::uint32_t rec) {
+    if (rec < 1 || rec > count_) return nullptr;
+    if (rec > written_count_) return appended_record(rec);
+    if (const std::uint8_t* record = loaded_record(rec); record != nullptr) return record;
+    if (!file_->reads_from_memory()) return nullptr;
+    const std::uint8_t* record = nullptr;
+    return cached_record(rec, &record).ok() ? record : nullptr;
+}
+
 Status DbfFile::cached_record(std::uint32_t rec, const std::uint8_t** out) {
     std::uint64_t offset = record_offset(rec);
     std::uint64_t end = offset + record_length_;
+    // A file read through a mapping is memory already: the record alone, no block kept.
+    if (file_->reads_from_memory()) {
+        straddle_.resize(record_length_);
+        std::size_t got = 0;
+        if (Status status = file_->read_at(offset, straddle_.data(), record_length_, &got);
+            !status.ok()) {
+            return status;
+        }
+        if (got < record_length_) {
+            return Status::error(Code::corrupt, kDetailRecordMissing,
+                                 "the file ends inside record " + std::to_string(rec), offset);
+        }
+        *out = straddle_.data();
+        return Status::success();
+    }
     auto first = static_cast<std::uint32_t>(offset / kBlockBytes);
     auto last = static_cast<std::uint32_t>((end - 1) / kBlockBytes);
     bool sequential = rec == last_read_ + 1;

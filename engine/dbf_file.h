@@ -69,6 +69,21 @@ class DbfFile {
     Status write_record(std::uint32_t rec, Bytes image);
     Status append_record(Bytes image, std::uint32_t* rec);
     Status set_deleted(std::uint32_t rec, bool deleted);
+    // Read-ahead hints for a run through the records in an index's order, which reads them in
+    // any order: starts fetching the record into the processor's cache.
+    void prefetch(std::uint32_t rec) {
+        if (rec < 1 || rec > written_count_) return;
+        if (const std::uint8_t* record = loaded_record(rec); record != nullptr) {
+            __builtin_prefetch(record);
+            __builtin_prefetch(record + record_length_ - 1);
+            return;
+        }
+        file_->prefetch(record_offset(rec), record_length_);
+    }
+    // The record's bytes (flag byte first) when they can be had without a system call (cached,
+    // appended, or the file read through a mapping); nullptr otherwise.  Good until the next
+    // call on this object.
+    const std::uint8_t* peek_record(std::uint32_t rec);
     // The fields as 14-byte entries: name (11 bytes, NUL padded), type, width, decimals.
     void field_table(MutableBytes out) const;
     // Used for the header's last-update date from now on (tests fix it).
@@ -124,7 +139,8 @@ class DbfFile {
     // Blocks of the file read so far (kBlockBytes each, the last one maybe short), up to a
     // budget: stepping through an index reads records in any order, and a record read once is
     // read from memory from then on.  Writes go through the cache; nothing else writes the file
-    // while a session has it open.
+    // while a session has it open.  A file read through a mapping needs no blocks: once the
+    // first read has mapped it, records are copied from the mapping.
     struct Block {
         std::vector<std::uint8_t> bytes;
     };
@@ -132,7 +148,7 @@ class DbfFile {
     std::vector<std::uint32_t> loaded_;           // numbers of the loaded blocks
     std::size_t evict_at_ = 0;                    // next victim in loaded_ once at the budget
     std::vector<std::uint8_t> load_buffer_;       // the bytes of the last load_blocks read
-    std::vector<std::uint8_t> straddle_;          // a record that spans two blocks
+    std::vector<std::uint8_t> straddle_;          // a record that spans two blocks or is read alone
     std::uint32_t last_read_ = 0;
     bool written_ = false;
 };

@@ -87,12 +87,14 @@ Status DbtFile::read(std::string_view reference, MutableBytes buffer, std::size_
     const std::uint64_t start = std::uint64_t{block} * kMemoBlock;
     Status status = Status::success();
     const std::size_t capacity = buffer.size() - 1;
-    // Read a block at a time, straight into the buffer, until the end mark: most memos take one
-    // block.  One byte more than fits tells a memo that fills the buffer from one that is too long.
+    // Read straight into the buffer until the end mark, a short piece first and then a block at a
+    // time: most memos are a line or two.  One byte more than fits tells a memo that fills the
+    // buffer from one that is too long.
     std::size_t got = 0;
     std::size_t n = capacity + 1;  // stays so when no end mark is found within the buffer
     while (got < capacity + 1) {
-        const std::size_t want = std::min(kMemoBlock, capacity + 1 - got);
+        const std::size_t want =
+            std::min(got == 0 ? kMemoBlock / 4 : kMemoBlock, capacity + 1 - got);
         std::size_t chunk = 0;
         status = file_->read_at(start + got, buffer.data() + got, want, &chunk);
         if (!status.ok()) {
@@ -127,6 +129,12 @@ Status DbtFile::read(std::string_view reference, MutableBytes buffer, std::size_
     buffer[n] = 0;
     *length = n;
     return result;
+}
+
+void DbtFile::prefetch(std::string_view reference) {
+    std::uint32_t block = 0;
+    if (parse_memo_reference(reference, &block) && block != 0)
+        file_->prefetch(std::uint64_t{block} * kMemoBlock, kMemoBlock / 4);
 }
 
 Status DbtFile::write(Bytes text, std::string* reference) {

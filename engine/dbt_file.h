@@ -55,6 +55,9 @@ class DbtFile {
     // to keep in the memo field (10 spaces for an empty text, which uses no block).
     Status write(Bytes text, std::string* reference);
 
+    // A read-ahead hint: starts fetching the start of the memo the reference names into the
+    // processor's cache (a reference that names none is ignored).
+    void prefetch(std::string_view reference);
     File& file() { return *file_; }
     Status sync() { return file_->sync(); }
 

@@ -24,6 +24,11 @@ class File {
     virtual Status truncate(std::uint64_t bytes) = 0;
     virtual Status sync() = 0;  // durable on disk when it returns ok
     virtual int descriptor() const { return -1; }
+    // Whether reads are copies from memory (a mapping of the file), without a system call.
+    virtual bool reads_from_memory() const { return false; }
+    // A hint that the bytes are read soon: a file that can fetches them into the processor's
+    // cache without waiting (nothing is read, nothing fails).
+    virtual void prefetch(std::uint64_t /*offset*/, std::size_t /*length*/) {}
 };
 
 // Opens (or, with create, creates and truncates) a host file.  The descriptor is inheritable:

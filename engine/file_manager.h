@@ -172,6 +172,12 @@ class FileManager {
     void save_cursor(int slot);
     // After the data files were written: the indexes are made as new as them.
     void stamp_indexes();
+    // Reading ahead in a run through the records in an index's order (a search, Locate, a
+    // report), which reads records and memo texts in any order: after each step the record two
+    // entries on and the memo texts of the next are fetched into the processor's cache, so that
+    // they are there when asked for.  Which data file a slot's records are read from is learnt
+    // from the reads that follow its steps; memo file n holds the texts of data file n.
+    void read_ahead(int slot, bool forward);
 
     ResidentTable* table_;
     FarMemoryAccess& far_;
@@ -182,6 +188,9 @@ class FileManager {
     std::unique_ptr<NdxFile> index_[kIndexSlots];
     // The data files' modification times as they were opened, before any repair of their end.
     std::int64_t data_time_at_open_[kDataFiles] = {};
+    int read_ahead_file_[kIndexSlots] = {-1, -1, -1, -1, -1};  // -1: not known
+    int stepped_slot_ = -1;  // the last step through an index, and the record it gave
+    std::uint32_t stepped_record_ = 0;
 };
 
 }  // namespace qb::engine

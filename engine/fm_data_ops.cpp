@@ -105,6 +105,7 @@ std::uint16_t FileManager::read_record(int file, std::uint16_t rec, std::uint16_
     const Status status = dbf->read_record(rec, image, &is_deleted);
     if (!status.ok()) return fail_status(status, kFmDataFile);
     *deleted = is_deleted ? 1 : 0;
+    if (stepped_slot_ >= 0 && rec == stepped_record_) read_ahead_file_[stepped_slot_] = file;
     return warn(status.detail);
 }
 

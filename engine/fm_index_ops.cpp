@@ -83,6 +83,7 @@ void FileManager::close_index_slot(int slot) {
     // may not be in the data file): the index stays as the file holds it.
     if (index_[slot] && index_[slot]->pending()) index_[slot]->drop_pending();
     index_[slot].reset();
+    read_ahead_file_[slot] = -1;
     std::string path(resident.file.path, strnlen(resident.file.path, kResidentPathBytes));
     if (resident.journal >= 0) {
         if (resident.file.writable)
@@ -165,7 +166,28 @@ std::uint16_t FileManager::step_index(int slot, bool forward, std::uint16_t* rec
     }
     if (!status.ok()) return fail_status(status, kFmIndexFile);
     *rec = static_cast<std::uint16_t>(std::min<std::uint32_t>(record, 65535));
+    stepped_slot_ = slot;
+    stepped_record_ = record;
+    read_ahead(slot, forward);
     return kFmOk;
+}
+
+void FileManager::read_ahead(int slot, bool forward) {
+    const int file = read_ahead_file_[slot];
+    if (file < 0 || !data_[file]) return;
+    NdxFile& ndx = *index_[slot];
+    DbfFile& dbf = *data_[file];
+    const int step = forward ? 1 : -1;
+    dbf.prefetch(ndx.record_ahead(2 * step));
+    // The next record was fetched at the step before: its memo references can be read now.
+    DbtFile* dbt = file < kMemoFiles ? memo_[file].get() : nullptr;
+    if (dbt == nullptr || !dbf.has_memo()) return;
+    const std::uint8_t* next = dbf.peek_record(ndx.record_ahead(step));
+    if (next == nullptr) return;
+    for (const DbfField& field : dbf.fields()) {
+        if (field.type == 'M')
+            dbt->prefetch({reinterpret_cast<const char*>(next) + 1 + field.offset, field.width});
+    }
 }
 
 std::uint16_t FileManager::index_next(int slot, std::uint16_t* rec) {
@@ -199,6 +221,7 @@ std::uint16_t FileManager::read_by_index(int file, int slot, bool forward, std::
     DbfFile* dbf = nullptr;
     Status status = attach_data(file, &dbf);
     if (!status.ok()) return fail_status(status, kFmDataFile);
+    if (slot >= 0 && slot < kIndexSlots) read_ahead_file_[slot] = file;
     std::uint16_t rec = 0;
     std::uint16_t stepped = step_index(slot, forward, &rec);
     if (stepped != kFmOk) return stepped;

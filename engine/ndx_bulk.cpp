@@ -47,6 +47,50 @@ Status invalid(std::string message) {
     return Status::error(Code::invalid, kDetailIndexBadCreate, std::move(message));
 }
 
+// The first 8 bytes of key from `at` on, as a number that orders as the bytes do (zeros past
+// the end).
+std::uint64_t head_of(const char* key, std::size_t at, std::size_t length) {
+    std::uint64_t head = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        const std::size_t j = at + i;
+        head = (head << 8) | (j < length ? static_cast<unsigned char>(key[j]) : 0u);
+    }
+    return head;
+}
+
+// Sorts the positions of `keys` (one buffer, `length` bytes each) by key bytes, equal keys by
+// record.  The prefix all keys share is skipped and the next 8 bytes compared as one number,
+// so most comparisons read neither the buffer nor the entries.
+void sort_character_keys(const char* keys, std::size_t length,
+                         const std::vector<NdxBuildEntry>& entries,
+                         std::vector<std::uint32_t>* order) {
+    std::size_t shared = length;
+    for (std::size_t i = 1; i < entries.size() && shared > 0; ++i) {
+        const char* key = keys + i * length;
+        std::size_t same = 0;
+        while (same < shared && key[same] == keys[same]) ++same;
+        shared = same;
+    }
+    struct Sorted {
+        std::uint64_t head;
+        std::uint32_t position;
+    };
+    std::vector<Sorted> sorted(order->size());
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        sorted[i] = {head_of(keys + i * length, shared, length), static_cast<std::uint32_t>(i)};
+    const std::size_t rest_at = shared + 8;
+    std::sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) {
+        if (a.head != b.head) return a.head < b.head;
+        if (rest_at < length) {
+            const int c = std::memcmp(keys + a.position * length + rest_at,
+                                      keys + b.position * length + rest_at, length - rest_at);
+            if (c != 0) return c < 0;
+        }
+        return entries[a.position].record < entries[b.position].record;
+    });
+    for (std::size_t i = 0; i < sorted.size(); ++i) (*order)[i] = sorted[i].position;
+}
+
 }  // namespace
 
 Status build_ndx(File& file, const IndexInfo& info, std::vector<NdxBuildEntry> entries) {
@@ -80,10 +124,7 @@ Status build_ndx(File& file, const IndexInfo& info, std::vector<NdxBuildEntry> e
         keys.resize(entries.size() * length);
         for (std::size_t i = 0; i < entries.size(); ++i)
             std::memcpy(keys.data() + i * length, entries[i].key.data(), length);
-        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            int c = std::memcmp(keys.data() + a * length, keys.data() + b * length, length);
-            return c != 0 ? c < 0 : entries[a].record < entries[b].record;
-        });
+        sort_character_keys(keys.data(), length, entries, &order);
     } else {
         std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
             int c = compare_keys(type, entries[a].key, entries[b].key);

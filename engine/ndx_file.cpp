@@ -171,7 +171,9 @@ Status NdxFile::next(std::uint32_t* record) {
     if (cursor_.where == CursorState::before_first) {
         s = tree.first_entry(&path_, &at_end);
     } else if (path_fresh_) {
+        const std::uint32_t leaf = path_.back().page;
         s = tree.step_forward(&path_, &at_end);
+        if (s.ok() && !at_end && path_.back().page != leaf) pages_->release(leaf);
     } else {
         std::string_view key(reinterpret_cast<const char*>(cursor_.key), info_.key_length);
         s = tree.find(key, cursor_.record, true, &path_, &at_end);
@@ -197,7 +199,9 @@ Status NdxFile::prev(std::uint32_t* record) {
     if (cursor_.where == CursorState::after_last) {
         s = tree.last_entry(&path_, &at_start);
     } else if (path_fresh_) {
+        const std::uint32_t leaf = path_.back().page;
         s = tree.step_back(&path_, &at_start);
+        if (s.ok() && !at_start && path_.back().page != leaf) pages_->release(leaf);
     } else {
         std::string_view key(reinterpret_cast<const char*>(cursor_.key), info_.key_length);
         bool at_end = false;
@@ -214,6 +218,15 @@ Status NdxFile::prev(std::uint32_t* record) {
     if (Status es = place_at_path(tree, &e); !es.ok()) return es;
     *record = e->record;
     return Status::success();
+}
+
+std::uint32_t NdxFile::record_ahead(int distance) {
+    if (!path_fresh_ || path_.empty()) return 0;
+    NdxPage* leaf = nullptr;
+    if (!pages_->read(path_.back().page, &leaf).ok()) return 0;
+    const std::int64_t at = std::int64_t{path_.back().index} + distance;
+    if (at < 0 || at >= static_cast<std::int64_t>(leaf->entries.size())) return 0;
+    return leaf->entries[static_cast<std::size_t>(at)].record;
 }
 
 Status NdxFile::current(std::string* key, std::uint32_t* record) {

@@ -163,6 +163,9 @@ class NdxFile {
     std::size_t pending_pages() const;
 
     CursorState save_cursor() const;
+    // The record of the entry `distance` entries after the cursor's (before it when negative)
+    // when it is in the cursor's leaf, for reading ahead; 0 when finding it would need a walk.
+    std::uint32_t record_ahead(int distance);
     Status restore_cursor(const CursorState& state);  // Code::invalid if key_length differs
 
     // For the checker and tests: the root page and the page count T of the header.

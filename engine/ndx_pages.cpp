@@ -47,8 +47,15 @@ Status NdxPages::read_header(File& file, NdxHeader* out, std::uint64_t* file_len
 }
 
 Status NdxPages::read(std::uint32_t number, NdxPage** out) {
+    // A walk asks for the same leaf again and again: that one without a lookup.
+    if (number == last_number_ && last_page_ != nullptr) {
+        *out = last_page_;
+        return Status::success();
+    }
     if (auto it = cache_.find(number); it != cache_.end()) {
         *out = &it->second.page;
+        last_number_ = number;
+        last_page_ = *out;
         return Status::success();
     }
     if (number == 0 || number >= header_.page_count)
@@ -62,6 +69,8 @@ Status NdxPages::read(std::uint32_t number, NdxPage** out) {
     if (Status s = decode_ndx_page(bytes, header_, number, &slot.page); !s.ok()) return s;
     if (Status s = check_page_order(slot.page, key_type()); !s.ok()) return s;
     *out = &cache_.emplace(number, std::move(slot)).first->second.page;
+    last_number_ = number;
+    last_page_ = *out;
     return Status::success();
 }
 
@@ -159,12 +168,14 @@ void NdxPages::undo_change() {
     undo_.clear();
     std::erase_if(dirty_, [&](std::uint32_t n) { return n >= change_page_count_; });
     std::erase_if(cache_, [&](const auto& entry) { return entry.first >= change_page_count_; });
+    last_page_ = nullptr;
 }
 
 // Drops everything pending: memory again matches the file.
 void NdxPages::discard() {
     dirty_.clear();
     cache_.clear();
+    last_page_ = nullptr;
     undo_.clear();
     NdxHeader fresh;
     std::uint64_t length = 0;
@@ -282,9 +293,18 @@ void NdxPages::mark_clean() {
     flushed_length_ = std::max(flushed_length_, std::uint64_t{header_.page_count} * kNdxPageSize);
 }
 
+void NdxPages::release(std::uint32_t number) {
+    assert(!changing_ && "pages are released between operations only");
+    auto it = cache_.find(number);
+    if (it == cache_.end() || it->second.dirty) return;
+    if (number == last_number_) last_page_ = nullptr;
+    cache_.erase(it);
+}
+
 void NdxPages::trim() {
     if (cache_.size() - dirty_.size() < kCleanPages) return;
     std::erase_if(cache_, [](const auto& entry) { return !entry.second.dirty; });
+    last_page_ = nullptr;
 }
 
 }  // namespace qb::engine

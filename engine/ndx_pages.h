@@ -77,6 +77,9 @@ class NdxPages {
 
     // Between operations: drops clean pages when the cache has grown past its budget.
     void trim();
+    // Between operations: drops the page if it is clean.  A walk in key order leaves each leaf
+    // behind for good: its memory serves the next one instead of the cache growing.
+    void release(std::uint32_t number);
 
   private:
     struct Slot {
@@ -100,6 +103,9 @@ class NdxPages {
     bool header_dirty_ = false;
     int depth_ = 0;
     std::unordered_map<std::uint32_t, Slot> cache_;
+    // The page read last, until cache_ drops pages (its entries never move otherwise).
+    std::uint32_t last_number_ = 0;
+    NdxPage* last_page_ = nullptr;
     std::vector<std::uint32_t> dirty_;  // pages with Slot::dirty, in no order
 
     // What the file holds since the last flush.

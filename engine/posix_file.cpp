@@ -1,5 +1,5 @@
-// PosixFile: the engine's File over a host descriptor (pread/pwrite/fdatasync), and the host's
-// FileSystem.
+// PosixFile: the engine's File over a host descriptor (pread or a mapping, pwrite, fdatasync), and
+// the host's FileSystem.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -11,6 +11,7 @@
 
 #include "engine/detail_codes.h"
 #include "engine/file_io.h"
+#include "engine/mapped_reads.h"
 
 namespace qb::engine {
 namespace {
@@ -31,6 +32,10 @@ class PosixFile final : public File {
 
     Status read_at(std::uint64_t offset, void* buffer, std::size_t length,
                    std::size_t* got) override {
+        if (mapped_.copy(descriptor_, offset, buffer, length)) {
+            *got = length;
+            return Status::success();
+        }
         auto* bytes = static_cast<char*>(buffer);
         std::size_t done = 0;
         while (done < length) {
@@ -69,6 +74,7 @@ class PosixFile final : public File {
     }
 
     Status truncate(std::uint64_t bytes) override {
+        mapped_.drop();  // pages past the new end would fault
         if (::ftruncate(descriptor_, static_cast<off_t>(bytes)) != 0) {
             return os_error(kDetailWriteFailed, "truncate");
         }
@@ -83,10 +89,15 @@ class PosixFile final : public File {
     }
 
     int descriptor() const override { return descriptor_; }
+    bool reads_from_memory() const override { return mapped_.mapped(); }
+    void prefetch(std::uint64_t offset, std::size_t length) override {
+        mapped_.prefetch(offset, length);
+    }
 
   private:
     int descriptor_;
     bool owned_;
+    MappedReads mapped_;
 };
 
 // The raw open: inheritable (no O_CLOEXEC: the descriptor must outlive exec into the next

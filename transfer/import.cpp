@@ -282,10 +282,8 @@ TransferResult import_new_database(const SourceTable& table, const ImportPlan& p
     NewDatabase out;
     if (std::string error = out.create(dbf_path, dbt_path, planned, shown_name); !error.empty())
         return failed(error);
-    const std::vector<engine::DbfField>& fields = out.fields();
     TransferResult result;
     std::vector<std::string> stored;
-    std::string image, reference;
     const auto total = static_cast<std::uint32_t>(table.rows.size());
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         if (progress && !progress(static_cast<std::uint32_t>(r), total)) {
@@ -293,23 +291,18 @@ TransferResult import_new_database(const SourceTable& table, const ImportPlan& p
             return result;  // the temporary files go with dbf_out and dbt_out
         }
         record_values(table, plan, r, &stored);
-        image.assign(out.dbf().image_length(), ' ');
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            const engine::DbfField& f = fields[i];
-            if (f.type == 'M') {
-                if (engine::Status s = out.write_memo(stored[i], &reference); !s.ok())
-                    return failed(out.failure(s));
-                image.replace(f.offset, f.width, reference);
-            } else {
-                image.replace(f.offset, f.width, stored[i]);
-            }
-        }
-        if (engine::Status s = out.append(image); !s.ok()) return failed(out.failure(s));
+        if (engine::Status s = append_stored(out.dbf(), out.dbt(), stored); !s.ok())
+            return failed(out.failure(s));
         ++result.records;
     }
     if (progress) progress(total, total);
     if (std::string error = out.commit(); !error.empty()) return failed(error);
     return result;
+}
+
+std::string DataFileSink::append(const std::vector<std::string>& stored) {
+    const engine::Status s = append_stored(dbf_, dbt_, stored);
+    return s.ok() ? "" : "The record could not be added: " + s.message;
 }
 
 TransferResult import_records(const SourceTable& table, const ImportPlan& plan, RecordSink& sink,

@@ -15,6 +15,7 @@
 
 #include "codepage/code_page.h"
 #include "engine/dbf_file.h"
+#include "engine/dbt_file.h"
 #include "transfer/export.h"
 #include "transfer/field_values.h"
 
@@ -87,6 +88,18 @@ class RecordSink {
     // Adds one record (stored values, one per field); "" or what went wrong.
     virtual std::string append(const std::vector<std::string>& stored) = 0;
 };
+// Rows added to a data file (and its memo file; null without memo fields) open outside a
+// session, which keeps no index: the caller rebuilds them.
+class DataFileSink : public RecordSink {
+  public:
+    DataFileSink(engine::DbfFile& dbf, engine::DbtFile* dbt) : dbf_(dbf), dbt_(dbt) {}
+    std::string append(const std::vector<std::string>& stored) override;
+
+  private:
+    engine::DbfFile& dbf_;
+    engine::DbtFile* dbt_;
+};
+
 TransferResult import_records(const SourceTable& table, const ImportPlan& plan, RecordSink& sink,
                               const Progress& progress);
 

@@ -27,10 +27,35 @@ std::string NewDatabase::create(const std::string& dbf_path, const std::string& 
     return status.ok() ? "" : failure(status);
 }
 
-engine::Status NewDatabase::write_memo(std::string_view text, std::string* reference) {
+namespace {
+
+engine::Status store_memo(engine::DbtFile* dbt, std::string_view text, std::string* reference) {
     reference->assign(engine::kMemoReferenceLength, ' ');
     if (text.empty()) return engine::Status::success();
-    return dbt_->write(bytes_of(text), reference);
+    return dbt->write(bytes_of(text), reference);
+}
+
+}  // namespace
+
+engine::Status append_stored(engine::DbfFile& dbf, engine::DbtFile* dbt,
+                             const std::vector<std::string>& stored) {
+    std::string image(dbf.image_length(), ' '), reference;
+    const std::vector<engine::DbfField>& fields = dbf.fields();
+    for (std::size_t i = 0; i < fields.size() && i < stored.size(); ++i) {
+        const engine::DbfField& f = fields[i];
+        if (f.type == 'M') {
+            if (engine::Status s = store_memo(dbt, stored[i], &reference); !s.ok()) return s;
+            image.replace(f.offset, f.width, reference);
+        } else {
+            image.replace(f.offset, f.width, stored[i], 0, f.width);
+        }
+    }
+    std::uint32_t rec = 0;
+    return dbf.append_record(bytes_of(image), &rec);
+}
+
+engine::Status NewDatabase::write_memo(std::string_view text, std::string* reference) {
+    return store_memo(dbt_.get(), text, reference);
 }
 
 engine::Status NewDatabase::append(std::string_view image) {

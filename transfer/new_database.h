@@ -23,6 +23,7 @@ class NewDatabase {
     std::string create(const std::string& dbf_path, const std::string& dbt_path,
                        const std::vector<engine::DbfField>& fields, const std::string& shown_name);
     engine::DbfFile& dbf() { return *dbf_; }
+    engine::DbtFile* dbt() { return dbt_.get(); }  // null without memo fields
     // The fields with their offsets in the record image.
     const std::vector<engine::DbfField>& fields() const { return dbf_->fields(); }
     // Stores a memo text and gives the field's 10 characters (blanks for an empty text).
@@ -40,5 +41,10 @@ class NewDatabase {
     std::unique_ptr<engine::DbfFile> dbf_;
     std::unique_ptr<engine::DbtFile> dbt_;  // null without memo fields
 };
+
+// Appends one record of stored values (one per field of dbf, as record_values gives them; an M
+// field's value is its memo text, stored in dbt).
+engine::Status append_stored(engine::DbfFile& dbf, engine::DbtFile* dbt,
+                             const std::vector<std::string>& stored);
 
 }  // namespace qb::transfer

@@ -1,5 +1,8 @@
 #include "utility/restructure.h"
 
+#include <ctime>
+#include <filesystem>
+
 #include "engine/detail_codes.h"
 #include "engine/file_set_replace.h"
 #include "engine/index_checker.h"
@@ -29,11 +32,58 @@ std::string header_expression(const std::string& path, engine::IndexInfo* info) 
     return {};
 }
 
+// The new files of a rewrite, deleted when it stops before its plan is on disk, so a failed
+// rewrite leaves the folder as it was (a plan on disk is finished by the next open instead).
+class NewFiles {
+  public:
+    explicit NewFiles(const DatabaseLocation& db) : db_(db) {}
+    ~NewFiles() {
+        std::error_code error;
+        if (std::filesystem::symlink_status(db_.path("RP$"), error).type() !=
+            std::filesystem::file_type::not_found)
+            return;
+        for (const std::string& name : names_) engine::remove_regular_file(db_.folder, name);
+    }
+    NewFiles(const NewFiles&) = delete;
+    NewFiles& operator=(const NewFiles&) = delete;
+    // Creates the new file `name` of the database's folder.
+    Status create(const std::string& name, std::unique_ptr<engine::File>* out) {
+        note(name);
+        return create_new_file(db_.folder + "/" + name, true, out);
+    }
+    // A new file written by other means.
+    void note(const std::string& name) { names_.push_back(name); }
+
+  private:
+    const DatabaseLocation& db_;
+    std::vector<std::string> names_;
+};
+
 // The files of a database a session has open are never replaced under it.
 Status refuse_if_open(const DatabaseLocation& db) {
     if (!engine::held_by_a_session(db.path("DBF"))) return Status::success();
     return Status::error(Code::invalid, engine::kDetailOpenRefused,
                          db.name + " is open in a QUILLBASE session: nothing was changed");
+}
+
+// The settings record; a database another program wrote has none yet and gets QXMAIN's defaults
+// (written, so the index list can be kept in it).
+Status read_drf_or_default(const DatabaseLocation& db, framework::DrfRecord* drf) {
+    Status s = read_drf(db, drf);
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (s.ok() || fs::symlink_status(db.path("DRF"), error).type() != fs::file_type::not_found ||
+        !fs::is_regular_file(fs::symlink_status(db.path("DBF"), error)))
+        return s;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    *drf = framework::default_drf(
+        default_colours(), {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                            local.tm_min, local.tm_sec, 0});
+    framework::SettingsRecord bytes{};
+    framework::encode_drf(*drf, &bytes);
+    return write_settings_file(db.path("DRF"), bytes);
 }
 
 }  // namespace
@@ -81,14 +131,15 @@ Status restructure_database(const DatabaseLocation& db, const CopyPlan& plan,
     };
 
     // The new data and memo files.
+    NewFiles written(db);
     std::unique_ptr<engine::File> file;
-    if (Status s = create_new_file(db.path("DB$"), true, &file); !s.ok()) return s;
+    if (Status s = written.create(db.file("DB$"), &file); !s.ok()) return s;
     std::unique_ptr<engine::DbfFile> dbf;
     if (Status s = engine::DbfFile::create(std::move(file), dbf_fields(plan.fields), &dbf); !s.ok())
         return s;
     std::unique_ptr<engine::DbtFile> dbt;
     if (memo) {
-        if (Status s = create_new_file(db.path("DT$"), true, &file); !s.ok()) return s;
+        if (Status s = written.create(db.file("DT$"), &file); !s.ok()) return s;
         if (Status s = engine::DbtFile::create(std::move(file), &dbt); !s.ok()) return s;
     }
     CopyOptions copy;
@@ -99,6 +150,9 @@ Status restructure_database(const DatabaseLocation& db, const CopyPlan& plan,
         };
     if (Status s = copy_records(*old.dbf, old.dbt.get(), *dbf, dbt.get(), plan, copy); !s.ok())
         return s;
+    if (options.append) {
+        if (Status s = options.append(*dbf, dbt.get()); !s.ok()) return s;
+    }
     if (Status s = dbf->sync(); !s.ok()) return s;
     if (dbt) {
         if (Status s = dbt->sync(); !s.ok()) return s;
@@ -131,8 +185,7 @@ Status restructure_database(const DatabaseLocation& db, const CopyPlan& plan,
             }
             if (options.progress)
                 options.progress("Building index " + name, 0, dbf->record_count());
-            if (Status s = create_new_file(db.folder + "/" + name + ".NX$", true, &file); !s.ok())
-                return s;
+            if (Status s = written.create(name + ".NX$", &file); !s.ok()) return s;
             if (Status s = build_index(*dbf, key, info.unique, *file); !s.ok()) {
                 s.message = "index " + name + ": " + s.message;
                 return s;
@@ -148,6 +201,7 @@ Status restructure_database(const DatabaseLocation& db, const CopyPlan& plan,
         if (!result->indexes_dropped.empty()) {
             updated.primary_index = primary;
             framework::encode_drf(updated, &drf_bytes);
+            written.note(db.file("DR$"));
             if (Status s = write_settings_file(db.path("DR$"), drf_bytes); !s.ok()) return s;
             replacements.push_back({db.file("DRF"), db.file("DR$"), ""});
         }
@@ -191,9 +245,9 @@ Status rebuild_index(const DatabaseLocation& db, const std::string& index_name,
     if (std::string error = compile_key(text, field_defs(open.dbf->fields()), &key); !error.empty())
         return Status::error(Code::invalid, engine::kDetailBadFieldDefinition,
                              "key expression " + text + ": " + error);
+    NewFiles written(db);
     std::unique_ptr<engine::File> file;
-    if (Status s = create_new_file(db.folder + "/" + index_name + ".NX$", true, &file); !s.ok())
-        return s;
+    if (Status s = written.create(index_name + ".NX$", &file); !s.ok()) return s;
     const bool is_unique = unique < 0 ? info.unique : unique != 0;
     if (Status s = build_index(*open.dbf, key, is_unique, *file, progress); !s.ok()) return s;
     file.reset();
@@ -224,11 +278,12 @@ Status update_drf(const DatabaseLocation& db,
 }
 
 Status create_listed_index(const DatabaseLocation& db, const std::string& index,
-                           const std::string& key_text, bool unique, std::string* summary) {
+                           const std::string& key_text, bool unique, std::string* summary,
+                           const std::function<void(std::uint32_t)>& progress) {
     if (Status s = refuse_if_open(db); !s.ok()) return s;
     if (Status s = recover_database(db); !s.ok()) return s;
     framework::DrfRecord drf;
-    if (Status s = read_drf(db, &drf); !s.ok()) {
+    if (Status s = read_drf_or_default(db, &drf); !s.ok()) {
         s.message = db.file("DRF") + ": " + s.message;
         return s;
     }
@@ -253,7 +308,7 @@ Status create_listed_index(const DatabaseLocation& db, const std::string& index,
         s.message = index + ".NDX: " + s.message + " (an existing file is never overwritten)";
         return s;
     }
-    if (Status s = build_index(*open.dbf, key, unique, *file); !s.ok()) {
+    if (Status s = build_index(*open.dbf, key, unique, *file, progress); !s.ok()) {
         file.reset();
         engine::remove_regular_file(db.folder, index + ".NDX");
         return s;

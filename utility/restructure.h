@@ -24,6 +24,10 @@ struct RestructureOptions {
     bool keep_backup = true;
     // Told the phase ("Copying records", "Building index NAME") and progress within it.
     std::function<void(const std::string& phase, std::uint32_t done, std::uint32_t total)> progress;
+    // When set: adds records to the new files after the old ones are copied (an import into the
+    // database); `dbt` is null without memo fields.  A failure stops the rewrite before
+    // anything is replaced.
+    std::function<engine::Status(engine::DbfFile& dbf, engine::DbtFile* dbt)> append;
 };
 
 struct RestructureResult {
@@ -66,8 +70,10 @@ engine::Status update_drf(const DatabaseLocation& db,
 // Builds INDEX.NDX on the key expression `key_text` (checked against the fields) and adds it to
 // the .DRF list (the primary index when there was none).  Refused when the list has five, the
 // index is listed or INDEX.NDX exists already.  *summary: "Index NAME on KEY: n records".
+// progress (may be empty) is told the records read so far.
 engine::Status create_listed_index(const DatabaseLocation& db, const std::string& index,
-                                   const std::string& key_text, bool unique, std::string* summary);
+                                   const std::string& key_text, bool unique, std::string* summary,
+                                   const std::function<void(std::uint32_t)>& progress = {});
 
 // Takes the index out of the .DRF list (the primary index number follows) and deletes INDEX.NDX
 // and its journal.

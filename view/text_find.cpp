@@ -1,23 +1,43 @@
 #include "view/text_find.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "db/record_image.h"
 #include "records/cp437_text.h"
 
 namespace qb::view {
 
+namespace {
+
+// The first place of c in [from, end), or end.
+const char* next_of(const char* from, const char* end, char c) {
+    const void* at = std::memchr(from, c, static_cast<std::size_t>(end - from));
+    return at == nullptr ? end : static_cast<const char*>(at);
+}
+
+}  // namespace
+
 std::size_t find_upper(std::string_view value, std::string_view upper_text, std::size_t from) {
     const std::size_t n = upper_text.size();
-    if (n == 0 || value.size() < n) return std::string_view::npos;
+    if (n == 0 || value.size() < n || from > value.size() - n) return std::string_view::npos;
+    // The places where the first character stands, in either case, are found with memchr (a run
+    // through the records looks at every field and memo text); only there is the rest compared.
     const char first = upper_text[0];
-    for (std::size_t i = from; i + n <= value.size(); ++i) {
-        if (upper(value[i]) != first) continue;
+    const char first_lower = lower(first);
+    const char* const begin = value.data();
+    const char* const end = begin + (value.size() - n + 1);  // past the last place it can start
+    const char* upper_at = next_of(begin + from, end, first);
+    const char* lower_at = first_lower != first ? next_of(begin + from, end, first_lower) : end;
+    for (;;) {
+        const char* at = std::min(upper_at, lower_at);
+        if (at == end) return std::string_view::npos;
         std::size_t j = 1;
-        while (j < n && upper(value[i + j]) == upper_text[j]) ++j;
-        if (j == n) return i;
+        while (j < n && upper(at[j]) == upper_text[j]) ++j;
+        if (j == n) return static_cast<std::size_t>(at - begin);
+        if (at == upper_at) upper_at = next_of(at + 1, end, first);
+        if (at == lower_at) lower_at = next_of(at + 1, end, first_lower);
     }
-    return std::string_view::npos;
 }
 
 std::string replace_upper(std::string_view value, std::string_view upper_text,

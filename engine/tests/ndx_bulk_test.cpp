@@ -58,6 +58,48 @@ TEST(NdxBulkTest, BuildsSortedCheckedIndexAtEverySize) {
     }
 }
 
+// Character keys walk in the order of their bytes (unsigned), equal keys by record, whatever
+// they share: a long common start, differences only past the first 8 bytes after it, bytes
+// above 127, keys shorter than 8 bytes.
+TEST(NdxBulkTest, CharacterKeysWalkInTheOrderOfTheirBytes) {
+    struct Case {
+        const char* what;
+        std::uint16_t length;
+        std::string (*key)(std::uint32_t record);
+    };
+    const Case cases[] = {
+        {"a long shared start", 40,
+         [](std::uint32_t r) { return std::string(30, 'S') + std::to_string(r % 50); }},
+        {"differences past the head", 30,
+         [](std::uint32_t r) {
+             return std::string(1, static_cast<char>('A' + r % 2)) + std::string(12, '0') +
+                    std::to_string(r * 7 % 301);
+         }},
+        {"bytes above 127", 4,
+         [](std::uint32_t r) {
+             return std::string{static_cast<char>(r * 37 % 256), static_cast<char>(r % 3), 'x'};
+         }},
+        {"short keys", 3, [](std::uint32_t r) { return std::to_string(r % 40); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<NdxBuildEntry> entries;
+        std::vector<Entry> expected;
+        for (std::uint32_t r = 1; r <= 3000; ++r) {
+            std::string key = c.key(r);
+            key.resize(c.length, ' ');
+            entries.push_back({key, r});
+            expected.emplace_back(key, r);
+        }
+        std::shuffle(entries.begin(), entries.end(), std::mt19937(c.length));
+        std::sort(expected.begin(), expected.end());
+        auto disk = std::make_shared<MemoryDisk>();
+        MemoryFile file(disk);
+        ASSERT_TRUE(build_ndx(file, {"NAME", KeyType::character, c.length, false}, entries).ok());
+        EXPECT_EQ(walk_forward(*reopen(disk)), expected);
+    }
+}
+
 TEST(NdxBulkTest, NumericKeysByValueAndUniqueKeepsFirstRecord) {
     std::vector<NdxBuildEntry> entries;
     const double values[] = {3.5, -2, 100, -2, 0, 3.5};

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """quillbase-tool import and export: 1000 rows written by Python's csv module go in and come out
 equal (CSV and SQLite, compared by compare_rows.py); bad input gives a message and an exit code
-and leaves no file.  tool_transfer.py TOOL"""
+and leaves no file; import --into-existing adds rows to a database by field name, all or nothing,
+and keeps its index sound.  tool_transfer.py TOOL"""
+import csv
+import datetime
+import hashlib
 import os
 import sqlite3
 import subprocess
@@ -75,6 +79,74 @@ with tempfile.TemporaryDirectory() as folder:
         expect(r.returncode == code and message in r.stderr, "%s: %d %r" % (words, r.returncode, r.stderr))
     after = sorted(os.listdir(folder))
     expect(after == sorted(before + made), "files left: %r" % (sorted(set(after) - set(before) - set(made)),))
+
+
+def digest(folder):
+    """The database's files as they stand."""
+    return {n: hashlib.sha256(open(os.path.join(folder, n), "rb").read()).hexdigest()
+            for n in sorted(os.listdir(folder))
+            if n.startswith(("CUST.", "BYNAME.")) and os.path.isfile(os.path.join(folder, n))}
+
+
+def records(folder):
+    import dbfread  # python3-dbfread (Debian)
+    return [(r["NAME"], r["AMOUNT"], r["BORN"], r["NOTES"] or "")
+            for r in dbfread.DBF(os.path.join(folder, "CUST.DBF"), encoding="cp437")]
+
+
+with tempfile.TemporaryDirectory() as folder:
+    r = run("--dir", folder, "create", "cust", "NAME,C,10;AMOUNT,N,6,2;BORN,D;NOTES,M")
+    r = run("--dir", folder, "index", "create", "cust", "byname", "UPPER(NAME)")
+    expect(r.returncode == 0, "index: %r" % (r,))
+    # Columns in another order and case, one that matches no field, memos with commas, quotes and
+    # line ends; row 3's name is cut and its amount does not fit.
+    rows = [("first, \"quoted\"\nsecond line", "Smith", "12.5", "1980-04-12", "x"),
+            ("", "alpha", "3", "", "y"),
+            ("m" * 3000, "A name far too long", "1234567", "2001-01-31", "z")]
+    source = os.path.join(folder, "more.csv")
+    with open(source, "w", newline="") as f:
+        w = csv.writer(f)
+        w.writerow(["notes", "Name", "amount", "born", "extra"])
+        w.writerows(rows)
+    before = digest(folder)
+    r = run("--dir", folder, "import", "cust", source, "--into-existing")
+    expect(r.returncode == 4 and "NAME C 10  1 value(s) cut (first in row 3)" in r.stdout
+           and "Column extra matches no field" in r.stdout, "preview: %r" % (r,))
+    expect(digest(folder) == before, "a refused import changed the files")
+    r = run("--dir", folder, "import", "cust", source, "--into-existing", "--yes")
+    expect(r.returncode == 0 and "3 records imported into CUST (3 records)" in r.stdout, "into: %r" % (r,))
+    want = [("Smith", 12.5, datetime.date(1980, 4, 12), rows[0][0]),
+            ("alpha", 3.0, None, ""),
+            ("A name far", None, datetime.date(2001, 1, 31), "m" * 3000)]
+    got = records(folder)
+    expect(got == want, "records: %r" % (got,))
+    expect(os.path.exists(os.path.join(folder, "CUST.BAK")), "no backup kept")
+    # Again without a backup: the old records stay first.
+    r = run("--dir", folder, "import", "cust", source, "--into-existing", "--yes", "--no-backup")
+    expect(r.returncode == 0 and records(folder) == want + want, "twice: %r" % (r,))
+    r = run("--dir", folder, "index", "check", "cust", "byname")
+    expect(r.returncode == 0 and "6 entries" in r.stdout, "index check: %r" % (r,))
+    # More rows than a data file holds: refused whole, the database as it was, nothing left over.
+    big = os.path.join(folder, "big.csv")
+    with open(big, "w", newline="") as f:
+        w = csv.writer(f)
+        w.writerow(["name"])
+        w.writerows([["n%d" % i] for i in range(65535)])
+    before = digest(folder)
+    r = run("--dir", folder, "import", "cust", big, "--into-existing", "--yes")
+    expect(r.returncode == 1 and "CUST is as it was" in r.stderr, "too many: %r" % (r,))
+    expect(digest(folder) == before, "a failed import changed the files")
+    expect(not [n for n in os.listdir(folder) if n.endswith("$")], "temporary files left")
+    # A rewrite stopped at its last step (the backup name is a folder): no new file is left.
+    os.remove(os.path.join(folder, "CUST.BAK"))
+    os.mkdir(os.path.join(folder, "CUST.BAK"))
+    before = digest(folder)
+    r = run("--dir", folder, "import", "cust", source, "--into-existing", "--yes")
+    expect(r.returncode == 1 and "CUST is as it was" in r.stderr, "backup refused: %r" % (r,))
+    expect(digest(folder) == before, "a refused replacement changed the files")
+    expect(not [n for n in os.listdir(folder) if n.endswith("$")], "temporary files left")
+    r = run("--dir", folder, "import", "nosuch", source, "--into-existing")
+    expect(r.returncode == 1 and "NOSUCH.DBF does not exist" in r.stderr, "no such: %r" % (r,))
 
 if failures:
     print("\n".join(failures))

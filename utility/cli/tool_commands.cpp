@@ -9,6 +9,7 @@
 #include "engine/index_checker.h"
 #include "records/cp437_text.h"
 #include "records/database_name.h"
+#include "utility/cli/progress_line.h"
 #include "utility/cli/transfer_commands.h"
 #include "utility/database_files.h"
 #include "utility/field_list.h"
@@ -103,9 +104,15 @@ int cmd_index_create(const ToolArguments& a) {
     std::string index;
     if (!database_of(a, a.words[0], &db) || !index_name_of(a.words[1], &index)) return kExitFailed;
     std::string summary;
-    if (engine::Status s = create_listed_index(db, index, a.words[2], a.has("--unique"), &summary);
-        !s.ok())
+    ProgressLine line;
+    if (engine::Status s = create_listed_index(
+            db, index, a.words[2], a.has("--unique"), &summary,
+            [&](std::uint32_t done) { line.show("Building index " + index, done, 0); });
+        !s.ok()) {
+        line.clear();
         return fail(s.message);
+    }
+    line.clear();
     std::cout << summary << "\n";
     return kExitDone;
 }
@@ -130,8 +137,13 @@ int cmd_index_rebuild(const ToolArguments& a) {
         }
         if (names.empty()) return fail(db.name + " has no indexes in its list");
     }
+    ProgressLine line;
     for (const std::string& name : names) {
-        if (engine::Status s = rebuild_index(db, name, "", -1); !s.ok()) return fail(s.message);
+        engine::Status s = rebuild_index(db, name, "", -1, [&](std::uint32_t done) {
+            line.show("Building index " + name, done, 0);
+        });
+        line.clear();
+        if (!s.ok()) return fail(s.message);
         std::cout << "Rebuilt " << name << ".NDX\n";
     }
     return kExitDone;
@@ -171,14 +183,25 @@ void print_result(const RestructureResult& r) {
         std::cout << "Dropped from the index list: " << n << "\n";
 }
 
+RestructureOptions restructure_options(const ToolArguments& a, ProgressLine* line) {
+    RestructureOptions options;
+    options.keep_backup = !a.has("--no-backup");
+    options.progress = [line](const std::string& phase, std::uint32_t done, std::uint32_t total) {
+        line->show(phase, done, total);
+    };
+    return options;
+}
+
 int cmd_pack(const ToolArguments& a) {
     if (a.words.size() != 1) return usage_error("pack takes NAME");
     DatabaseLocation db;
     if (!database_of(a, a.words[0], &db)) return kExitFailed;
-    RestructureOptions options;
-    options.keep_backup = !a.has("--no-backup");
+    ProgressLine line;
+    RestructureOptions options = restructure_options(a, &line);
     RestructureResult result;
-    if (engine::Status s = pack_database(db, options, &result); !s.ok()) return fail(s.message);
+    const engine::Status s = pack_database(db, options, &result);
+    line.clear();
+    if (!s.ok()) return fail(s.message);
     print_result(result);
     return kExitDone;
 }
@@ -203,13 +226,13 @@ int cmd_reconfigure(const ToolArguments& a) {
         if (engine::Status s = open_database(db, false, &open); !s.ok()) return fail(s.message);
         old_fields = field_defs(open.dbf->fields());
     }
-    RestructureOptions options;
-    options.keep_backup = !a.has("--no-backup");
+    ProgressLine line;
+    RestructureOptions options = restructure_options(a, &line);
     RestructureResult result;
-    if (engine::Status s =
-            restructure_database(db, plan_by_name(old_fields, fields), options, &result);
-        !s.ok())
-        return fail(s.message);
+    const engine::Status s =
+        restructure_database(db, plan_by_name(old_fields, fields), options, &result);
+    line.clear();
+    if (!s.ok()) return fail(s.message);
     print_result(result);
     return kExitDone;
 }
@@ -230,6 +253,10 @@ constexpr ToolCommand kCommands[] = {
     {"import", "NAME FILE [--separator=C] [--code-page=P] [--table=T]",
      "a new database NAME from a .csv file (header row) or a table of a .db (SQLite) file",
      cmd_import},
+    {"import", "NAME FILE --into-existing [--yes] [--no-backup] [options as above]",
+     "add the rows to the existing NAME, columns matched to fields by name (exit 4 when values\n"
+     "      would not fit or columns match no field, without --yes); indexes rebuilt",
+     cmd_import},
     {"export", "NAME FILE [--separator=C] [--code-page=P] [--table=T]",
      "NAME's records not marked deleted to a .csv, .db (SQLite) or .dbf (dBASE III) file",
      cmd_export},
@@ -248,7 +275,9 @@ void print_help() {
            "Old files are kept as NAME.BAK, NAME.TBK and INDEX.NBK unless --no-backup.\n"
            "import/export: C is one character or tab (default ,); P is utf8 (the default for\n"
            "  CSV), 437, 850 or 1252; T the SQLite table (default: NAME; on import the only one).\n"
-           "Exit codes: 0 done, 1 failed, 2 usage, 3 index problems, 4 values would be lost.\n";
+           "Exit codes: 0 done, 1 failed, 2 usage, 3 index problems, 4 values would be lost.\n"
+           "On a terminal, import, export, pack, reconfigure and index builds show their\n"
+           "  progress on stderr; redirected, stderr carries only the messages.\n";
 }
 
 }  // namespace
@@ -283,8 +312,8 @@ int run_tool(const std::vector<std::string>& argv) {
             if (i + 1 == argv.size()) return usage_error("--dir needs a folder");
             a.folder = argv[++i];
         } else if (w == "--yes" || w == "--no-backup" || w == "--unique" ||
-                   w.starts_with("--separator=") || w.starts_with("--code-page=") ||
-                   w.starts_with("--table=")) {
+                   w == "--into-existing" || w.starts_with("--separator=") ||
+                   w.starts_with("--code-page=") || w.starts_with("--table=")) {
             a.flags.push_back(w);
         } else if (w.starts_with("--")) {
             return usage_error("unknown option " + w);

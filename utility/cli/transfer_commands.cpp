@@ -8,6 +8,9 @@
 #include "records/database_name.h"
 #include "transfer/export.h"
 #include "transfer/import.h"
+#include "utility/cli/progress_line.h"
+#include "utility/cli/tool_commands.h"
+#include "utility/restructure.h"
 
 namespace qb::utility {
 namespace {
@@ -87,39 +90,135 @@ int common(const ToolArguments& a, Common* c) {
     return 0;
 }
 
+// The rows of the .csv or .db file named on the command line; "" or what is wrong.
+std::string read_source(Common& c, transfer::SourceTable* table, int* usage_code) {
+    if (c.kind == Kind::csv)
+        return transfer::read_csv_table(c.file, c.file, c.separator, c.code_page, table);
+    std::vector<std::string> tables;
+    std::string problem = transfer::list_sqlite_tables(c.file, c.file, &tables);
+    if (problem.empty() && c.table.empty()) {
+        if (tables.size() > 1) {
+            *usage_code = usage(c.file + " holds several tables: give --table=");
+            return "";
+        }
+        c.table = tables[0];
+    }
+    if (problem.empty()) problem = transfer::read_sqlite_table(c.file, c.file, c.table, table);
+    return problem;
+}
+
+// One line per field: its name and type, where its values come from, what does not fit.
+bool print_plan(const transfer::SourceTable& table, const transfer::ImportPlan& plan) {
+    bool loses = false;
+    for (const transfer::FieldPlan& p : plan.fields) {
+        std::cout << p.field.name << " " << p.field.type << " " << int{p.field.width};
+        if (p.field.type == 'N') std::cout << "," << int{p.field.decimals};
+        if (p.column < 0) std::cout << "  (no column: left blank)";
+        if (p.column >= 0 &&
+            qb::upper(table.columns[static_cast<std::size_t>(p.column)]) != p.field.name)
+            std::cout << "  <- " << table.columns[static_cast<std::size_t>(p.column)];
+        for (std::size_t kind = 1; kind < transfer::kFitKinds; ++kind)
+            if (p.troubles[kind] > 0)
+                std::cout << "  " << p.troubles[kind] << " value(s) "
+                          << transfer::fit_text(static_cast<transfer::Fit>(kind));
+        if (p.troubled() > 0) std::cout << " (first in row " << p.first_trouble_row << ")";
+        if (p.lost_characters > 0)
+            std::cout << "  (" << p.lost_characters << " characters not in code page "
+                      << codepage::code_page_name(plan.code_page) << ")";
+        std::cout << "\n";
+        loses = loses || p.troubled() > 0 || p.lost_characters > 0;
+    }
+    for (const std::string& column : plan.unmatched_columns)
+        std::cout << "Column " << column << " matches no field: left out\n";
+    return loses || !plan.unmatched_columns.empty();
+}
+
+transfer::Progress progress_of(ProgressLine* line, const char* phase) {
+    return [line, phase](std::uint32_t done, std::uint32_t total) {
+        line->show(phase, done, total);
+        return true;
+    };
+}
+
+// Adds the rows to NAME through the crash-safe rewrite: the old records are copied, the new
+// ones appended, the indexes rebuilt, and the files replaced only when all is written.
+int import_into_existing(const ToolArguments& a, Common& c, const transfer::SourceTable& table) {
+    const DatabaseLocation db{a.folder, c.name};
+    if (engine::Status s = recover_database(db); !s.ok()) return fail(s.message);
+    std::vector<engine::DbfField> fields;
+    codepage::CodePage page = CodePage::cp437;
+    {
+        transfer::SourceDatabase current;
+        if (std::string problem = current.open(c.dbf, ""); !problem.empty())
+            return fail(c.name + ".DBF: " + problem);
+        fields = current.fields();
+        page = current.code_page();
+        if (current.record_count() + table.rows.size() > transfer::kMaxImportRows)
+            return fail(c.name + " has " + std::to_string(current.record_count()) +
+                        " records and " + c.file + " " + std::to_string(table.rows.size()) +
+                        " rows: a database holds " + std::to_string(transfer::kMaxImportRows) +
+                        " at most; " + c.name + " is as it was");
+    }
+    transfer::ImportPlan plan =
+        transfer::plan_into(table, fields, page, engine::kMemoBufferBytes - 1);
+    transfer::check_values(table, &plan);
+    if (print_plan(table, plan) && !a.has("--yes")) {
+        std::cout << "Nothing was changed: give --yes to import all the same\n";
+        return kExitWouldLose;
+    }
+    ProgressLine line;
+    RestructureOptions options;
+    options.keep_backup = !a.has("--no-backup");
+    std::string failure;
+    options.append = [&](engine::DbfFile& dbf, engine::DbtFile* dbt) {
+        transfer::DataFileSink sink(dbf, dbt);
+        const TransferResult r =
+            transfer::import_records(table, plan, sink, progress_of(&line, "Importing"));
+        if (r.outcome == TransferResult::Outcome::done) return engine::Status::success();
+        failure = r.message;
+        return engine::Status::error(engine::Code::invalid, 0, r.message);
+    };
+    options.progress = [&](const std::string& phase, std::uint32_t done, std::uint32_t total) {
+        line.show(phase, done, total);
+    };
+    std::vector<FieldDef> defs = field_defs(fields);
+    RestructureResult result;
+    const engine::Status s = restructure_database(db, plan_by_name(defs, defs), options, &result);
+    line.clear();
+    if (!s.ok()) return fail(s.message + "; " + c.name + " is as it was");
+    std::cout << result.records_after - result.records_before << " records imported into " << c.name
+              << " (" << result.records_after << " records)\n";
+    for (const std::string& n : result.indexes_rebuilt) std::cout << "Rebuilt " << n << ".NDX\n";
+    return kExitDone;
+}
+
 }  // namespace
 
 int cmd_import(const ToolArguments& a) {
     Common c;
     if (int code = common(a, &c); code != 0) return code;
     if (c.kind == Kind::dbase) return usage("import reads .csv or .db files");
-    if (fs::exists(c.dbf)) return fail(c.name + ".DBF exists already: import makes a new database");
+    const bool into = a.has("--into-existing");
+    if (into && !fs::exists(c.dbf))
+        return fail(c.name + ".DBF does not exist: --into-existing adds to a database");
+    if (!into && fs::exists(c.dbf))
+        return fail(c.name +
+                    ".DBF exists already: import makes a new database (--into-existing adds to "
+                    "it)");
     transfer::SourceTable table;
-    std::string problem;
-    if (c.kind == Kind::csv) {
-        problem = transfer::read_csv_table(c.file, c.file, c.separator, c.code_page, &table);
-    } else {
-        std::vector<std::string> tables;
-        problem = transfer::list_sqlite_tables(c.file, c.file, &tables);
-        if (problem.empty() && c.table.empty()) {
-            if (tables.size() > 1) return usage(c.file + " holds several tables: give --table=");
-            c.table = tables[0];
-        }
-        if (problem.empty()) problem = transfer::read_sqlite_table(c.file, c.file, c.table, &table);
-    }
-    transfer::ImportPlan plan;
-    if (problem.empty()) problem = transfer::plan_new_database(table, &plan);
+    int usage_code = 0;
+    std::string problem = read_source(c, &table, &usage_code);
+    if (usage_code != 0) return usage_code;
     if (!problem.empty()) return fail(problem);
+    if (into) return import_into_existing(a, c, table);
+    transfer::ImportPlan plan;
+    if (problem = transfer::plan_new_database(table, &plan); !problem.empty()) return fail(problem);
     transfer::check_values(table, &plan);
-    for (const transfer::FieldPlan& p : plan.fields) {
-        std::cout << p.field.name << " " << p.field.type << " " << int{p.field.width};
-        if (p.field.type == 'N') std::cout << "," << int{p.field.decimals};
-        if (p.lost_characters > 0)
-            std::cout << "  (" << p.lost_characters << " characters not in code page 437)";
-        std::cout << "\n";
-    }
-    const TransferResult r =
-        transfer::import_new_database(table, plan, c.dbf, c.dbt, c.name + ".DBF", nullptr);
+    print_plan(table, plan);
+    ProgressLine line;
+    const TransferResult r = transfer::import_new_database(
+        table, plan, c.dbf, c.dbt, c.name + ".DBF", progress_of(&line, "Importing"));
+    line.clear();
     if (r.outcome != TransferResult::Outcome::done) return fail(r.message);
     std::cout << r.records << " records imported into " << c.name << "\n";
     return kExitDone;
@@ -144,8 +243,10 @@ int cmd_export(const ToolArguments& a) {
             (fs::path(c.file).parent_path() / (fs::path(c.file).stem().string() + ".DBT")).string();
         if (fs::absolute(c.file) == fs::absolute(c.dbf)) return fail("that is the database itself");
     }
-    const TransferResult r =
-        transfer::export_records(source, c.file, memo, c.file, options, nullptr);
+    ProgressLine line;
+    const TransferResult r = transfer::export_records(source, c.file, memo, c.file, options,
+                                                      progress_of(&line, "Exporting"));
+    line.clear();
     if (r.outcome != TransferResult::Outcome::done) return fail(r.message);
     std::cout << r.records << " records exported to " << c.file << "\n";
     if (r.lost_characters > 0)

@@ -1,8 +1,9 @@
-"""Kills quillbase-tool at random moments of a pack and of a reconfigure, and checks after each
-kill that the database opens (the next run of the tool finishes or forgets the interrupted
-replacement), that every record is in its old form or every record in its new form, memos
-included, and that the indexes are sound.  Usage: kill_test.py TOOL [ROUNDS]
+"""Kills quillbase-tool at random moments of a pack, a reconfigure and an import into the
+database, and checks after each kill that the database opens (the next run of the tool finishes
+or forgets the interrupted replacement), that every record is in its old form or every record in
+its new form, memos included, and that the indexes are sound.  Usage: kill_test.py TOOL [ROUNDS]
 (ROUNDS default 200 each; the environment's QB_KILL_ROUNDS overrides it)."""
+import csv
 import os
 import random
 import shutil
@@ -47,11 +48,18 @@ t.close()
 for index, key in [("BYNAME", "NAME"), ("BYAMT", "AMOUNT")]:
     assert tool(seed_dir, "index", "create", "cust", index, key).returncode == 0
 
+more = os.path.join(base, "more.csv")
+with open(more, "w", newline="") as f:
+    w = csv.writer(f)
+    w.writerow(["amount", "name", "notes"])
+    w.writerows([(i * 0.5, "Added %05d" % i, "added memo %d " % i * (i % 5)) for i in range(N)])
+
 old = rows(seed_dir)
 # The new forms, made once without a kill.
 expect = {}
 for name, words in [("pack", ["pack", "cust", "--no-backup"]),
-                    ("reconfigure", ["reconfigure", "cust", "NAME,C,12;NOTES,M;AMOUNT,N,9,2", "--yes", "--no-backup"])]:
+                    ("reconfigure", ["reconfigure", "cust", "NAME,C,12;NOTES,M;AMOUNT,N,9,2", "--yes", "--no-backup"]),
+                    ("import", ["import", "cust", more, "--into-existing", "--yes", "--no-backup"])]:
     d = os.path.join(base, name)
     shutil.copytree(seed_dir, d)
     started = time.monotonic()

@@ -1,0 +1,118 @@
+#include "engine/mapped_reads.h"
+
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+namespace qb::engine {
+namespace {
+
+// Files smaller than this are read with pread: a mapping costs more than it saves.
+constexpr std::uint64_t kSmallestMapped = 64 * 1024;
+
+// The copy under way in this thread, where a SIGBUS returns to.
+thread_local sigjmp_buf* t_copy_guard = nullptr;
+struct sigaction g_handler_before {};
+
+extern "C" void on_bus_error(int signal_number, siginfo_t* info, void* /*context*/) {
+    sigjmp_buf* guard = t_copy_guard;
+    if (guard != nullptr) {
+        t_copy_guard = nullptr;
+        siglongjmp(*guard, 1);
+    }
+    // Not a read of ours: whatever handled the signal before us takes it.  A fault repeats as
+    // the faulting instruction runs again; a signal sent by a program is sent again.
+    sigaction(signal_number, &g_handler_before, nullptr);
+    if (info == nullptr || info->si_code <= 0) raise(signal_number);
+}
+
+// Installed when a file is first mapped (and again should someone have replaced it since).
+void guard_bus_errors() {
+    struct sigaction now {};
+    sigaction(SIGBUS, nullptr, &now);
+    if ((now.sa_flags & SA_SIGINFO) != 0 && now.sa_sigaction == on_bus_error) return;
+    struct sigaction ours {};
+    ours.sa_sigaction = on_bus_error;
+    ours.sa_flags = SA_SIGINFO | SA_NODEFER;  // NODEFER: nothing stays blocked after the jump
+    sigemptyset(&ours.sa_mask);
+    sigaction(SIGBUS, &ours, &g_handler_before);
+}
+
+// memcpy that reports a SIGBUS instead of dying of it.  No object with a destructor lives here:
+// the jump leaves the frame as it is.
+bool guarded_copy(void* out, const std::uint8_t* from, std::size_t length) {
+    sigjmp_buf here;
+    if (sigsetjmp(here, 0) != 0) return false;
+    t_copy_guard = &here;
+    // The fences keep the compiler from dropping or moving the guard's stores around the copy,
+    // which the signal handler needs to see.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::memcpy(out, from, length);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    t_copy_guard = nullptr;
+    return true;
+}
+
+}  // namespace
+
+MappedReads::~MappedReads() {
+    drop();
+}
+
+void MappedReads::drop() {
+    if (base_ != nullptr) ::munmap(const_cast<std::uint8_t*>(base_), length_);
+    base_ = nullptr;
+    length_ = 0;
+}
+
+bool MappedReads::map(int descriptor, std::uint64_t needed) {
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        unusable_ = true;
+        return false;
+    }
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    // Mapped again only when the file has grown by an eighth: a file that grows a little at a
+    // time (appends read back) is read with pread meanwhile.
+    if (size < needed || size < kSmallestMapped || size < length_ + length_ / 8) return false;
+    drop();
+    void* at = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, descriptor, 0);
+    if (at == MAP_FAILED) {
+        unusable_ = true;
+        return false;
+    }
+    guard_bus_errors();
+    base_ = static_cast<const std::uint8_t*>(at);
+    length_ = size;
+    return true;
+}
+
+// Out of line on purpose: inlined, the compiler may take a function that only prefetches for
+// one without effects and drop its calls.
+void MappedReads::prefetch(std::uint64_t offset, std::size_t length) const {
+    if (length == 0 || offset > length_ || length > length_ - offset) return;
+    __builtin_prefetch(base_ + offset);
+    __builtin_prefetch(base_ + offset + length - 1);
+}
+
+bool MappedReads::copy(int descriptor, std::uint64_t offset, void* out, std::size_t length) {
+    if (unusable_ || descriptor < 0) return false;
+    const std::uint64_t end = offset + length;
+    if (end < offset) return false;
+    if (end > length_) {
+        // Past the mapping (or none yet): the file's length is looked at on the first such read
+        // and then on every 256th, so that reading a small file costs no more than pread.
+        if (misses_++ % 256 != 0 || !map(descriptor, end)) return false;
+    }
+    if (guarded_copy(out, base_ + offset, length)) return true;
+    drop();
+    unusable_ = true;
+    return false;
+}
+
+}  // namespace qb::engine

@@ -1,0 +1,171 @@
+// Host files read through their mapping: what a read returns after our own writes and after
+// another handle grew, changed or cut the file; and memo texts read back through it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/dbf_file.h"
+#include "engine/dbt_file.h"
+#include "engine/file_io.h"
+#include "engine/tests/fm_test_support.h"
+
+namespace qb::engine {
+namespace {
+
+constexpr std::size_t kBig = 256 * 1024;  // large enough to be read through a mapping
+
+std::string pattern(std::size_t length, char seed) {
+    std::string bytes(length, '\0');
+    for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(seed + i % 23);
+    return bytes;
+}
+
+std::string read(File& file, std::uint64_t offset, std::size_t length) {
+    std::string bytes(length, '\0');
+    std::size_t got = 0;
+    EXPECT_TRUE(file.read_at(offset, bytes.data(), length, &got).ok());
+    bytes.resize(got);
+    return bytes;
+}
+
+void write(File& file, std::uint64_t offset, const std::string& bytes) {
+    ASSERT_TRUE(file.write_at(offset, bytes.data(), bytes.size()).ok());
+}
+
+TEST(PosixFile, MappedReadsSeeEveryChangeToTheFile) {
+    // Each case: a change made through `reader` itself or through a second handle, after the
+    // reader has read (and so mapped) the file; then what the reader must read.
+    struct Case {
+        const char* what;
+        bool own;  // the change goes through the reader's own handle
+        void (*change)(File& file);
+        std::uint64_t offset;
+        std::string expected;
+    };
+    const std::string middle = pattern(300, 'a');
+    const std::string tail = pattern(kBig, 'k');  // grows the file by as much again
+    const Case cases[] = {
+        {"own write in place", true, [](File& f) { write(f, 70000, pattern(300, 'a')); }, 70000,
+         middle},
+        {"own append", true, [](File& f) { write(f, kBig, pattern(kBig, 'k')); }, kBig + 1000,
+         tail.substr(1000, 500)},
+        {"another handle writes in place", false,
+         [](File& f) { write(f, 70000, pattern(300, 'a')); }, 70000, middle},
+        {"another handle appends a little", false, [](File& f) { write(f, kBig, "MORE"); }, kBig,
+         "MORE"},
+        {"another handle appends much", false, [](File& f) { write(f, kBig, pattern(kBig, 'k')); },
+         kBig + 1000, tail.substr(1000, 500)},
+        {"another handle cuts the file", false, [](File& f) { ASSERT_TRUE(f.truncate(1000).ok()); },
+         70000, ""},
+        {"own cut", true, [](File& f) { ASSERT_TRUE(f.truncate(1000).ok()); }, 70000, ""},
+        {"another handle cuts it and writes it anew", false,
+         [](File& f) {
+             ASSERT_TRUE(f.truncate(0).ok());
+             write(f, 0, pattern(kBig, 'z'));
+         },
+         70000, pattern(kBig, 'z').substr(70000, 500)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir dir;
+        std::unique_ptr<File> reader, other;
+        ASSERT_TRUE(open_posix_file(dir.file("DATA"), true, true, &reader).ok());
+        write(*reader, 0, pattern(kBig, 'A'));
+        ASSERT_EQ(read(*reader, 69000, 2000), pattern(kBig, 'A').substr(69000, 2000));
+        ASSERT_TRUE(open_posix_file(dir.file("DATA"), true, false, &other).ok());
+        c.change(c.own ? *reader : *other);
+        EXPECT_EQ(read(*reader, c.offset, c.expected.empty() ? 500 : c.expected.size()),
+                  c.expected);
+        // What lies before any change is still read right.
+        EXPECT_EQ(read(*reader, 10, 100), read(*other, 10, 100));
+    }
+}
+
+TEST(DbtFile, TextsReadBackAsWrittenThroughTheMappedFile) {
+    testing::TempDir dir;
+    std::unique_ptr<File> file, second_file;
+    std::unique_ptr<DbtFile> dbt, second;
+    ASSERT_TRUE(open_posix_file(dir.file("M.DBT"), true, true, &file).ok());
+    ASSERT_TRUE(DbtFile::create(std::move(file), &dbt).ok());
+    // A reader opened before the texts were written: it must see what the writer appends.
+    ASSERT_TRUE(open_posix_file(dir.file("M.DBT"), false, false, &second_file).ok());
+    ASSERT_TRUE(DbtFile::open(std::move(second_file), false, &second).ok());
+    std::vector<std::pair<std::string, std::string>> written;  // reference, text
+    auto store = [&](const std::string& text) {
+        std::string reference;
+        ASSERT_TRUE(
+            dbt->write(Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                       &reference)
+                .ok());
+        written.emplace_back(reference, text);
+    };
+    auto check_all = [&](DbtFile& from, const char* when) {
+        SCOPED_TRACE(when);
+        std::vector<std::uint8_t> buffer(kMemoBufferBytes);
+        for (const auto& [reference, text] : written) {
+            std::size_t length = 0;
+            ASSERT_TRUE(from.read(reference, buffer, &length).ok()) << reference;
+            EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<long>(length)), text)
+                << reference;
+        }
+    };
+    // Short texts, texts just past the first piece read, and texts of several blocks.
+    for (int i = 0; i < 300; ++i) {
+        store(i % 3 == 0   ? "note " + std::to_string(i)
+              : i % 3 == 1 ? pattern(128 + static_cast<std::size_t>(i % 5), 'a')
+                           : pattern(1500 + static_cast<std::size_t>(i), 'A'));
+    }
+    check_all(*dbt, "by the writer");
+    check_all(*second, "by the reader opened before");
+    for (int i = 0; i < 5; ++i) store("appended after reading " + std::to_string(i));
+    check_all(*dbt, "by the writer, after more texts");
+    check_all(*second, "by the reader, after more texts");
+}
+
+TEST(DbfFile, RecordsReadBackAsWrittenThroughTheMappedFile) {
+    testing::TempDir dir;
+    std::unique_ptr<File> file;
+    std::unique_ptr<DbfFile> dbf;
+    ASSERT_TRUE(open_posix_file(dir.file("D.DBF"), true, true, &file).ok());
+    ASSERT_TRUE(
+        DbfFile::create(std::move(file), {{"TEXT", 'C', 250, 0}, {"MORE", 'C', 250, 0}}, &dbf)
+            .ok());
+    std::vector<std::string> model;
+    auto as_bytes = [](const std::string& text) {
+        return Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    };
+    auto append = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            model.push_back(pattern(500, static_cast<char>('A' + model.size() % 26)));
+            std::uint32_t rec = 0;
+            ASSERT_TRUE(dbf->append_record(as_bytes(model.back()), &rec).ok());
+        }
+        ASSERT_TRUE(dbf->flush().ok());
+    };
+    auto check_all = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::string image(500, '\0');
+        bool deleted = false;
+        for (std::uint32_t rec = static_cast<std::uint32_t>(model.size()); rec >= 1; --rec) {
+            ASSERT_TRUE(dbf->read_record(rec,
+                                         MutableBytes(reinterpret_cast<std::uint8_t*>(image.data()),
+                                                      image.size()),
+                                         &deleted)
+                            .ok());
+            EXPECT_EQ(image, model[rec - 1]) << rec;
+        }
+    };
+    append(300);  // 150 KiB: read through the mapping
+    check_all("as appended");
+    for (std::uint32_t rec : {1u, 150u, 300u}) {
+        model[rec - 1] = pattern(500, 'z');
+        ASSERT_TRUE(dbf->write_record(rec, as_bytes(model[rec - 1])).ok());
+    }
+    check_all("after changes in place");
+    append(200);  // past the end of the mapping
+    check_all("after appends past the mapped end");
+}
+
+}  // namespace
+}  // namespace qb::engine
