@@ -448,5 +448,42 @@ TEST(DetailTable, EveryRowIsConsistentWithTheStatusesAndTheErrorClasses) {
     EXPECT_EQ(error_place(999).error_class, 4);  // a code of no row: an unusable request
 }
 
+// A run through the index over a file large enough to be read through its mapping, with its
+// read-ahead: every record reads as it is at that moment, also one changed just after the step
+// before it was read ahead.
+TEST(FileManager, ARunThroughAnIndexSeesChangesMadeDuringIt) {
+    testing::FmSession s;
+    s.open_people();
+    s.open_name_index();
+    constexpr int kCount = 3000;  // about 100 KiB of records
+    std::vector<int> age(kCount + 1);
+    for (int i = 1; i <= kCount; ++i) {
+        age[i] = i % 100;
+        char name[16];
+        std::snprintf(name, sizeof name, "N%05d", kCount - i);  // index order: the last first
+        const std::uint16_t rec = s.append(name, age[i]);
+        ASSERT_EQ(s.insert(name, rec), kFmOk);
+    }
+    ASSERT_EQ(s.fm->commit_data(0), kFmOk);
+    ASSERT_EQ(s.fm->index_first(0), kFmOk);
+    std::uint16_t rec = 0;
+    int seen = 0;
+    while (s.fm->index_next(0, &rec) == kFmOk) {
+        std::uint16_t deleted = 0;
+        ASSERT_EQ(s.fm->read_record(0, rec, &deleted), kFmOk);
+        EXPECT_EQ(std::stoi(s.far.text(s.record, 23).substr(20)), age[rec]) << rec;
+        ++seen;
+        if (rec % 7 == 0 && rec > 1) {  // the next record in index order changes now
+            std::string image = s.far.text(s.record, 33);
+            ASSERT_EQ(s.fm->read_record(0, static_cast<std::uint16_t>(rec - 1), &deleted), kFmOk);
+            image = s.far.text(s.record, 33).substr(0, 20) + "999" + image.substr(23);
+            s.far.put(s.record, image);
+            ASSERT_EQ(s.fm->write_record(0, static_cast<std::uint16_t>(rec - 1)), kFmOk);
+            age[rec - 1] = 999;
+        }
+    }
+    EXPECT_EQ(seen, kCount);
+}
+
 }  // namespace
 }  // namespace qb::engine
