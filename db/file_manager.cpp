@@ -16,9 +16,8 @@ namespace {
 class FarHeap final : public engine::FarMemoryAccess {
   public:
     MutableBytes block(std::uint16_t segment) override {
-        std::uint8_t* bytes = platform::far_pointer(segment);
-        if (bytes == nullptr) return {};
-        return {bytes, platform::far_block_bytes(segment)};
+        const platform::FarBlock far = platform::far_block(segment);
+        return {far.bytes, far.size};
     }
 };
 

@@ -453,26 +453,37 @@ Status DbfFile::write_through(std::uint64_t offset, const std::uint8_t* bytes, s
     return status;
 }
 
-Status DbfFile::read_record(std::uint32_t rec, MutableBytes image, bool* deleted) {
+bool DbfFile::read_record_in_memory(std::uint32_t rec, MutableBytes image, bool* deleted,
+                                    bool* odd_flag) {
     assert(image.size() >= image_length_);
-    // Most reads find the record inside one loaded block: that case first, without the checks
-    // that build a status on the way.
     const std::uint8_t* record = loaded_record(rec);
     if (record == nullptr) {
-        Status status = check_record(rec);
-        if (!status.ok()) return status;
-        if (rec > written_count_) {
-            record = appended_record(rec);
-        } else if (status = cached_record(rec, &record); !status.ok()) {
-            return status;
-        }
+        if (rec <= written_count_ || rec > count_) return false;
+        record = appended_record(rec);
     }
     last_read_ = rec;
     std::memcpy(image.data(), record + 1, image_length_);
-    std::uint8_t flag = record[0];
-    *deleted = flag == kDeleted;
+    *deleted = record[0] == kDeleted;
+    *odd_flag = record[0] != kDeleted && record[0] != kLive;
+    return true;
+}
+
+Status DbfFile::read_record(std::uint32_t rec, MutableBytes image, bool* deleted) {
+    // Most reads find the record in memory: that case first, without the checks that build a
+    // status on the way.
+    bool odd_flag = false;
+    if (!read_record_in_memory(rec, image, deleted, &odd_flag)) {
+        Status status = check_record(rec);
+        if (!status.ok()) return status;
+        const std::uint8_t* record = nullptr;
+        if (status = cached_record(rec, &record); !status.ok()) return status;
+        last_read_ = rec;
+        std::memcpy(image.data(), record + 1, image_length_);
+        *deleted = record[0] == kDeleted;
+        odd_flag = record[0] != kDeleted && record[0] != kLive;
+    }
     Status result = Status::success();
-    if (flag != kDeleted && flag != kLive) result.detail = kDetailOddFlag;
+    if (odd_flag) result.detail = kDetailOddFlag;
     return result;
 }
 

@@ -66,6 +66,12 @@ class DbfFile {
     // image.size() >= image_length() (asserted in debug builds).  The status's detail is
     // kDetailOddFlag (with ok()) when the flag byte was neither a space nor '*'.
     Status read_record(std::uint32_t rec, MutableBytes image, bool* deleted);
+    // read_record's common case without a status: a record already in memory (a loaded block, the
+    // scan's window, the appends) copied into image (image.size() >= image_length()), with
+    // *odd_flag set when its flag byte is neither a space nor '*'.  False, nothing done, when the
+    // record is not in memory or outside the file: read_record then reads it or says why.
+    bool read_record_in_memory(std::uint32_t rec, MutableBytes image, bool* deleted,
+                               bool* odd_flag);
     Status write_record(std::uint32_t rec, Bytes image);
     Status append_record(Bytes image, std::uint32_t* rec);
     Status set_deleted(std::uint32_t rec, bool deleted);

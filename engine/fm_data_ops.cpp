@@ -93,6 +93,20 @@ Status FileManager::record_buffer(int file, DbfFile* dbf, MutableBytes* out) {
 
 std::uint16_t FileManager::read_record(int file, std::uint16_t rec, std::uint16_t* deleted) {
     begin(FmOp::read_record);
+    // A search reads every record through here: an attached file, its bound buffer and a record
+    // in memory take no status at all.  Anything else goes the way below, which says what failed.
+    if (file >= 0 && file < kDataFiles && data_[file]) {
+        DbfFile& data = *data_[file];
+        const MutableBytes block = far_.block(table_->data[file].segment);
+        bool is_deleted = false, odd_flag = false;
+        if (block.size() >= data.image_length() &&
+            data.read_record_in_memory(rec, block, &is_deleted, &odd_flag)) {
+            *deleted = is_deleted ? 1 : 0;
+            if (stepped_slot_ >= 0 && rec == stepped_record_)
+                read_ahead_file_[stepped_slot_] = file;
+            return warn(odd_flag ? kDetailOddFlag : 0);
+        }
+    }
     // One status per step, each returned from where it fails: a search reads every record
     // through here, and moving statuses into one another cost more than the read.
     DbfFile* dbf = nullptr;

@@ -122,6 +122,13 @@ std::uint8_t* far_pointer(Segment segment) {
     return start < 0 ? nullptr : heap().paragraphs + start * kParagraph;
 }
 
+FarBlock far_block(Segment segment) {
+    const long start = block_start(segment);
+    if (start < 0) return {};
+    detail::FarHeap& far = heap();
+    return {far.paragraphs + start * kParagraph, std::size_t{far.block_length[start]} * kParagraph};
+}
+
 bool far_copy_to(Segment segment, std::size_t offset, std::string_view bytes) {
     if (!range_ok(segment, offset, bytes.size())) return false;
     std::memcpy(far_pointer(segment) + offset, bytes.data(), bytes.size());

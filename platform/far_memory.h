@@ -23,6 +23,12 @@ std::size_t far_block_bytes(Segment segment);
 // The bytes of an allocated block, or nullptr when the segment is not allocated.  Offsets past the
 // block are the caller's fault; the copy helpers below check them.
 std::uint8_t* far_pointer(Segment segment);
+// Both at once (one look-up): the block's bytes and its size; {nullptr, 0} when not allocated.
+struct FarBlock {
+    std::uint8_t* bytes = nullptr;
+    std::size_t size = 0;
+};
+FarBlock far_block(Segment segment);
 
 // Copy helpers; each returns false (and copies nothing) when the range leaves the block.
 bool far_copy_to(Segment segment, std::size_t offset, std::string_view bytes);

@@ -111,9 +111,15 @@ TEST(FileManager, ToleratedOddities) {
     EXPECT_EQ(s.fm->error_detail(), 0);
     std::uint16_t buffer = s.far.allocate(22), deleted = 0;
     s.fm->set_record_buffer(0, buffer);
-    EXPECT_EQ(s.fm->read_record(0, 2, &deleted), kFmOk);
-    EXPECT_EQ(s.fm->error_detail(), kDetailOddFlag);
-    EXPECT_EQ(deleted, 0);
+    // Read twice: from the file, then from memory; a read of a well-flagged record in between.
+    for (const char* when : {"first read", "again, from memory"}) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(s.fm->read_record(0, 2, &deleted), kFmOk);
+        EXPECT_EQ(s.fm->error_detail(), kDetailOddFlag);
+        EXPECT_EQ(deleted, 0);
+        EXPECT_EQ(s.fm->read_record(0, 1, &deleted), kFmOk);
+        EXPECT_EQ(s.fm->error_detail(), 0);
+    }
 }
 
 TEST(FileManager, UnboundOrTooSmallBuffersAreRefused) {
