@@ -317,6 +317,8 @@ Status DbfFile::load_blocks(std::uint32_t first, std::uint32_t count) {
 const std::uint8_t* DbfFile::loaded_record(std::uint32_t rec) const {
     if (rec < 1 || rec > written_count_ || rec > count_) return nullptr;
     const std::uint64_t offset = record_offset(rec);
+    if (offset >= window_offset_ && offset - window_offset_ + record_length_ <= window_.size())
+        return window_.data() + (offset - window_offset_);
     const auto number = static_cast<std::size_t>(offset / kBlockBytes);
     const std::size_t within = offset % kBlockBytes;
     if (number >= blocks_.size() || !blocks_[number] ||
@@ -338,8 +340,11 @@ const std::uint8_t* DbfFile::peek_record(std::uint32_t rec) {
 Status DbfFile::cached_record(std::uint32_t rec, const std::uint8_t** out) {
     std::uint64_t offset = record_offset(rec);
     std::uint64_t end = offset + record_length_;
-    // A file read through a mapping is memory already: the record alone, no block kept.
+    // A file read through a mapping is memory already: no block kept.  A scan in record order
+    // copies the records ahead of it (behind it, going back) in one read.
     if (file_->reads_from_memory()) {
+        if (rec == last_read_ + 1 || (rec + 1 == last_read_ && rec > 1))
+            return read_window(rec, rec == last_read_ + 1, out);
         straddle_.resize(record_length_);
         std::size_t got = 0;
         if (Status status = file_->read_at(offset, straddle_.data(), record_length_, &got);
@@ -391,10 +396,45 @@ Status DbfFile::cached_record(std::uint32_t rec, const std::uint8_t** out) {
     return Status::success();
 }
 
+Status DbfFile::read_window(std::uint32_t rec, bool forward, const std::uint8_t** out) {
+    constexpr std::uint64_t kWindowBytes = kReadAheadBlocks * kBlockBytes;
+    const std::uint64_t records_start = record_offset(1);
+    const std::uint64_t records_end = record_offset(written_count_ + 1);
+    const std::uint64_t offset = record_offset(rec);
+    // Whole records only, none past the last one the file counts.
+    const std::uint64_t span = std::max<std::uint64_t>(1, kWindowBytes / record_length_);
+    const std::uint64_t first =
+        forward ? offset
+                : records_start + (rec > span ? std::uint64_t{rec} - span : 0) * record_length_;
+    const std::uint64_t length = std::min(span * record_length_, records_end - first);
+    window_.resize(length);
+    std::size_t got = 0;
+    Status status = file_->read_at(first, window_.data(), length, &got);
+    window_.resize(status.ok() ? got : 0);
+    window_offset_ = first;
+    if (!status.ok()) return status;
+    if (offset + record_length_ > first + got) {
+        return Status::error(Code::corrupt, kDetailRecordMissing,
+                             "the file ends inside record " + std::to_string(rec), offset);
+    }
+    *out = window_.data() + (offset - first);
+    return Status::success();
+}
+
 Status DbfFile::write_through(std::uint64_t offset, const std::uint8_t* bytes, std::size_t length) {
     Status status = file_->write_at(offset, bytes, length);
     written_ = true;
     std::uint64_t end = offset + length;
+    if (!window_.empty() && offset < window_offset_ + window_.size() && end > window_offset_) {
+        if (!status.ok()) {
+            window_.clear();  // what the file holds now is not known
+        } else {
+            const std::uint64_t from = std::max(offset, window_offset_);
+            const std::uint64_t to = std::min(end, window_offset_ + window_.size());
+            std::memcpy(window_.data() + (from - window_offset_), bytes + (from - offset),
+                        to - from);
+        }
+    }
     for (std::uint64_t number = offset / kBlockBytes;
          length > 0 && number <= (end - 1) / kBlockBytes && number < blocks_.size(); ++number) {
         std::unique_ptr<Block>& block = blocks_[number];

@@ -114,6 +114,8 @@ class DbfFile {
     // The record's bytes (flag byte first) from the block cache, loading what is missing.
     Status cached_record(std::uint32_t rec, const std::uint8_t** out);
     Status load_blocks(std::uint32_t first, std::uint32_t count);
+    // Fills the window with the records from rec on (forward) or up to rec (back).
+    Status read_window(std::uint32_t rec, bool forward, const std::uint8_t** out);
     // Writes through to the file and keeps the cached blocks equal to it.
     Status write_through(std::uint64_t offset, const std::uint8_t* bytes, std::size_t length);
     std::uint8_t* appended_record(std::uint32_t rec) {
@@ -149,6 +151,10 @@ class DbfFile {
     std::size_t evict_at_ = 0;                    // next victim in loaded_ once at the budget
     std::vector<std::uint8_t> load_buffer_;       // the bytes of the last load_blocks read
     std::vector<std::uint8_t> straddle_;          // a record that spans two blocks or is read alone
+    // A scan in record order (either way) of a file read through its mapping: the records ahead
+    // are copied in one read, and each is served from here.  Writes keep it equal to the file.
+    std::vector<std::uint8_t> window_;
+    std::uint64_t window_offset_ = 0;  // the file offset of window_[0]
     std::uint32_t last_read_ = 0;
     bool written_ = false;
 };

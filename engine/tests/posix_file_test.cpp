@@ -167,5 +167,70 @@ TEST(DbfFile, RecordsReadBackAsWrittenThroughTheMappedFile) {
     check_all("after appends past the mapped end");
 }
 
+// A scan in record order copies the records ahead of it in one read: a record changed, deleted or
+// appended while the scan runs reads as it is when the scan reaches it, either way.
+TEST(DbfFile, AScanInRecordOrderSeesChangesMadeAheadOfIt) {
+    testing::TempDir dir;
+    std::unique_ptr<File> file;
+    std::unique_ptr<DbfFile> dbf;
+    ASSERT_TRUE(open_posix_file(dir.file("S.DBF"), true, true, &file).ok());
+    ASSERT_TRUE(DbfFile::create(std::move(file), {{"TEXT", 'C', 99, 0}}, &dbf).ok());
+    std::vector<std::string> model;
+    std::vector<bool> gone;
+    auto as_bytes = [](const std::string& text) {
+        return Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    };
+    auto append = [&](char seed) {
+        model.push_back(pattern(99, seed));
+        gone.push_back(false);
+        std::uint32_t rec = 0;
+        ASSERT_TRUE(dbf->append_record(as_bytes(model.back()), &rec).ok());
+    };
+    for (int i = 0; i < 3000; ++i) append(static_cast<char>('A' + i % 26));  // 300 KiB
+    ASSERT_TRUE(dbf->flush().ok());
+    dbf.reset();  // opened again at this size, the file is read through its mapping
+    ASSERT_TRUE(open_posix_file(dir.file("S.DBF"), true, false, &file).ok());
+    ASSERT_TRUE(DbfFile::open(std::move(file), true, &dbf).ok());
+    auto read = [&](std::uint32_t rec) {
+        std::string image(99, '\0');
+        bool deleted = false;
+        EXPECT_TRUE(
+            dbf->read_record(
+                   rec, MutableBytes(reinterpret_cast<std::uint8_t*>(image.data()), image.size()),
+                   &deleted)
+                .ok());
+        EXPECT_EQ(image, model[rec - 1]) << rec;
+        EXPECT_EQ(deleted, gone[rec - 1]) << rec;
+    };
+    // Every 97th record the scan changes the record 5 ahead, deletes the one 9 ahead, and (going
+    // forward) appends one that it reaches at the end.
+    for (const bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "forward" : "back");
+        const auto count = static_cast<std::uint32_t>(model.size());
+        for (std::uint32_t step = 1; step <= count; ++step) {
+            const std::uint32_t rec = forward ? step : count + 1 - step;
+            read(rec);
+            if (step % 97 != 0) continue;
+            const std::uint32_t changed = forward ? rec + 5 : rec - 5;
+            const std::uint32_t deleted = forward ? rec + 9 : rec - 9;
+            if (changed >= 1 && changed <= count) {
+                model[changed - 1] = pattern(99, static_cast<char>('a' + step % 26));
+                ASSERT_TRUE(dbf->write_record(changed, as_bytes(model[changed - 1])).ok());
+            }
+            if (deleted >= 1 && deleted <= count) {
+                gone[deleted - 1] = !gone[deleted - 1];
+                ASSERT_TRUE(dbf->set_deleted(deleted, gone[deleted - 1]).ok());
+            }
+            if (forward) append('0');
+            if (forward && step % 3 == 0) {
+                ASSERT_TRUE(dbf->flush().ok());
+            }
+        }
+        if (forward) {
+            for (auto rec = count + 1; rec <= model.size(); ++rec) read(rec);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qb::engine
