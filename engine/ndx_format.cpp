@@ -119,9 +119,11 @@ Status decode_ndx_page(Bytes bytes, const NdxHeader& h, std::uint32_t number, Nd
     if (n > h.keys_per_page)
         return page_fault(number, std::to_string(n) + " keys, more than " +
                                       std::to_string(h.keys_per_page) + " fit");
-    NdxPage page;
+    // Into *out in place: the entries and keys of a page decoded there before keep their memory.
+    NdxPage& page = *out;
     page.number = number;
     page.leaf = u32_at(bytes, kOffEntries + kOffEntryChild) == 0;
+    page.right_child = 0;
     page.entries.resize(n);
     for (std::uint32_t i = 0; i <= n; ++i) {
         std::size_t off = kOffEntries + std::size_t{i} * h.group_length;
@@ -146,7 +148,6 @@ Status decode_ndx_page(Bytes bytes, const NdxHeader& h, std::uint32_t number, Nd
         e.key.assign(reinterpret_cast<const char*>(bytes.data() + off + kOffEntryKey),
                      h.key_length);
     }
-    *out = std::move(page);
     return Status::success();
 }
 

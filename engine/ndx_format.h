@@ -107,7 +107,8 @@ struct NdxPage {
 // Decodes one tree page and checks what one page can tell: n <= M, leaf and interior entries
 // consistent, child pointers inside 1..T-1 and not the page itself, leaf records non-zero.
 // Key order is not checked here (the checker wants to see out-of-order pages); see
-// check_page_order.
+// check_page_order.  *out is decoded in place, reusing its memory; after a failure it holds a
+// partly decoded page.
 Status decode_ndx_page(std::span<const std::uint8_t> bytes, const NdxHeader& header,
                        std::uint32_t number, NdxPage* out);
 NdxPageBytes encode_ndx_page(const NdxPage& page, const NdxHeader& header);

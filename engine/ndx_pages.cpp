@@ -65,7 +65,7 @@ Status NdxPages::read(std::uint32_t number, NdxPage** out) {
     NdxPageBytes bytes{};
     if (Status s = read_exact(*file_, std::uint64_t{number} * kNdxPageSize, &bytes); !s.ok())
         return s;
-    Slot slot;
+    Slot slot = std::exchange(spare_, Slot{});
     if (Status s = decode_ndx_page(bytes, header_, number, &slot.page); !s.ok()) return s;
     if (Status s = check_page_order(slot.page, key_type()); !s.ok()) return s;
     *out = &cache_.emplace(number, std::move(slot)).first->second.page;
@@ -298,6 +298,9 @@ void NdxPages::release(std::uint32_t number) {
     auto it = cache_.find(number);
     if (it == cache_.end() || it->second.dirty) return;
     if (number == last_number_) last_page_ = nullptr;
+    spare_ = std::move(it->second);
+    spare_.dirty = false;
+    spare_.saved_in = 0;
     cache_.erase(it);
 }
 

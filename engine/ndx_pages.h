@@ -103,6 +103,8 @@ class NdxPages {
     bool header_dirty_ = false;
     int depth_ = 0;
     std::unordered_map<std::uint32_t, Slot> cache_;
+    // A released page's slot, whose memory the next page read is decoded into.
+    Slot spare_;
     // The page read last, until cache_ drops pages (its entries never move otherwise).
     std::uint32_t last_number_ = 0;
     NdxPage* last_page_ = nullptr;
