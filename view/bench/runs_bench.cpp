@@ -104,18 +104,14 @@ bool build(const fs::path& folder) {
     return write_index(folder / "IDXA.NDX", folder / "BENCH.DBF", "A", 20).empty();
 }
 
-double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+double median(const std::vector<double>& times) {
+    return qb::testing::summary(times).median;
 }
 
 double run(Session& s, const std::string& keys, std::string* last_screen = nullptr) {
     std::vector<double> times;
     for (int r = 0; r < kRuns; ++r) {
-        s.type(keys);
-        const auto start = Clock::now();
-        qb::testing::SessionResult result = s.run();
-        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        const qb::testing::SessionResult result = qb::testing::timed_run(s, keys, &times);
         if (result.exit_code != 3 || result.timed_out) {
             std::fprintf(stderr, "session ended with %d\n%s\n", result.exit_code,
                          result.screen_text().c_str());
