@@ -283,7 +283,6 @@ inline int PreparedFormula::read_number(const Step& s, const FormulaEnvironment&
     const std::string_view raw = env.field_text(s.field).substr(0, s.width);
     switch (s.type) {
         case 'N':
-            if (read_plain_number(raw, value)) return 0;
             if (const std::optional<double> n = leading_number(raw)) {
                 *value = *n;
                 return 0;
