@@ -7,7 +7,7 @@
 //   locate        a Locate from the first to the last record without a match over A, B, C and
 //                 the memo texts, against sqlite3 running
 //                 SELECT count(*) ... WHERE a LIKE '%x%' OR b LIKE ... OR m LIKE ... over the same
-//                 rows (the sqlite3 process, started the same way, as a whole; and its own timer)
+//                 rows (the sqlite3 process as a whole, at its best settings: tests/bench_runs.h)
 //   replace       a Replace run without verification over the 10 000 records whose B holds the
 //                 text, with the commits after each save and with --defer-commits
 // Goals: a browse page under 2 ms; Locate no slower than sqlite3's whole query.
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include "engine/dbf_file.h"
 #include "engine/dbt_file.h"
 #include "engine/file_io.h"
+#include "tests/bench_runs.h"
 #include "tests/session_helper.h"
 #include "view/tests/view_files.h"
 
@@ -102,18 +104,14 @@ bool build(const fs::path& folder) {
     return write_index(folder / "IDXA.NDX", folder / "BENCH.DBF", "A", 20).empty();
 }
 
-double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+double median(const std::vector<double>& times) {
+    return qb::testing::summary(times).median;
 }
 
 double run(Session& s, const std::string& keys, std::string* last_screen = nullptr) {
     std::vector<double> times;
     for (int r = 0; r < kRuns; ++r) {
-        s.type(keys);
-        const auto start = Clock::now();
-        qb::testing::SessionResult result = s.run();
-        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        const qb::testing::SessionResult result = qb::testing::timed_run(s, keys, &times);
         if (result.exit_code != 3 || result.timed_out) {
             std::fprintf(stderr, "session ended with %d\n%s\n", result.exit_code,
                          result.screen_text().c_str());
@@ -147,27 +145,21 @@ Session& prepared(Session& s) {
     return s;
 }
 
-double sqlite_run(const fs::path& db, std::string* timer) {
+// sqlite3's whole process over the same rows, at its best settings (tests/bench_runs.h); its count
+// goes into *count, -1 when sqlite3 failed.
+double sqlite_run(const fs::path& folder, long* count) {
     const std::string query =
         "SELECT count(*) FROM t WHERE a LIKE '%QQQQ%' OR b LIKE '%QQQQ%' OR c LIKE '%QQQQ%' OR "
         "m LIKE '%QQQQ%';";
-    const auto cache_kib = fs::file_size(db) / 1024 * 2 + 1024;
     std::vector<double> times;
+    *count = -1;
     for (int r = 0; r < kRuns; ++r) {
-        // Its best settings: a page cache holding the whole database, the lock kept.
-        const std::string command = "sqlite3 -cmd 'PRAGMA cache_size=-" +
-                                    std::to_string(cache_kib) +
-                                    "' -cmd 'PRAGMA locking_mode=EXCLUSIVE' -cmd '.timer on' '" +
-                                    db.string() + "' \"" + query + "\" 2>&1";
-        const auto start = Clock::now();
-        FILE* pipe = popen(command.c_str(), "r");
-        std::string out;
-        for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe))
-            out.push_back(static_cast<char>(c));
-        pclose(pipe);
-        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-        *timer = out;
+        if (qb::testing::timed_sqlite_query(folder / "bench.db", query, {}, folder / "sqlite.txt",
+                                            &times) != 0) {
+            return median(times);
+        }
     }
+    *count = std::atol(qb::testing::read_text(folder / "sqlite.txt").c_str());
     return median(times);
 }
 
@@ -187,20 +179,23 @@ int main(int argc, char** argv) {
                 screen.substr(22 * 81, 80).c_str());  // the status line after the pages
     report("browse end", base, run(s, "VIBB" + repeat("<End><Home>", kEnds) + "<End>"),
            2 * kEnds + 1);
-    const double locate = run(s, "VIBLQQQQ<Enter>" + fields + "<Enter>", &screen);
+    // The screen at the end of the Locate is kept (locate.txt) before its message is taken away.
+    const double locate =
+        run(s, "VIBLQQQQ<Enter>" + fields + s.snap("locate.txt") + "<Enter>", &screen);
     std::printf("%-16s %9.3f ms for %d records  (%s)\n", "locate", (locate - base) * 1000.0,
                 kRecords,
                 screen.find("VIEW") != std::string::npos ? "ran to the end" : "DID NOT END");
-    std::string timer;
-    const double sqlite = sqlite_run(s.data_dir() / "bench.db", &timer);
-    const std::size_t run_time = timer.find("Run Time");
-    std::printf("%-16s %9.3f ms for the whole sqlite3 process  (%s)\n", "sqlite3", sqlite * 1000.0,
-                run_time == std::string::npos
-                    ? "no timer"
-                    : timer.substr(run_time, timer.find('\n', run_time) - run_time).c_str());
+    const bool locate_none =
+        qb::testing::read_text(s.root() / "locate.txt").find("No matches found.") !=
+        std::string::npos;
+    long count = -1;
+    const double sqlite = sqlite_run(s.data_dir(), &count);
+    std::printf("%-16s %9.3f ms for the whole sqlite3 process\n", "sqlite3", sqlite * 1000.0);
     // Both sides must find the same: no record holds the text.
-    const bool same = timer.rfind("exclusive\n0\n", 0) == 0;  // the lock mode, then the count
-    std::printf("  (sqlite3 count %s Locate's none)\n", same ? "matches" : "DIFFERS FROM");
+    const bool same = count == 0 && locate_none;
+    std::printf("  (sqlite3 count %ld, Locate %s: %s)\n", count,
+                locate_none ? "found none" : "did not report none",
+                same ? "the same" : "DIFFERENT");
     if (!same) return 1;
     const double no_memo = run(s, "VIBLQQQQ<Enter><Space><Down><Space><Down><Space><F10><Enter>");
     std::printf("%-16s %9.3f ms for %d records, A B C only\n", "locate", (no_memo - base) * 1000.0,

@@ -23,7 +23,7 @@ std::string mark_field(int field) {
     return keys + "<Space>";
 }
 
-class Locate : public RunSession {
+class Searching : public RunSession {
   protected:
     // Records in name order whose field holds `text` (compared upper-cased).
     std::vector<int> holding(int field, const std::string& text) const {
@@ -35,6 +35,8 @@ class Locate : public RunSession {
         return found;
     }
 };
+
+class Locate : public Searching {};
 
 TEST_F(Locate, ACaseOfTheTextFindsTheSameRecordsInIndexOrder) {
     const std::vector<int> expected = holding(kLastName, "son");
@@ -113,7 +115,7 @@ TEST_F(Locate, HopRunsToTheEndOfTheOrderAndBackToTheStart) {
     expect_rows(before);
 }
 
-class Replace : public RunSession {};
+class Replace : public Searching {};
 
 // "Replace what", "With what", the fields, "Verify": the keys up to the run.
 std::string replace_keys(const std::string& what, const std::string& with,
@@ -197,14 +199,7 @@ TEST_F(Replace, VerificationBypassingEveryMatchChangesNothing) {
 }
 
 TEST_F(Replace, VerifiedReplaceChangeAndReplaceModeResumeTheRun) {
-    const std::vector<int> order = name_order();
-    std::vector<int> matches;
-    for (int rec : order) {
-        if (upper(field_of(before[static_cast<std::size_t>(rec - 1)], kLastName)).find("SON") !=
-            std::string::npos) {
-            matches.push_back(rec);
-        }
-    }
+    const std::vector<int> matches = holding(kLastName, "son");
     ASSERT_GE(matches.size(), 4u);
     // First match: R and Y.  Second: C, a company typed, F10 back into the run.  Third: R and N.
     // Fourth: Q.
@@ -232,14 +227,7 @@ TEST_F(Replace, VerifiedReplaceChangeAndReplaceModeResumeTheRun) {
 }
 
 TEST_F(Replace, EnterFromTheVerificationSavesANewRecordAndReplaceModeResumesTheRun) {
-    const std::vector<int> order = name_order();
-    std::vector<int> matches;
-    for (int rec : order) {
-        if (upper(field_of(before[static_cast<std::size_t>(rec - 1)], kLastName)).find("SON") !=
-            std::string::npos) {
-            matches.push_back(rec);
-        }
-    }
+    const std::vector<int> matches = holding(kLastName, "son");
     ASSERT_GE(matches.size(), 2u);
     // First match: E, a new record typed and saved with Replace_mode; second match: Q.
     s.type("V" + replace_keys("son", "Sun", {kLastName}, 'Y') + "E" + snap("enter.txt") +
