@@ -207,8 +207,6 @@ class RealServices final : public OpenServices {
     platform::DateTime today() override { return platform::now(); }
 };
 
-}  // namespace
-
 // A rewrite of the database's files (a reconfigure, a pack, an index rebuild) that was killed
 // after it committed is finished before the files are opened, so the open never sees a data
 // file of the new structure beside a memo file or an index of the old one; the new files of one
@@ -220,6 +218,9 @@ void finish_interrupted_rewrite(OpenServices& services, const SessionRecord& s) 
     if (!platform::resolve_dos_path(base + ".DBF", false, &host, &error) || error != 0) return;
     const std::size_t slash = host.rfind('/');
     if (slash == std::string::npos) return;
+    // A session that has the files open (this one or another) recovered them when it opened
+    // them, and the new files beside them may be a rewrite that is still being written.
+    if (engine::held_by_a_session(host)) return;
     const std::string folder = host.substr(0, slash);
     // A plan that cannot be carried out is left for the utility that wrote it to report.
     if (!engine::finish_file_set_replace(folder, s.database.name.str()).ok()) return;
@@ -232,6 +233,8 @@ void finish_interrupted_rewrite(OpenServices& services, const SessionRecord& s) 
     }
     engine::remove_rewrite_leftovers(folder, s.database.name.str(), indexes);
 }
+
+}  // namespace
 
 bool open_database() {
     RealServices services;

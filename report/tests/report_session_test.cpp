@@ -3,9 +3,7 @@
 // an independent dBASE reader agrees with.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -291,16 +289,11 @@ TEST(ReportSession, GroupTotalsOverTheBenchmarkDatabaseAgreeWithDbfread) {
     }
     const std::string command = "/usr/bin/python3 " + std::string(QB_REPORT_TESTS_DIR) +
                                 "/group_totals.py " + (s.data_dir() / "BENCH.DBF").string();
+    std::string output;
+    EXPECT_EQ(qb::testing::run_shell(command, &output), 0) << output;
     std::vector<std::string> expected;
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        std::string line(buffer);
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        expected.push_back(line);
-    }
-    EXPECT_EQ(pclose(pipe), 0);
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) expected.push_back(line);
     ASSERT_EQ(expected.size(), 21u);
     EXPECT_EQ(printed, expected);
 }
