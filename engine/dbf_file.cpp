@@ -345,6 +345,12 @@ Status DbfFile::cached_record(std::uint32_t rec, const std::uint8_t** out) {
     if (file_->reads_from_memory()) {
         if (rec == last_read_ + 1 || (rec + 1 == last_read_ && rec > 1))
             return read_window(rec, rec == last_read_ + 1, out);
+        // The record the read-ahead looked at is read next: it is copied once.
+        if (straddle_record_ == rec) {
+            *out = straddle_.data();
+            return Status::success();
+        }
+        straddle_record_ = 0;
         straddle_.resize(record_length_);
         std::size_t got = 0;
         if (Status status = file_->read_at(offset, straddle_.data(), record_length_, &got);
@@ -355,6 +361,7 @@ Status DbfFile::cached_record(std::uint32_t rec, const std::uint8_t** out) {
             return Status::error(Code::corrupt, kDetailRecordMissing,
                                  "the file ends inside record " + std::to_string(rec), offset);
         }
+        straddle_record_ = rec;
         *out = straddle_.data();
         return Status::success();
     }
@@ -383,6 +390,7 @@ Status DbfFile::cached_record(std::uint32_t rec, const std::uint8_t** out) {
         *out = blocks_[first]->bytes.data() + within;
         return Status::success();
     }
+    straddle_record_ = 0;
     straddle_.resize(record_length_);
     std::size_t done = 0;
     for (std::uint32_t number = first; number <= last; ++number) {
@@ -424,6 +432,7 @@ Status DbfFile::read_window(std::uint32_t rec, bool forward, const std::uint8_t*
 Status DbfFile::write_through(std::uint64_t offset, const std::uint8_t* bytes, std::size_t length) {
     Status status = file_->write_at(offset, bytes, length);
     written_ = true;
+    straddle_record_ = 0;
     std::uint64_t end = offset + length;
     if (!window_.empty() && offset < window_offset_ + window_.size() && end > window_offset_) {
         if (!status.ok()) {

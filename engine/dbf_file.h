@@ -160,6 +160,7 @@ class DbfFile {
     std::size_t evict_at_ = 0;                    // next victim in loaded_ once at the budget
     std::vector<std::uint8_t> load_buffer_;       // the bytes of the last load_blocks read
     std::vector<std::uint8_t> straddle_;          // a record that spans two blocks or is read alone
+    std::uint32_t straddle_record_ = 0;           // the record read alone into straddle_ (0: none)
     // A scan in record order (either way) of a file read through its mapping: the records ahead
     // are copied in one read, and each is served from here.  Writes keep it equal to the file.
     std::vector<std::uint8_t> window_;
