@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "expr/comparison.h"
 #include "expr/dates.h"
 #include "expr/formula_errors.h"
 #include "expr/function_classes.h"
@@ -19,34 +20,9 @@ using namespace expr;
 
 namespace {
 
-int compare_texts(std::string_view a, std::string_view b, bool exact) {
-    if (!exact && a.size() > b.size()) a = a.substr(0, b.size());
-    std::size_t n = std::min(a.size(), b.size());
-    int c = std::memcmp(a.data(), b.data(), n);  // memcmp compares unsigned bytes
-    if (c != 0) return c < 0 ? -1 : 1;
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
-
 int compare_values(const Value& a, const Value& b, bool exact) {
     if (a.type == 'C' || a.type == 'M') return compare_texts(a.view(), b.view(), exact);
     return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
-}
-
-bool comparison_holds(std::uint8_t op_byte, int c) {
-    switch (op_byte) {
-        case op::kGreater:
-            return c > 0;
-        case op::kLess:
-            return c < 0;
-        case op::kEqual:
-            return c == 0;
-        case op::kNotEqual:
-            return c != 0;
-        case op::kGreaterEqual:
-            return c >= 0;
-        default:
-            return c <= 0;
-    }
 }
 
 // A numeric result the MBF format and the callers can hold.

@@ -58,7 +58,7 @@ std::uint64_t mbf_bits(const unsigned char* bytes) {
 double decode_bits(std::uint64_t bits) {
     const auto exponent = static_cast<int>(bits >> 56);
     if (exponent == 0) return 0;
-    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 56) - 1);
+    std::uint64_t mantissa = bits & kMantissaMask;
     bool negative = (mantissa >> 55) & 1;
     mantissa |= std::uint64_t{1} << 55;  // the implied leading bit sits where the sign is kept
     // Round 56 bits to the 53 a double holds, ties to even.

@@ -80,8 +80,7 @@ double text_value(std::string_view text) {
     return leading_number(text).value_or(0);
 }
 
-std::optional<double> leading_number(std::string_view text) {
-    if (double value = 0; read_plain_number(text, &value)) return value;
+std::optional<double> detail::read_leading_number(std::string_view text) {
     std::size_t start = text.find_first_not_of(' ');
     if (start == std::string_view::npos) return 0.0;
     text.remove_prefix(start);

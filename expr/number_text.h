@@ -23,11 +23,6 @@ std::string rounding_text(double value, int places);
 // The value of a text that holds a number (the reading of a rounding text).
 double text_value(std::string_view text);
 
-// The number at the start of text, leading blanks skipped: an optional sign, digits, a full
-// stop, digits and an exponent.  0 when the text starts with no number; nullopt when the number
-// is too large for a double.  Too small a magnitude reads as 0.
-std::optional<double> leading_number(std::string_view text);
-
 namespace detail {
 // Exact powers of ten: a mantissa below 2^53 divided by one of them is rounded once, correctly,
 // which is what from_chars gives for the same digits.
@@ -44,7 +39,7 @@ inline const char* read_digits(const char* p, const char* end, std::uint64_t* ma
 
 // The plain forms a numeric field holds ("  -123.45"), read as leading_number reads them, without
 // from_chars; inline, since a search reads one for every record.  False for anything else (an
-// exponent, too many digits, no digits), which leading_number takes.
+// exponent, too many digits, no digits), which leading_number reads in full.
 inline bool read_plain_number(std::string_view text, double* value) {
     const char* p = text.data();
     const char* const end = p + text.size();
@@ -66,6 +61,20 @@ inline bool read_plain_number(std::string_view text, double* value) {
     const double magnitude = static_cast<double>(mantissa) / detail::kExactTens[fraction];
     *value = negative ? -magnitude : magnitude;
     return true;
+}
+
+namespace detail {
+// leading_number for the texts read_plain_number does not take.
+std::optional<double> read_leading_number(std::string_view text);
+}  // namespace detail
+
+// The number at the start of text, leading blanks skipped: an optional sign, digits, a full
+// stop, digits and an exponent.  0 when the text starts with no number; nullopt when the number
+// is too large for a double.  Too small a magnitude reads as 0.  Inline, so that the plain forms
+// are read without a call.
+inline std::optional<double> leading_number(std::string_view text) {
+    if (double value = 0; read_plain_number(text, &value)) return value;
+    return detail::read_leading_number(text);
 }
 
 }  // namespace qb::expr

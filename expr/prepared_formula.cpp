@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "expr/comparison.h"
 #include "expr/dates.h"
 #include "expr/formula_errors.h"
 #include "expr/function_table.h"
@@ -16,41 +17,8 @@
 namespace qb::expr {
 namespace {
 
-// As the evaluator compares: a text compared with a shorter one is first cut to its length
-// unless the comparison is exact; bytes compare unsigned.
-int compare_texts(std::string_view a, std::string_view b, bool exact) {
-    if (!exact && a.size() > b.size()) a = a.substr(0, b.size());
-    const std::size_t n = std::min(a.size(), b.size());
-    if (n <= 16) {  // the usual field and constant: no call
-        for (std::size_t i = 0; i < n; ++i) {
-            const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-            if (x != y) return x < y ? -1 : 1;
-        }
-    } else if (const int c = std::memcmp(a.data(), b.data(), n); c != 0) {
-        return c < 0 ? -1 : 1;
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
-
 bool is_comparison(std::uint8_t op_byte) {
     return op_byte >= op::kGreater && op_byte <= op::kLessEqual;
-}
-
-bool comparison_holds(std::uint8_t op_byte, int c) {
-    switch (op_byte) {
-        case op::kGreater:
-            return c > 0;
-        case op::kLess:
-            return c < 0;
-        case op::kEqual:
-            return c == 0;
-        case op::kNotEqual:
-            return c != 0;
-        case op::kGreaterEqual:
-            return c >= 0;
-        default:
-            return c <= 0;
-    }
 }
 
 bool is_text(char type) {
@@ -315,7 +283,6 @@ inline int PreparedFormula::read_number(const Step& s, const FormulaEnvironment&
     const std::string_view raw = env.field_text(s.field).substr(0, s.width);
     switch (s.type) {
         case 'N':
-            if (read_plain_number(raw, value)) return 0;
             if (const std::optional<double> n = leading_number(raw)) {
                 *value = *n;
                 return 0;
