@@ -67,9 +67,11 @@ ColourTable default_colours() {
     return colours;
 }
 
-Status write_settings_file(const std::string& path, const framework::SettingsRecord& bytes) {
+Status write_settings_file(const std::string& path, const framework::SettingsRecord& bytes,
+                           bool* created) {
     std::unique_ptr<engine::File> file;
     if (Status s = create_new_file(path, true, &file); !s.ok()) return s;
+    if (created != nullptr) *created = true;
     if (Status s = file->write_at(0, bytes.data(), bytes.size()); !s.ok()) return s;
     return file->sync();
 }
@@ -132,9 +134,10 @@ void sync_folder(const std::string& folder) {
 
 Status write_new_data_file(const std::string& path, const std::vector<FieldDef>& fields,
                            std::uint8_t language, const platform::DateTime& today,
-                           const std::function<Status(engine::DbfFile&)>& fill) {
+                           const std::function<Status(engine::DbfFile&)>& fill, bool* created) {
     std::unique_ptr<engine::File> file;
     if (Status s = create_new_file(path, true, &file); !s.ok()) return s;
+    *created = true;
     std::unique_ptr<engine::DbfFile> dbf;
     if (Status s = engine::DbfFile::create(std::move(file), dbf_fields(fields), &dbf); !s.ok())
         return s;
@@ -162,17 +165,20 @@ Status write_new_database(const DatabaseLocation& db, const std::vector<FieldDef
                                  "a new database written whole has no memo fields");
     if (std::string taken = taken_name(db); !taken.empty())
         return Status::error(Code::invalid, engine::kDetailOpenRefused, taken);
-    const std::string data = db.file("DB$"), settings = db.file("DR$");
+    // Only a temporary file this call created is removed on the way out.
+    bool made_data = false, made_settings = false;
     auto failed = [&](Status s) {
-        engine::remove_regular_file(db.folder, data);
-        engine::remove_regular_file(db.folder, settings);
+        if (made_data) engine::remove_regular_file(db.folder, db.file("DB$"));
+        if (made_settings) engine::remove_regular_file(db.folder, db.file("DR$"));
         return s;
     };
-    if (Status s = write_new_data_file(db.path("DB$"), fields, language, today, fill); !s.ok())
+    if (Status s = write_new_data_file(db.path("DB$"), fields, language, today, fill, &made_data);
+        !s.ok())
         return failed(s);
     framework::SettingsRecord bytes{};
     framework::encode_drf(framework::default_drf(colours, today), &bytes);
-    if (Status s = write_settings_file(db.path("DR$"), bytes); !s.ok()) return failed(s);
+    if (Status s = write_settings_file(db.path("DR$"), bytes, &made_settings); !s.ok())
+        return failed(s);
     // The data file first: a kill before the settings file is renamed leaves a whole database
     // that opens with default settings, rather than a settings file nobody sees that takes the
     // name.

@@ -56,8 +56,10 @@ ColourTable default_colours();
 // Reads and writes record 1 of NAME.DRF.
 engine::Status read_drf(const DatabaseLocation& db, framework::DrfRecord* out,
                         framework::SettingsRecord* bytes = nullptr);
-// Writes `bytes` as a new file at path (replacing a leftover temporary file of ours).
-engine::Status write_settings_file(const std::string& path, const framework::SettingsRecord& bytes);
+// Writes `bytes` as a new file at path (replacing a leftover temporary file of ours); *created,
+// when given, is set once the file is there (ours to remove).
+engine::Status write_settings_file(const std::string& path, const framework::SettingsRecord& bytes,
+                                   bool* created = nullptr);
 
 // Opens the data file (and its memo file when it has one).
 struct OpenDatabase {

@@ -48,8 +48,9 @@ class NewFiles {
     NewFiles& operator=(const NewFiles&) = delete;
     // Creates the new file `name` of the database's folder.
     Status create(const std::string& name, std::unique_ptr<engine::File>* out) {
-        note(name);
-        return create_new_file(db_.folder + "/" + name, true, out);
+        Status s = create_new_file(db_.folder + "/" + name, true, out);
+        if (s.ok()) note(name);
+        return s;
     }
     // A new file written by other means.
     void note(const std::string& name) { names_.push_back(name); }
@@ -201,8 +202,10 @@ Status restructure_database(const DatabaseLocation& db, const CopyPlan& plan,
         if (!result->indexes_dropped.empty()) {
             updated.primary_index = primary;
             framework::encode_drf(updated, &drf_bytes);
-            written.note(db.file("DR$"));
-            if (Status s = write_settings_file(db.path("DR$"), drf_bytes); !s.ok()) return s;
+            bool made = false;
+            Status s = write_settings_file(db.path("DR$"), drf_bytes, &made);
+            if (made) written.note(db.file("DR$"));
+            if (!s.ok()) return s;
             replacements.push_back({db.file("DRF"), db.file("DR$"), ""});
         }
     }

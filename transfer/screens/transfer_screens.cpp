@@ -142,16 +142,7 @@ bool enter_name(int row, std::string_view label, int width, std::string_view ini
 
 void show_problem(std::string_view text) {
     ui::beep();
-    ui::set_colour(ui::screen_normal());
-    ui::clear_line(24);
-    ui::clear_line(25);
-    ui::message_line(text.substr(0, 79), ui::MessageKind::error);
-    ui::locate(25, 1);
-    ui::set_colour(ui::screen_highlight());
-    ui::press_enter();
-    ui::set_colour(ui::screen_normal());
-    ui::clear_line(24);
-    ui::clear_line(25);
+    ui::acknowledge_message(text.substr(0, 79), ui::MessageKind::error);
     ui::locate(25, 1);
     ui::key_legend("Esc", "Main Menu");
     ui::set_colour(ui::screen_normal());

@@ -357,5 +357,20 @@ TEST(TransferSession, AppendDatabasesAddsTheRecordsOfAnotherByFieldName) {
     EXPECT_NE(read_text(s.root() / "back.txt").find("M A I N   M E N U"), std::string::npos);
 }
 
+TEST(TransferSession, PostDatabaseSaysItIsMissingAndEnterOrTheMainMenuKeyLeavesIt) {
+    Session s;
+    ASSERT_EQ(demo::write_demo_database(read_text(QB_DEMO_CSV_PATH), s.data_dir().string()), "");
+    s.type("<Enter>JP" + s.snap("post.txt") + "<Enter>" + s.snap("enter.txt") + "JP<A-F10>" +
+           s.snap("key.txt") + "Q");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 0) << r.error_text;
+    const std::string post = read_text(s.root() / "post.txt");
+    EXPECT_NE(post.find("Posting transactions is not available"), std::string::npos) << post;
+    for (const char* name : {"enter.txt", "key.txt"}) {
+        const std::string screen = read_text(s.root() / name);
+        EXPECT_NE(screen.find("M A I N   M E N U"), std::string::npos) << name << "\n" << screen;
+    }
+}
+
 }  // namespace
 }  // namespace qb::transfer

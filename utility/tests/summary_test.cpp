@@ -246,5 +246,18 @@ TEST_F(NewDatabaseTest, ATakenNameOrAFailedRunLeavesNothing) {
     EXPECT_FALSE(fs::exists(folder_ / "elsewhere"));
 }
 
+TEST_F(NewDatabaseTest, ATemporaryNameThatIsNotOursIsLeftAlone) {
+    // A data file with a second name is somebody's file, not a leftover of ours.
+    std::ofstream(folder_ / "keep") << "someone's";
+    fs::create_hard_link(folder_ / "keep", folder_ / "HARD.DB$");
+    const engine::Status s = write("HARD", append_two);
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(files(), (std::vector<std::string>{"HARD.DB$", "keep"}));
+    std::ifstream kept(folder_ / "HARD.DB$");
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "someone's");
+}
+
 }  // namespace
 }  // namespace qb::utility
