@@ -461,11 +461,16 @@ bool DbfFile::read_record_in_memory(std::uint32_t rec, MutableBytes image, bool*
         if (rec <= written_count_ || rec > count_) return false;
         record = appended_record(rec);
     }
+    copy_out(rec, record, image, deleted, odd_flag);
+    return true;
+}
+
+void DbfFile::copy_out(std::uint32_t rec, const std::uint8_t* record, MutableBytes image,
+                       bool* deleted, bool* odd_flag) {
     last_read_ = rec;
     std::memcpy(image.data(), record + 1, image_length_);
     *deleted = record[0] == kDeleted;
     *odd_flag = record[0] != kDeleted && record[0] != kLive;
-    return true;
 }
 
 Status DbfFile::read_record(std::uint32_t rec, MutableBytes image, bool* deleted) {
@@ -477,10 +482,7 @@ Status DbfFile::read_record(std::uint32_t rec, MutableBytes image, bool* deleted
         if (!status.ok()) return status;
         const std::uint8_t* record = nullptr;
         if (status = cached_record(rec, &record); !status.ok()) return status;
-        last_read_ = rec;
-        std::memcpy(image.data(), record + 1, image_length_);
-        *deleted = record[0] == kDeleted;
-        odd_flag = record[0] != kDeleted && record[0] != kLive;
+        copy_out(rec, record, image, deleted, &odd_flag);
     }
     Status result = Status::success();
     if (odd_flag) result.detail = kDetailOddFlag;

@@ -122,6 +122,9 @@ class DbfFile {
     Status load_blocks(std::uint32_t first, std::uint32_t count);
     // Fills the window with the records from rec on (forward) or up to rec (back).
     Status read_window(std::uint32_t rec, bool forward, const std::uint8_t** out);
+    // A read record's fields into image, and what its flag byte says; rec is the last read.
+    void copy_out(std::uint32_t rec, const std::uint8_t* record, MutableBytes image, bool* deleted,
+                  bool* odd_flag);
     // Writes through to the file and keeps the cached blocks equal to it.
     Status write_through(std::uint64_t offset, const std::uint8_t* bytes, std::size_t length);
     std::uint8_t* appended_record(std::uint32_t rec) {

@@ -255,10 +255,19 @@ void remove_regular_file(const std::string& folder, const std::string& name) {
 
 void remove_rewrite_leftovers(const std::string& folder, const std::string& base,
                               const std::vector<std::string>& index_names) {
-    for (const char* extension : {".DB$", ".DT$", ".DR$"})
-        remove_regular_file(folder, base + extension);
+    Folder dir(folder);
+    if (dir.fd() < 0) return;
+    // A rewrite's new file is a regular file with one name, as every side file of ours: a file
+    // with a second name elsewhere was not left here by a rewrite.
+    const auto remove_leftover = [&dir](const std::string& name) {
+        struct stat st {};
+        if (plain_name(name) && ::fstatat(dir.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && st.st_nlink == 1)
+            ::unlinkat(dir.fd(), name.c_str(), 0);
+    };
+    for (const char* extension : {".DB$", ".DT$", ".DR$"}) remove_leftover(base + extension);
     for (const std::string& index : index_names)
-        if (!index.empty()) remove_regular_file(folder, index + ".NX$");
+        if (!index.empty()) remove_leftover(index + ".NX$");
 }
 
 }  // namespace qb::engine

@@ -48,7 +48,8 @@ void remove_regular_file(const std::string& folder, const std::string& name);
 
 // Deletes the new files a rewrite of database `base` (a reconfigure, a pack, an index rebuild)
 // leaves when it is killed before its plan was written: BASE.DB$, BASE.DT$, BASE.DR$ and
-// INDEX.NX$ of each of `index_names` (blank names are skipped).  Call it only after
+// INDEX.NX$ of each of `index_names` (blank names are skipped), each only if it is a regular file
+// with one name, as every new file a rewrite writes.  Call it only after
 // finish_file_set_replace succeeded: before that, these files may be a committed replacement.
 void remove_rewrite_leftovers(const std::string& folder, const std::string& base,
                               const std::vector<std::string>& index_names);

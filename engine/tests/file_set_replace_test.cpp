@@ -81,5 +81,21 @@ TEST_F(FileSetReplace, APlanThatIsNotOursIsNeitherCarriedOutNorFollowed) {
     EXPECT_FALSE(fs::exists(dir_ + "/DB.RP$"));
 }
 
+TEST_F(FileSetReplace, OnlyLeftoversOfOursAreDeleted) {
+    put("DB.DB$", "new data");
+    put("DB.DT$", "new memos");
+    put("NAME.NX$", "new index");
+    put("KEPT", "someone's");
+    fs::create_symlink(dir_ + "/KEPT", dir_ + "/DB.DR$");      // a link: not followed, not deleted
+    fs::create_hard_link(dir_ + "/KEPT", dir_ + "/CITY.NX$");  // a second name: not ours
+    remove_rewrite_leftovers(dir_, "DB", {"NAME", "", "CITY"});
+    EXPECT_FALSE(fs::exists(dir_ + "/DB.DB$"));
+    EXPECT_FALSE(fs::exists(dir_ + "/DB.DT$"));
+    EXPECT_FALSE(fs::exists(dir_ + "/NAME.NX$"));
+    EXPECT_TRUE(fs::is_symlink(dir_ + "/DB.DR$"));
+    EXPECT_EQ(get("CITY.NX$"), "someone's");
+    EXPECT_EQ(get("KEPT"), "someone's");
+}
+
 }  // namespace
 }  // namespace qb::engine
