@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "demo/demo_database.h"
@@ -20,17 +19,11 @@ namespace qb::label::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using qb::testing::read_text;
 using qb::testing::Session;
 using qb::testing::SessionResult;
 
 constexpr const char* kCupsd = "/usr/sbin/cupsd";
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Runs a command with an argument vector (no shell); its exit status, -1 when it did not start.
 int run(const std::vector<std::string>& words, const fs::path& output = "/dev/null") {
@@ -201,8 +194,8 @@ TEST(LabelCups, AQueueThatRefusesGivesTheDeviceErrorAndExitLeavesForTheMainMenu)
     if (!why.empty()) GTEST_SKIP() << "cupsd cannot run here: " << why;
     Session s;
     prepare(s, "|lp -h " + cups.socket().string() + " -d nosuchqueue");
-    s.type("PMA<F10>P<F10>N<snap " + (s.root() / "error.txt").string() + ">E");
-    s.type("<snap " + (s.root() / "back.txt").string() + ">Q");
+    s.type("PMA<F10>P<F10>N" + s.snap("error.txt") + "E");
+    s.type(s.snap("back.txt") + "Q");
     SessionResult r = s.run();
     EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
     std::string error = read_text(s.root() / "error.txt");
