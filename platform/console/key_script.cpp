@@ -25,6 +25,9 @@ std::size_t utf8_char(std::string_view text, std::size_t at, char32_t* ch) {
         if ((next & 0xC0) != 0x80) return 0;
         value = (value << 6) | (next & 0x3F);
     }
+    // Overlong forms (E0 80 80 is a hidden NUL), surrogates and values past U+10FFFF are not UTF-8.
+    const char32_t shortest = length == 1 ? 0 : length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (value < shortest || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) return 0;
     *ch = value;
     return length;
 }

@@ -69,6 +69,12 @@ TEST(KeyScript, BadScriptsFailWithTheLine) {
         {"<Enter\n>", "line 1: \"<\" without \">\" (write <Lt> for a literal \"<\")"},
         {"\n\n€", "line 3: character U+20AC has no code page 437 code"},
         {"a\xff", "line 1: the text is not UTF-8"},
+        {"\xe0\x80\x80"
+         "e",
+         "line 1: the text is not UTF-8"},                      // an overlong NUL
+        {"\xc1\xa1", "line 1: the text is not UTF-8"},          // an overlong "a"
+        {"\xed\xa0\x80", "line 1: the text is not UTF-8"},      // a surrogate
+        {"\xf4\x90\x80\x80", "line 1: the text is not UTF-8"},  // past U+10FFFF
         {"<snap  >", "line 1: <snap> needs a file name"},
     };
     for (const auto& [script, error] : cases) {
