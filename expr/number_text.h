@@ -37,10 +37,17 @@ inline const char* read_digits(const char* p, const char* end, std::uint64_t* ma
 }
 }  // namespace detail
 
-// The plain forms a numeric field holds ("  -123.45"), read as leading_number reads them, without
-// from_chars; inline, since a search reads one for every record.  False for anything else (an
-// exponent, too many digits, no digits), which leading_number reads in full.
-inline bool read_plain_number(std::string_view text, double* value) {
+// A plain form's parts: its value is the mantissa over 10^fraction, negative when so signed.
+struct PlainDecimal {
+    std::uint64_t mantissa = 0;
+    int fraction = 0;  // digits after the full stop, at most 15
+    bool negative = false;
+};
+
+// The plain forms a numeric field holds ("  -123.45"), without from_chars; inline, since a search
+// reads one for every record.  False for anything else (an exponent, more than 15 digits, no
+// digits), which leading_number reads in full.
+inline bool read_plain_decimal(std::string_view text, PlainDecimal* out) {
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p != end && *p == ' ') ++p;
@@ -58,8 +65,16 @@ inline bool read_plain_number(std::string_view text, double* value) {
     }
     if (digits == 0 || digits > detail::kFastDigits || (p != end && (*p == 'E' || *p == 'e')))
         return false;
-    const double magnitude = static_cast<double>(mantissa) / detail::kExactTens[fraction];
-    *value = negative ? -magnitude : magnitude;
+    *out = {mantissa, static_cast<int>(fraction), negative};
+    return true;
+}
+
+// A plain form's value, read as leading_number reads it (see read_plain_decimal).
+inline bool read_plain_number(std::string_view text, double* value) {
+    PlainDecimal d;
+    if (!read_plain_decimal(text, &d)) return false;
+    const double magnitude = static_cast<double>(d.mantissa) / detail::kExactTens[d.fraction];
+    *value = d.negative ? -magnitude : magnitude;
     return true;
 }
 

@@ -199,11 +199,18 @@ void PreparedFormula::lay_out() {
         position[i] = static_cast<int>(program_.size());
         if (s.kind == Step::Kind::constant || (fused[i] && s.kind == Step::Kind::field)) continue;
         Code code = code_of(s);
-        if (fused[i])
+        int constant = 0;
+        if (fused[i]) {
             code = is_text(s.operand_type) ? Code::text_field_compare : Code::number_field_compare;
+            if (code == Code::number_field_compare && steps_[i - 2].type == 'N') {
+                code = Code::scaled_field_compare;
+                constant = static_cast<int>(scaled_.size());
+                scaled_.push_back(scaled(steps_[i - 1].number));
+            }
+        }
         // An operand a step does not have is read as slot 0, and not used.
         program_.push_back(
-            {code, s.op, static_cast<int>(i), std::max(s.left, 0), std::max(s.right, 0), 0});
+            {code, s.op, static_cast<int>(i), std::max(s.left, 0), std::max(s.right, 0), constant});
     }
     for (const std::size_t t : tests) {
         Instruction& test = program_[t];
@@ -299,6 +306,48 @@ inline int PreparedFormula::read_number(const Step& s, const FormulaEnvironment&
     }
 }
 
+PreparedFormula::ScaledConstant PreparedFormula::scaled(double constant) {
+    ScaledConstant c;
+    if (!std::isfinite(constant)) return c;
+    // The wider of the two gaps between c and the doubles next to it.
+    const double gap = std::nextafter(std::fabs(constant), INFINITY) - std::fabs(constant);
+    for (int places = 0; places <= detail::kFastDigits; ++places) {
+        const double ten = detail::kExactTens[places];
+        const double whole = constant * ten;  // within a quarter of c x 10^places below 2^52
+        if (!(std::fabs(whole) < 0x1p52) || !(gap * ten < 0.5)) continue;
+        const auto nearest = static_cast<std::int64_t>(std::round(whole));
+        const double magnitude =
+            static_cast<double>(nearest < 0 ? -nearest : nearest) / detail::kExactTens[places];
+        const double value = nearest < 0 ? -magnitude : magnitude;
+        c.nearest[places] = nearest;
+        c.sign_at_nearest[places] =
+            static_cast<std::int8_t>(value < constant ? -1 : (value > constant ? 1 : 0));
+        c.usable = static_cast<std::uint16_t>(c.usable | 1u << places);
+    }
+    return c;
+}
+
+// A numeric field against a constant: in *sign the sign of field - constant, as reading the field
+// as a double and comparing would give it; the error of reading the field.
+inline int PreparedFormula::compare_field(const Instruction& in, const FormulaEnvironment& env,
+                                          double constant, int* sign) const {
+    const Step& s = steps_[static_cast<std::size_t>(in.a)];
+    const ScaledConstant& c = scaled_[static_cast<std::size_t>(in.target)];
+    PlainDecimal d;
+    if (read_plain_decimal(env.field_text(s.field).substr(0, s.width), &d) &&
+        (c.usable >> d.fraction & 1u) != 0) {
+        const auto magnitude = static_cast<std::int64_t>(d.mantissa);
+        const std::int64_t value = d.negative ? -magnitude : magnitude;
+        const std::int64_t nearest = c.nearest[d.fraction];
+        *sign = value == nearest ? c.sign_at_nearest[d.fraction] : (value < nearest ? -1 : 1);
+        return 0;
+    }
+    double value = 0;
+    if (const int error = read_number(s, env, &value)) return error;
+    *sign = value < constant ? -1 : (value > constant ? 1 : 0);
+    return 0;
+}
+
 // A character or memo field's text at its width.
 inline std::string_view PreparedFormula::read_text(int index, const Step& s,
                                                    const FormulaEnvironment& env) const {
@@ -351,6 +400,12 @@ int PreparedFormula::execute(const FormulaEnvironment& env) const {
                     return error;
                 out.number = truth(
                     comparison_holds(in.op, value < b.number ? -1 : (value > b.number ? 1 : 0)));
+                break;
+            }
+            case Code::scaled_field_compare: {
+                int sign = 0;
+                if (const int error = compare_field(in, env, b.number, &sign)) return error;
+                out.number = truth(comparison_holds(in.op, sign));
                 break;
             }
             case Code::text_field_compare:

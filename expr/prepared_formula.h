@@ -94,14 +94,26 @@ class PreparedFormula {
         divide,
         power,
         number_field_compare,  // a field (a) against a constant (b)
+        scaled_field_compare,  // a numeric field against a constant, in whole units (below)
         text_field_compare,
+    };
+    // A constant c seen from a numeric field's plain text (mantissa m, `places` digits after the
+    // full stop, value m / 10^places rounded to a double): for each number of places, the whole
+    // number n nearest c x 10^places and how the text of n compares with c.  Where the doubles
+    // next to c are closer to it than 10^-places / 2, no text but n's can round to c, so any
+    // other m compares with c as it does with n: no division is made.
+    struct ScaledConstant {
+        std::int64_t nearest[16] = {};
+        std::int8_t sign_at_nearest[16] = {};
+        std::uint16_t usable = 0;  // bit p: the entries for p places may be used
     };
     struct Instruction {
         Code code;
         std::uint8_t op;  // the operator byte
         int out;          // the step whose slot receives the result
         int a, b;         // the operands' steps
-        int target;       // a skip: the instruction after the operator's
+        int target;       // a skip: the instruction after the operator's; a scaled
+                          // comparison: its constant in scaled_
     };
 
     bool decode(std::string_view code, const FormulaEnvironment& env);
@@ -109,12 +121,16 @@ class PreparedFormula {
     static Code code_of(const Step& s);
     int execute(const FormulaEnvironment& env) const;
     static int read_number(const Step& s, const FormulaEnvironment& env, double* value);
+    static ScaledConstant scaled(double constant);
+    int compare_field(const Instruction& in, const FormulaEnvironment& env, double constant,
+                      int* sign) const;
     std::string_view read_text(int index, const Step& s, const FormulaEnvironment& env) const;
 
     std::string code_;
     EvalOptions options_;
     std::vector<Step> steps_;  // the last one is the formula's result
     std::vector<Instruction> program_;
+    std::vector<ScaledConstant> scaled_;
     // One value and one text buffer a step (a padded field, a joined text): the texts of
     // constants are views into steps_, so a prepared formula is neither copied nor moved.
     mutable std::vector<Slot> slots_;

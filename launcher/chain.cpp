@@ -1,5 +1,6 @@
 #include "launcher/chain.h"
 
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+
+extern char** environ;
 
 namespace qb::launcher {
 namespace {
@@ -29,17 +32,23 @@ void pass_on_ending_signals() {
     sigaction(SIGHUP, &action, nullptr);
 }
 
-// The child: default signal handling again, then the first program.
-[[noreturn]] void become_program(const std::string& path) {
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGQUIT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGHUP, SIG_DFL);
+// The first program, with default handling of the signals the launcher ignores or passes on.
+// posix_spawn starts it without copying the launcher's memory (the child shares it until the
+// exec), and tells an exec that failed as its result.
+int start_program(const std::string& path, pid_t* child) {
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP})
+        sigaddset(&defaults, signal_number);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     std::string name = std::filesystem::path(path).filename().string();
     char* arguments[] = {name.data(), nullptr};
-    execv(path.c_str(), arguments);
-    std::fprintf(stderr, "quillbase: cannot start %s: %s\n", path.c_str(), std::strerror(errno));
-    _exit(127);
+    const int failure = posix_spawn(child, path.c_str(), nullptr, &attributes, arguments, environ);
+    posix_spawnattr_destroy(&attributes);
+    return failure;
 }
 
 // Each exec renames the process after the program file it runs, and an ended process keeps that
@@ -87,12 +96,18 @@ bool run_chain(const std::string& first_program, ChainEnd* end, std::string* err
     std::signal(SIGINT, SIG_IGN);
     std::signal(SIGQUIT, SIG_IGN);
     std::fflush(nullptr);
-    pid_t child = fork();
-    if (child < 0) {
-        *error = std::string("cannot start the programs: ") + std::strerror(errno);
-        return false;
+    pid_t child = 0;
+    if (const int failure = start_program(first_program, &child); failure != 0) {
+        // Told as a start that ended at once with 127, the way a shell tells it.
+        std::fprintf(stderr, "quillbase: cannot start %s: %s\n", first_program.c_str(),
+                     std::strerror(failure));
+        siginfo_t info{};
+        info.si_code = CLD_EXITED;
+        info.si_status = 127;
+        describe(info, end);
+        end->program = process_name(getpid());
+        return true;
     }
-    if (child == 0) become_program(first_program);
     g_child = child;
     pass_on_ending_signals();
     siginfo_t info{};
@@ -100,10 +115,13 @@ bool run_chain(const std::string& first_program, ChainEnd* end, std::string* err
         *error = std::string("lost the program process: ") + std::strerror(errno);
         return false;
     }
-    end->program = process_name(child);
-    if (end->program.empty()) end->program = std::filesystem::path(first_program).filename();
-    reap(child);
     describe(info, end);
+    // Only a crash report names the program; a normal end spares the look into /proc.
+    if (end->crashed) {
+        end->program = process_name(child);
+        if (end->program.empty()) end->program = std::filesystem::path(first_program).filename();
+    }
+    reap(child);
     return true;
 }
 

@@ -1,10 +1,15 @@
 #include "launcher/program_folder.h"
 
+#include <limits.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace qb::launcher {
 namespace {
@@ -21,19 +26,23 @@ bool is_program_name(const std::string& name) {
 }
 
 bool is_program_file(const fs::directory_entry& entry) {
+    if (!is_program_name(entry.path().filename().string())) return false;
     std::error_code failure;
     if (!entry.is_regular_file(failure)) return false;
-    if (!is_program_name(entry.path().filename().string())) return false;
     return access(entry.path().c_str(), X_OK) == 0;
 }
 
 // Points home/NAME at `target`: a new link is made beside it and renamed over the old one, so a
-// second launcher starting at the same moment never sees the name missing.
+// second launcher starting at the same moment never sees the name missing.  One readlink tells
+// all three cases apart: a link already right, a file that is not a link (the user's), and
+// anything else (missing, or a link elsewhere).
 bool refresh_link(const fs::path& link, const fs::path& target, std::string* error) {
+    char text[PATH_MAX];
+    const ssize_t size = readlink(link.c_str(), text, sizeof text);
+    if (size < 0 && errno == EINVAL) return true;
+    if (size >= 0 && std::string_view(text, static_cast<std::size_t>(size)) == target.native())
+        return true;
     std::error_code failure;
-    fs::file_status existing = fs::symlink_status(link, failure);
-    if (fs::exists(existing) && !fs::is_symlink(existing)) return true;
-    if (fs::is_symlink(existing) && fs::read_symlink(link, failure) == target) return true;
     fs::path fresh = link;
     fresh += ".new" + std::to_string(getpid());
     fs::remove(fresh, failure);
@@ -48,11 +57,15 @@ bool refresh_link(const fs::path& link, const fs::path& target, std::string* err
 }
 
 // A link of ours (it points into the executables folder) whose program is gone, such as a test
-// program an older build put there, is taken away: the folder holds only what a user runs.
-void remove_stale_links(const fs::path& home, const fs::path& executables) {
+// program an older build put there, is taken away: the folder holds only what a user runs.  The
+// links just pointed at a program of the folder (`linked`) are known to be sound.
+void remove_stale_links(const fs::path& home, const fs::path& executables,
+                        const std::vector<std::string>& linked) {
     std::error_code failure;
     for (const fs::directory_entry& entry : fs::directory_iterator(home, failure)) {
         if (!entry.is_symlink(failure)) continue;
+        const std::string name = entry.path().filename().string();
+        if (std::find(linked.begin(), linked.end(), name) != linked.end()) continue;
         const fs::path target = fs::read_symlink(entry.path(), failure);
         if (failure || target.parent_path() != executables) continue;
         if (!fs::exists(fs::symlink_status(target, failure))) fs::remove(entry.path(), failure);
@@ -104,13 +117,15 @@ bool prepare_program_home(const std::string& home, const std::string& executable
         *error = "cannot read the program files in \"" + executables + "\"";
         return false;
     }
+    std::vector<std::string> linked;
     for (const fs::directory_entry& entry : entries) {
         if (!is_program_file(entry)) continue;
         if (!refresh_link(fs::path(home) / entry.path().filename(), entry.path(), error)) {
             return false;
         }
+        linked.push_back(entry.path().filename().string());
     }
-    remove_stale_links(home, executables);
+    remove_stale_links(home, executables, linked);
     return true;
 }
 

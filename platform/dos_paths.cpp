@@ -226,6 +226,12 @@ bool inside_drive(const DriveMapping& drive, const std::string& host) {
     // Paths built from the drive's root: a quick check of the rest, answered by the kernel.
     // Where it cannot say yes (a link out of the root and back in, an old kernel), the resolved
     // paths decide as before.
+    // The root itself (a return to the drive's top folder, a listing of it) is inside when it is
+    // a folder now.
+    if (host == root_path) {
+        struct stat info {};
+        if (stat(root_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
+    }
     const bool under_root = host.size() > root_path.size() &&
                             host.compare(0, root_path.size(), root_path) == 0 &&
                             host[root_path.size()] == '/';

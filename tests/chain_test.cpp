@@ -78,6 +78,40 @@ TEST(ProgramChain, AFailingProgramIsNamedWithItsExitCode) {
               "on disk.\n");
 }
 
+// A launcher started with the ending signals ignored (nohup, a service manager) still gives its
+// programs their default handling; each step checks it at its start.
+TEST(ProgramChain, EveryProgramGetsDefaultHandlingOfTheEndingSignals) {
+    struct sigaction ignore {
+    }, term{}, hup{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGTERM, &ignore, &term);
+    sigaction(SIGHUP, &ignore, &hup);
+    ChainSession s;
+    s.type("abcq");
+    SessionResult r = s.run();
+    sigaction(SIGTERM, &term, nullptr);
+    sigaction(SIGHUP, &hup, nullptr);
+    EXPECT_EQ(r.exit_code, 0) << r.error_text << r.screen_text();
+    EXPECT_EQ(r.row(20).substr(0, 4), "    ") << r.row(20);
+    EXPECT_EQ(r.row(3).substr(0, 12), "step 3 key c");
+}
+
+// A first program the system cannot run is told as a start that ended at once with 127.
+TEST(ProgramChain, AFirstProgramThatCannotRunEndsTheSessionWith127) {
+    Session s;
+    const fs::path folder = s.root() / "broken";
+    fs::create_directories(folder);
+    std::ofstream(folder / "QXMAIN") << "not a program";
+    fs::permissions(folder / "QXMAIN", fs::perms::owner_all);
+    s.program_dir(folder);
+    s.type("a");
+    SessionResult r = s.run();
+    EXPECT_EQ(r.exit_code, 127);
+    EXPECT_EQ(r.error_text, "quillbase: cannot start " + (s.home_dir() / "QXMAIN").string() +
+                                ": Exec format error\nquillbase: quillbase ended with exit code "
+                                "127; data written before the last commit is on disk.\n");
+}
+
 struct LauncherError {
     const char* name;
     std::vector<std::string> options;

@@ -19,7 +19,7 @@ namespace {
 class PreparedFormulaTest : public FormulaFixture {
   protected:
     // NAME C10, AMOUNT N8.2, BORN D8, PAID L1, NOTES M10, EMPTY D8, SHORT C4, COUNT N5.
-    const std::vector<std::vector<std::string>> records_ = {
+    std::vector<std::vector<std::string>> records_ = {
         {"Smith", "  123.45", "19760704", "y", "0000000001", "        ", "ABCDEFG", "   -7"},
         {"Jo", "", "", "", "", "", "AB", ""},
         {"SMITH     ", "   1E999", "20241231", "F", "notes  x  ", "19000101", "A\215B", "    0"},
@@ -161,6 +161,51 @@ TEST_F(PreparedFormulaTest, GivesTheEvaluatorsResultsForEveryOperatorAndFieldTyp
         const std::string code = code_of(c.formula);
         if (code.empty()) continue;
         EXPECT_EQ(expect_same_results(code, c.formula), c.decoded) << c.formula;
+    }
+}
+
+// A numeric field against a constant is compared in whole units of the text's last place where
+// that is exact: every operator, over texts near each constant (one unit of the last place either
+// side, other numbers of places, signs, a negative zero) and constants that are not exact
+// doubles, very large or very small, must give the evaluator's results.
+TEST_F(PreparedFormulaTest, ComparesNumericFieldsWithConstantsAsTheEvaluatorDoes) {
+    const std::vector<std::string> amounts = {
+        "5000.00",  "4999.99",  "5000.01",  "   5000",  " 5000.0",  "-5000.00", "  123.45",
+        "  123.44", " 123.451", "123.4500", "   0.10",  "     .1",  "     0.3", "   -0.00",
+        "       0", "        ", "   1E3",   "99999.99", "1.000001", "12345678", "0.000001",
+        " 2.50000", "-2.5",     "  abc",    "   1-2",   "+7.00",    "   -.0",   ".1234567",
+    };
+    const std::vector<std::string> constants = {
+        "5000",
+        "5000.005",
+        "123.45",
+        "123.451",
+        "0.1",
+        "0.3",
+        "0",
+        "-0",
+        "2.5",
+        "-2.5",
+        "-5000",
+        "1000000000000000",
+        "4503599627370496",
+        "0.0000001",
+        "99999.99",
+        "7",
+        "1000",
+    };
+    const std::vector<std::string> operators = {"=", "<>", "<", ">", "<=", ">="};
+    const std::vector<std::string> first = records_.front();
+    records_.clear();
+    for (const std::string& amount : amounts) {
+        records_.push_back(first);
+        records_.back()[1] = amount;
+    }
+    for (const std::string& constant : constants) {
+        for (const std::string& op : operators) {
+            const std::string formula = "amount " + op + " " + constant;
+            EXPECT_TRUE(expect_same_results(code_of(formula), formula)) << formula;
+        }
     }
 }
 

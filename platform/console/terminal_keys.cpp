@@ -57,8 +57,14 @@ std::optional<std::string> TerminalKeys::next_key() {
 }
 
 bool TerminalKeys::key_waiting() {
-    bool interrupted = false;
-    if (next_ == decoded_.size() && input_ready(0, &interrupted)) read_available();
+    if (next_ == decoded_.size()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_poll_ >= kPollInterval) {
+            last_poll_ = now;
+            bool interrupted = false;
+            if (input_ready(0, &interrupted)) read_available();
+        }
+    }
     return next_ < decoded_.size() || decoder_.pending();
 }
 

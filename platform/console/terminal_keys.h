@@ -2,6 +2,7 @@
 // Esc delay measured by poll().
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 
@@ -20,8 +21,11 @@ class TerminalKeys final : public KeySource {
           on_signal_(std::move(on_signal)) {}
 
     std::optional<std::string> next_key() override;
-    // True when a key is decoded or bytes of one have arrived (a lone Esc counts).
+    // True when a key is decoded or bytes of one have arrived (a lone Esc counts).  The terminal
+    // is asked at most every kPollInterval: a long run asks between any two records, and a system
+    // call each time would cost more than the records.
     bool key_waiting() override;
+    static constexpr std::chrono::microseconds kPollInterval{500};
     void discard_pending() override;
     // The terminal is gone (end of input): the program ends.
     [[noreturn]] void out_of_keys() override;
@@ -36,6 +40,7 @@ class TerminalKeys final : public KeySource {
     std::function<void()> on_signal_;
     std::vector<std::string> decoded_;
     std::size_t next_ = 0;
+    std::chrono::steady_clock::time_point last_poll_{};
 };
 
 // The delay after a lone ESC: longer over ssh, where a sequence may arrive in pieces.

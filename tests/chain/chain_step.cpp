@@ -109,6 +109,18 @@ void check_and_mark(qb::SessionRecord& s) {
     s.handover_code = static_cast<std::int16_t>(100 + kStep);
 }
 
+// The signals a user or the system sends to end a program (the launcher ignores or passes them
+// on) must reach the first program with their default handling; the rest of the chain inherits
+// it through exec.  The first one found otherwise, or 0.
+int signal_not_default() {
+    for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+        struct sigaction now {};
+        if (sigaction(signal_number, nullptr, &now) != 0 || now.sa_handler != SIG_DFL)
+            return signal_number;
+    }
+    return 0;
+}
+
 // Tells the test it is waiting (the file named by QB_CHAIN_WAITING), then waits to be ended.
 [[noreturn]] void wait_to_be_ended() {
     const char* mark = std::getenv("QB_CHAIN_WAITING");
@@ -129,10 +141,12 @@ void finish() {
 }  // namespace
 
 int main() {
+    const int not_default = signal_not_default();
     qb::framework::start_program(("QXTEST" + std::to_string(kStep)).c_str(),
                                  &qb::framework::no_file_manager);
     qb::SessionRecord& s = qb::platform::session();
     check_launcher_fields(s);
+    expect(not_default == 0, "signal " + std::to_string(not_default) + " not default");
     check_and_mark(s);
     std::string key = qb::console::read_key();
     std::string expected(1, static_cast<char>('a' + kStep - 1));

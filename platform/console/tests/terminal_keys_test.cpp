@@ -91,6 +91,19 @@ TEST_F(TerminalKeysTest, WhatWasTypedAheadStaysInTheTerminal) {
     EXPECT_EQ(std::string(rest, static_cast<std::size_t>(std::max<ssize_t>(got, 0))), "b\x1b[A");
 }
 
+// A long run asks between records whether a key is waiting; the terminal is asked only now and
+// then, but a key typed during the run is still seen, and read whole.
+TEST_F(TerminalKeysTest, AKeyTypedDuringALongRunIsSeen) {
+    for (int record = 0; record < 1000; ++record) EXPECT_FALSE(keyboard_.key_waiting());
+    type("\x1b[A");
+    wait_for_input();
+    bool seen = false;
+    for (long asked = 0; !seen && asked < 100000000; ++asked) seen = keyboard_.key_waiting();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(keyboard_.next_key(), keys::extended(keys::kScanUp));
+    EXPECT_FALSE(keyboard_.key_waiting());
+}
+
 TEST_F(TerminalKeysTest, AGoneTerminalEndsTheReadingEvenInsideASequence) {
     type("\x1b[");
     wait_for_input();
