@@ -1,12 +1,15 @@
 #include "launcher/program_folder.h"
 
+#include <dirent.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -25,32 +28,52 @@ bool is_program_name(const std::string& name) {
     return true;
 }
 
-bool is_program_file(const fs::directory_entry& entry) {
-    if (!is_program_name(entry.path().filename().string())) return false;
-    std::error_code failure;
-    if (!entry.is_regular_file(failure)) return false;
-    return access(entry.path().c_str(), X_OK) == 0;
+// The entries of a folder, read with readdir: the launcher lists two folders at every start, and
+// directory_iterator spent some 3 000 instructions an entry building paths.
+struct FolderEntry {
+    std::string name;
+    unsigned char type;  // DT_REG, DT_LNK, ... or DT_UNKNOWN
+};
+
+bool list_folder(const std::string& folder, std::vector<FolderEntry>* entries) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir) return false;
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") entries->push_back({std::string(name), entry->d_type});
+    }
+    return true;
+}
+
+// A regular file (a link to one counts) with a program name that we may execute.
+bool is_program_file(const std::string& folder, const FolderEntry& entry) {
+    if (!is_program_name(entry.name)) return false;
+    const std::string path = folder + "/" + entry.name;
+    if (entry.type != DT_REG) {
+        struct stat info {};
+        if (entry.type != DT_LNK && entry.type != DT_UNKNOWN) return false;
+        if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    }
+    return access(path.c_str(), X_OK) == 0;
 }
 
 // Points home/NAME at `target`: a new link is made beside it and renamed over the old one, so a
 // second launcher starting at the same moment never sees the name missing.  One readlink tells
 // all three cases apart: a link already right, a file that is not a link (the user's), and
 // anything else (missing, or a link elsewhere).
-bool refresh_link(const fs::path& link, const fs::path& target, std::string* error) {
+bool refresh_link(const std::string& link, const std::string& target, std::string* error) {
     char text[PATH_MAX];
     const ssize_t size = readlink(link.c_str(), text, sizeof text);
     if (size < 0 && errno == EINVAL) return true;
-    if (size >= 0 && std::string_view(text, static_cast<std::size_t>(size)) == target.native())
-        return true;
+    if (size >= 0 && std::string_view(text, static_cast<std::size_t>(size)) == target) return true;
     std::error_code failure;
-    fs::path fresh = link;
-    fresh += ".new" + std::to_string(getpid());
+    const std::string fresh = link + ".new" + std::to_string(getpid());
     fs::remove(fresh, failure);
     fs::create_symlink(target, fresh, failure);
     if (!failure) fs::rename(fresh, link, failure);
     if (failure) {
         fs::remove(fresh, failure);
-        *error = "cannot link " + link.string() + " to " + target.string();
+        *error = "cannot link " + link + " to " + target;
         return false;
     }
     return true;
@@ -59,16 +82,21 @@ bool refresh_link(const fs::path& link, const fs::path& target, std::string* err
 // A link of ours (it points into the executables folder) whose program is gone, such as a test
 // program an older build put there, is taken away: the folder holds only what a user runs.  The
 // links just pointed at a program of the folder (`linked`) are known to be sound.
-void remove_stale_links(const fs::path& home, const fs::path& executables,
+void remove_stale_links(const std::string& home, const fs::path& executables,
                         const std::vector<std::string>& linked) {
-    std::error_code failure;
-    for (const fs::directory_entry& entry : fs::directory_iterator(home, failure)) {
-        if (!entry.is_symlink(failure)) continue;
-        const std::string name = entry.path().filename().string();
-        if (std::find(linked.begin(), linked.end(), name) != linked.end()) continue;
-        const fs::path target = fs::read_symlink(entry.path(), failure);
+    std::vector<FolderEntry> entries;
+    if (!list_folder(home, &entries)) return;
+    for (const FolderEntry& entry : entries) {
+        const std::string path = home + "/" + entry.name;
+        struct stat info {};
+        if (entry.type != DT_LNK &&
+            (entry.type != DT_UNKNOWN || lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)))
+            continue;
+        if (std::find(linked.begin(), linked.end(), entry.name) != linked.end()) continue;
+        std::error_code failure;
+        const fs::path target = fs::read_symlink(path, failure);
         if (failure || target.parent_path() != executables) continue;
-        if (!fs::exists(fs::symlink_status(target, failure))) fs::remove(entry.path(), failure);
+        if (!fs::exists(fs::symlink_status(target, failure))) fs::remove(path, failure);
     }
 }
 
@@ -112,18 +140,17 @@ bool prepare_program_home(const std::string& home, const std::string& executable
         *error = "cannot create the program folder \"" + home + "\"";
         return false;
     }
-    fs::directory_iterator entries(executables, failure);
-    if (failure) {
+    std::vector<FolderEntry> entries;
+    if (!list_folder(executables, &entries)) {
         *error = "cannot read the program files in \"" + executables + "\"";
         return false;
     }
     std::vector<std::string> linked;
-    for (const fs::directory_entry& entry : entries) {
-        if (!is_program_file(entry)) continue;
-        if (!refresh_link(fs::path(home) / entry.path().filename(), entry.path(), error)) {
+    for (const FolderEntry& entry : entries) {
+        if (!is_program_file(executables, entry)) continue;
+        if (!refresh_link(home + "/" + entry.name, executables + "/" + entry.name, error))
             return false;
-        }
-        linked.push_back(entry.path().filename().string());
+        linked.push_back(entry.name);
     }
     remove_stale_links(home, executables, linked);
     return true;

@@ -1,10 +1,12 @@
 #include "platform/console/key_script.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/console/cp437.h"
 #include "platform/console/key_names.h"
@@ -13,6 +15,28 @@ namespace qb::console {
 namespace {
 
 constexpr std::uintmax_t kMaxScriptBytes = 4u << 20;
+
+// The script's bytes, read with plain system calls: every program of a session loads it at its
+// start, and a file stream there set up the whole C++ locale machinery for this one read.
+bool read_whole_file(const std::string& path, std::uintmax_t expected, std::string* text) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    text->clear();
+    text->reserve(static_cast<std::size_t>(expected));
+    char block[8192];
+    bool ok = true;
+    for (;;) {
+        const ssize_t got = read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        text->append(block, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return ok;
+}
 
 // Reads one UTF-8 character at `at`; returns its length, 0 when the bytes are not UTF-8.
 std::size_t utf8_char(std::string_view text, std::size_t at, char32_t* ch) {
@@ -142,15 +166,13 @@ ScriptParse load_key_script(const std::string& path) {
         failed.error = "key script " + path + ": larger than 4 MiB";
         return failed;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) {
+    std::string text;
+    if (!read_whole_file(path, size, &text)) {
         failed.error = "key script " + path + ": cannot be read";
         return failed;
     }
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    ScriptParse parsed = parse_key_script(text.str(), absolute.parent_path().string());
+    ScriptParse parsed = parse_key_script(text, absolute.parent_path().string());
     if (!parsed.error.empty()) parsed.error = "key script " + path + " " + parsed.error;
     return parsed;
 }
