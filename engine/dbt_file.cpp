@@ -85,7 +85,7 @@ Status DbtFile::read(std::string_view reference, MutableBytes buffer, std::size_
     if (buffer.empty()) return Status::error(Code::invalid, kDetailNoMemoBuffer, "no buffer");
     buffer[0] = 0;
     std::uint32_t block = 0;
-    if (!parse_memo_reference(reference, &block)) {
+    if (!block_of(reference, &block)) {
         return Status::error(Code::invalid, kDetailBadMemoReference,
                              "memo reference '" + std::string(reference) + "'");
     }
@@ -137,10 +137,32 @@ Status DbtFile::read(std::string_view reference, MutableBytes buffer, std::size_
     return result;
 }
 
+bool DbtFile::block_of(std::string_view reference, std::uint32_t* block) const {
+    if (reference.size() == kMemoReferenceLength) {
+        std::uint64_t head = 0;
+        std::uint16_t tail = 0;
+        std::memcpy(&head, reference.data(), sizeof head);
+        std::memcpy(&tail, reference.data() + sizeof head, sizeof tail);
+        for (const Parsed& parsed : parsed_) {
+            if (parsed.block != 0 && parsed.head == head && parsed.tail == tail) {
+                *block = parsed.block;
+                return true;
+            }
+        }
+    }
+    return parse_memo_reference(reference, block);
+}
+
 void DbtFile::prefetch(std::string_view reference) {
     std::uint32_t block = 0;
-    if (parse_memo_reference(reference, &block) && block != 0)
-        file_->prefetch(std::uint64_t{block} * kMemoBlock, kMemoBlock / 4);
+    if (!parse_memo_reference(reference, &block) || block == 0) return;
+    file_->prefetch(std::uint64_t{block} * kMemoBlock, kMemoBlock / 4);
+    if (reference.size() != kMemoReferenceLength) return;
+    newest_parsed_ ^= 1;
+    Parsed& parsed = parsed_[newest_parsed_];
+    std::memcpy(&parsed.head, reference.data(), sizeof parsed.head);
+    std::memcpy(&parsed.tail, reference.data() + sizeof parsed.head, sizeof parsed.tail);
+    parsed.block = block;
 }
 
 Status DbtFile::write(Bytes text, std::string* reference) {

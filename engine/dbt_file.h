@@ -64,6 +64,17 @@ class DbtFile {
   private:
     DbtFile() = default;
     Status load_header();
+    // parse_memo_reference, taking the block from the read-ahead's last two when it parsed the
+    // same reference (it runs one memo ahead of the reads).
+    bool block_of(std::string_view reference, std::uint32_t* block) const;
+
+    struct Parsed {  // a 10-character reference as two numbers, and its block (0: none)
+        std::uint64_t head = 0;
+        std::uint16_t tail = 0;
+        std::uint32_t block = 0;
+    };
+    Parsed parsed_[2];
+    std::uint8_t newest_parsed_ = 0;
 
     std::unique_ptr<File> file_;
     std::uint32_t next_free_ = 1;

@@ -155,10 +155,20 @@ std::uint16_t FileManager::index_info(int slot, std::uint16_t segment, char* key
 }
 
 std::uint16_t FileManager::step_index(int slot, bool forward, std::uint16_t* rec) {
+    std::uint32_t record = 0;
+    // A run through the index steps within a leaf for nearly every record: no walk and no status.
+    if (slot >= 0 && slot < kIndexSlots && index_[slot] &&
+        index_[slot]->step_in_leaf(forward, &record)) {
+        save_cursor(slot);
+        *rec = static_cast<std::uint16_t>(std::min<std::uint32_t>(record, 65535));
+        stepped_slot_ = slot;
+        stepped_record_ = record;
+        read_ahead(slot, forward);
+        return kFmOk;
+    }
     NdxFile* ndx = nullptr;
     Status status = attach_index(slot, &ndx);
     if (!status.ok()) return fail_status(status, kFmIndexFile);
-    std::uint32_t record = 0;
     status = forward ? ndx->next(&record) : ndx->prev(&record);
     save_cursor(slot);
     if (status.code == Code::end_of_index) {

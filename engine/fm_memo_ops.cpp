@@ -52,11 +52,22 @@ Status FileManager::memo_buffer(int memo, MutableBytes* out) {
 
 std::uint16_t FileManager::read_memo(int memo, std::string_view reference) {
     begin(FmOp::read_memo);
+    std::size_t length = 0;
+    // A run through the records reads a memo for each: an attached file and a bound buffer take
+    // no status on the way.
+    if (memo >= 0 && memo < kMemoFiles && memo_[memo]) {
+        const MutableBytes block = far_.block(table_->memo[memo].segment);
+        if (!block.empty()) {
+            const Status status =
+                memo_[memo]->read(reference.substr(0, kMemoReferenceLength),
+                                  block.first(std::min(block.size(), kMemoBufferBytes)), &length);
+            return status.ok() ? kFmOk : fail_status(status, kFmDataFile);
+        }
+    }
     DbtFile* dbt = nullptr;
     MutableBytes buffer;
     Status status = attach_memo(memo, &dbt);
     if (status.ok()) status = memo_buffer(memo, &buffer);
-    std::size_t length = 0;
     if (status.ok()) status = dbt->read(reference.substr(0, kMemoReferenceLength), buffer, &length);
     return status.ok() ? kFmOk : fail_status(status, kFmDataFile);
 }

@@ -220,10 +220,24 @@ Status NdxFile::prev(std::uint32_t* record) {
     return Status::success();
 }
 
+bool NdxFile::step_in_leaf(bool forward, std::uint32_t* record) {
+    if (!path_fresh_ || path_.empty() || cursor_.where != CursorState::on_entry) return false;
+    const NdxPage* leaf = pages_->resident(path_.back().page);
+    if (leaf == nullptr || !leaf->leaf) return false;
+    const std::uint32_t index = path_.back().index;
+    if (forward ? index + 1 >= leaf->entries.size() : index == 0 || index > leaf->entries.size())
+        return false;
+    path_.back().index = forward ? index + 1 : index - 1;
+    const NdxEntry& e = leaf->entries[path_.back().index];
+    place(e.key, e.record);
+    *record = e.record;
+    return true;
+}
+
 std::uint32_t NdxFile::record_ahead(int distance) {
     if (!path_fresh_ || path_.empty()) return 0;
-    NdxPage* leaf = nullptr;
-    if (!pages_->read(path_.back().page, &leaf).ok()) return 0;
+    const NdxPage* leaf = pages_->resident(path_.back().page);
+    if (leaf == nullptr) return 0;
     const std::int64_t at = std::int64_t{path_.back().index} + distance;
     if (at < 0 || at >= static_cast<std::int64_t>(leaf->entries.size())) return 0;
     return leaf->entries[static_cast<std::size_t>(at)].record;

@@ -136,6 +136,9 @@ class NdxFile {
     // further (earlier) entry, and the cursor then stays after the last (before the first).
     Status next(std::uint32_t* record);
     Status prev(std::uint32_t* record);
+    // next / prev when the entry is in the cursor's leaf, decoded in memory: the cursor steps
+    // and true.  False, nothing done, when the step needs next / prev (a walk, the ends).
+    bool step_in_leaf(bool forward, std::uint32_t* record);
     // Key (key_length bytes) and record of the cursor entry.  Code::end_of_index when the cursor
     // is before the first or after the last entry; Code::not_found when its entry was removed.
     Status current(std::string* key, std::uint32_t* record);

@@ -49,6 +49,13 @@ class NdxPages {
     // A decoded, validated page (structure and in-page key order).  The pointer stays valid until
     // the next end_change, flush or trim.
     Status read(std::uint32_t number, NdxPage** out);
+    // The page when it is decoded in memory already (the one read last, most often), else
+    // nullptr: the step within a leaf that a run through the index takes for nearly every record.
+    NdxPage* resident(std::uint32_t number) {
+        if (number == last_number_ && last_page_ != nullptr) return last_page_;
+        const auto it = cache_.find(number);
+        return it == cache_.end() ? nullptr : &it->second.page;
+    }
 
     void begin_change();
     // Inside a change (asserted in debug builds), before the page read through read() is altered.

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 
 #include "engine/detail_codes.h"
@@ -489,6 +490,65 @@ TEST(FileManager, ARunThroughAnIndexSeesChangesMadeDuringIt) {
         }
     }
     EXPECT_EQ(seen, kCount);
+}
+
+// Stepping through an index of many leaves one way and the other, with entries added and
+// removed between the steps (before the cursor, after it, the cursor's own), against a model
+// of the order: every step gives the entry next to the cursor's as the index holds them now.
+TEST(FileManager, StepsBothWaysSeeTheIndexAsItIsNow) {
+    testing::FmSession s;
+    s.open_people();
+    s.open_name_index();
+    using Entry = std::pair<std::string, std::uint16_t>;  // (key, record): the index's order
+    std::set<Entry> model;
+    auto key_of = [](int n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "K%04d", (n * 37) % 1000);
+        return std::string(name);
+    };
+    for (int n = 0; n < 1200; ++n) {  // some keys twice: ties go by record number
+        const std::string key = key_of(n);
+        const std::uint16_t rec = s.append(key, 1);
+        ASSERT_EQ(s.insert(key, rec), kFmOk);
+        model.insert({key + std::string(20 - key.size(), ' '), rec});
+    }
+    std::mt19937 random(12);
+    ASSERT_EQ(s.fm->index_first(0), kFmOk);
+    std::uint16_t rec = 0;
+    ASSERT_EQ(s.fm->index_next(0, &rec), kFmOk);
+    auto at = model.begin();
+    ASSERT_EQ(rec, at->second);
+    bool forward = true;
+    for (int step = 0; step < 6000; ++step) {
+        if (random() % 97 == 0) forward = !forward;
+        if (random() % 13 == 0) {  // an entry added or removed somewhere
+            const std::uint16_t other = s.append(key_of(static_cast<int>(random() % 1200)), 2);
+            const std::string key = s.far.text(s.record, 20);
+            ASSERT_EQ(s.insert(key, other), kFmOk);
+            model.insert({key, other});
+            auto gone = model.begin();
+            std::advance(gone, static_cast<long>(random() % model.size()));
+            if (gone != at) {
+                s.load_key(gone->first);
+                ASSERT_EQ(s.fm->index_remove(0, gone->second), kFmOk);
+                model.erase(gone);
+            }
+        }
+        const std::uint16_t status =
+            forward ? s.fm->index_next(0, &rec) : s.fm->index_prev(0, &rec);
+        if (forward ? std::next(at) == model.end() : at == model.begin()) {
+            ASSERT_EQ(status, forward ? kFmAtEnd : kFmAtStart) << step;
+            at = forward ? std::prev(model.end()) : model.begin();
+            ASSERT_EQ(forward ? s.fm->index_last(0) : s.fm->index_first(0), kFmOk);
+            ASSERT_EQ(forward ? s.fm->index_prev(0, &rec) : s.fm->index_next(0, &rec), kFmOk);
+            ASSERT_EQ(rec, at->second) << step;
+            forward = !forward;
+            continue;
+        }
+        ASSERT_EQ(status, kFmOk) << step;
+        at = forward ? std::next(at) : std::prev(at);
+        ASSERT_EQ(rec, at->second) << step;
+    }
 }
 
 }  // namespace

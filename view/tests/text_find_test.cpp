@@ -32,6 +32,24 @@ TEST(TextFind, FindsTheFirstPlaceInEitherCase) {
         {"\x81", "\x9a", 0, npos},
         {"ends in QQ", "QQQ", 0, npos},
         {"QQQQ", "QQQQ", 0, 0},
+        // Values of sixteen bytes and more, looked at sixteen at a time: places in the first
+        // piece, across pieces, in the last piece (which overlaps the one before) and after from.
+        {"xxxxxxxxxxxxxxxxxxxxxxxxQqqq", "QQQQ", 0, 24},
+        {"xxxxxxxxxxxxxxnote", "NOTE", 0, 14},
+        {"xxxxxxxxxxxxxxxNOTxxxxxxxxxxNOTE", "NOTE", 0, 28},
+        {"xxxxxxxxxxxxxxxxnonotexxxx", "NOTE", 0, 18},
+        {"abcdefgh note note note", "NOTE", 10, 14},
+        {"abcdefgh note note note", "NOTE", 14, 14},
+        {"abcdefgh note note note", "NOTE", 15, 19},
+        {"abcdefgh note note note", "NOTE", 20, npos},
+        {"Customer note 12: pays within ten days. Ask for the manager", "QQQQ", 0, npos},
+        {"Customer note 12: pays within ten days. Ask for the manager", "MANAGER", 0, 52},
+        {"Customer note 12: pays within ten days. Ask for the manager", "R", 50, 58},
+        {"\xd1\xf1\xd1\xf1\xd1\xf1\xd1\xf1\xd1\xf1\xd1\xf1\xd1\xf1\xd1\xf1q", "Q", 0, 16},
+        {"1234567890123456/12/25/1987", "12/25", 0, 17},
+        {"12345678901234567890 12/25", "12/25", 0, 21},
+        {"xxxxxxxxxxxxxxxxN", "NO", 0, npos},  // a first letter where the text cannot start
+        {"abcdefghijklmnopqrst", "KLMNOPQRST", 0, 10},  // a long text: fewer places than a load
     };
     for (const Case& c : cases) {
         EXPECT_EQ(find_upper(c.value, c.upper_text, c.from), c.expected)
