@@ -31,6 +31,28 @@ void read_field_values(std::vector<std::string>* values) {
         database, values);
 }
 
+bool view_field_values(std::vector<std::string_view>* values) {
+    const DatabaseState& database = platform::session().database;
+    const std::uint8_t* bytes = platform::far_pointer(database.record_segment);
+    if (bytes == nullptr ||
+        platform::far_block_bytes(database.record_segment) < database.record_length) {
+        return false;
+    }
+    const int count = std::min<int>(database.field_count, kMaxFields);
+    values->resize(static_cast<std::size_t>(count) + 1);
+    (*values)[0] = kNullValue;
+    const char* const text = reinterpret_cast<const char*>(bytes);
+    const std::size_t length = database.record_length;
+    std::size_t at = 0;
+    for (int i = 1; i <= count; ++i) {
+        const std::size_t width = database.fields[i].width;
+        if (at + width > length) return false;  // fields wider than the record: the slow way
+        (*values)[static_cast<std::size_t>(i)] = std::string_view(text + at, width);
+        at += width;
+    }
+    return true;
+}
+
 PackResult write_field_values(const std::vector<std::string>& values) {
     const DatabaseState& database = platform::session().database;
     std::string image;

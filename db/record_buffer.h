@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/record_image.h"
@@ -13,6 +14,10 @@ namespace qb::db {
 std::vector<std::string> read_field_values();
 // The same into *values, reusing its strings (runs over many records).
 void read_field_values(std::vector<std::string>* values);
+// The field values as views into the record buffer, good until it changes: a run that only
+// looks at the values copies nothing.  False when the buffer does not hold the whole record
+// (read_field_values then gives the missing part as blanks).
+bool view_field_values(std::vector<std::string_view>* values);
 
 // Packs values[1..n] into the record buffer at offset 0.  A refused date leaves the buffer as it
 // was and names the field (the caller reports it).

@@ -332,9 +332,35 @@ const std::uint8_t* DbfFile::peek_record(std::uint32_t rec) {
     if (rec < 1 || rec > count_) return nullptr;
     if (rec > written_count_) return appended_record(rec);
     if (const std::uint8_t* record = loaded_record(rec); record != nullptr) return record;
+    if (const std::uint8_t* record = mapped_record(rec, true); record != nullptr) return record;
     if (!file_->reads_from_memory()) return nullptr;
     const std::uint8_t* record = nullptr;
     return cached_record(rec, &record).ok() ? record : nullptr;
+}
+
+const std::uint8_t* DbfFile::mapped_record(std::uint32_t rec, bool ahead) {
+    if (rec < 1 || rec > written_count_ || !file_->reads_from_memory()) return nullptr;
+    if (rec == last_read_ + 1 || (rec + 1 == last_read_ && rec > 1)) return nullptr;  // a scan
+    // The read-ahead looks at the record after the one read next: its last two copies are kept,
+    // so that a record is copied once.  A read takes the copy, so that reading the record again
+    // later copies it anew, as it is then.
+    for (MappedCopy& copy : mapped_copies_) {
+        if (copy.record != rec) continue;
+        if (!ahead) copy.record = 0;
+        return copy.bytes.data();
+    }
+    // A read copies over the older copy, so as not to lose the read-ahead's newest.
+    if (ahead) newest_copy_ ^= 1;
+    MappedCopy& copy = mapped_copies_[ahead ? newest_copy_ : newest_copy_ ^ 1];
+    copy.record = 0;
+    copy.bytes.resize(record_length_);
+    std::size_t got = 0;
+    if (!file_->read_at(record_offset(rec), copy.bytes.data(), record_length_, &got).ok() ||
+        got < record_length_) {
+        return nullptr;
+    }
+    if (ahead) copy.record = rec;
+    return copy.bytes.data();
 }
 
 Status DbfFile::cached_record(std::uint32_t rec, const std::uint8_t** out) {
@@ -345,12 +371,11 @@ Status DbfFile::cached_record(std::uint32_t rec, const std::uint8_t** out) {
     if (file_->reads_from_memory()) {
         if (rec == last_read_ + 1 || (rec + 1 == last_read_ && rec > 1))
             return read_window(rec, rec == last_read_ + 1, out);
-        // The record the read-ahead looked at is read next: it is copied once.
-        if (straddle_record_ == rec) {
-            *out = straddle_.data();
+        if (const std::uint8_t* record = mapped_record(rec, false); record != nullptr) {
+            *out = record;
             return Status::success();
         }
-        straddle_record_ = 0;
+        // mapped_record could not read it: read again to say why.
         straddle_.resize(record_length_);
         std::size_t got = 0;
         if (Status status = file_->read_at(offset, straddle_.data(), record_length_, &got);
@@ -361,7 +386,6 @@ Status DbfFile::cached_record(std::uint32_t rec, const std::uint8_t** out) {
             return Status::error(Code::corrupt, kDetailRecordMissing,
                                  "the file ends inside record " + std::to_string(rec), offset);
         }
-        straddle_record_ = rec;
         *out = straddle_.data();
         return Status::success();
     }
@@ -390,7 +414,6 @@ Status DbfFile::cached_record(std::uint32_t rec, const std::uint8_t** out) {
         *out = blocks_[first]->bytes.data() + within;
         return Status::success();
     }
-    straddle_record_ = 0;
     straddle_.resize(record_length_);
     std::size_t done = 0;
     for (std::uint32_t number = first; number <= last; ++number) {
@@ -432,7 +455,7 @@ Status DbfFile::read_window(std::uint32_t rec, bool forward, const std::uint8_t*
 Status DbfFile::write_through(std::uint64_t offset, const std::uint8_t* bytes, std::size_t length) {
     Status status = file_->write_at(offset, bytes, length);
     written_ = true;
-    straddle_record_ = 0;
+    for (MappedCopy& copy : mapped_copies_) copy.record = 0;
     std::uint64_t end = offset + length;
     if (!window_.empty() && offset < window_offset_ + window_.size() && end > window_offset_) {
         if (!status.ok()) {
@@ -466,10 +489,9 @@ bool DbfFile::read_record_in_memory(std::uint32_t rec, MutableBytes image, bool*
                                     bool* odd_flag) {
     assert(image.size() >= image_length_);
     const std::uint8_t* record = loaded_record(rec);
-    if (record == nullptr) {
-        if (rec <= written_count_ || rec > count_) return false;
-        record = appended_record(rec);
-    }
+    if (record == nullptr && rec > written_count_ && rec <= count_) record = appended_record(rec);
+    if (record == nullptr) record = mapped_record(rec, false);
+    if (record == nullptr) return false;
     copy_out(rec, record, image, deleted, odd_flag);
     return true;
 }

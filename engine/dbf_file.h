@@ -67,9 +67,10 @@ class DbfFile {
     // kDetailOddFlag (with ok()) when the flag byte was neither a space nor '*'.
     Status read_record(std::uint32_t rec, MutableBytes image, bool* deleted);
     // read_record's common case without a status: a record already in memory (a loaded block, the
-    // scan's window, the appends) copied into image (image.size() >= image_length()), with
-    // *odd_flag set when its flag byte is neither a space nor '*'.  False, nothing done, when the
-    // record is not in memory or outside the file: read_record then reads it or says why.
+    // scan's window, the appends, the mapping of the file) copied into image (image.size() >=
+    // image_length()), with *odd_flag set when its flag byte is neither a space nor '*'.  False,
+    // nothing done, when the record is not in memory or outside the file: read_record then reads it
+    // or says why.
     bool read_record_in_memory(std::uint32_t rec, MutableBytes image, bool* deleted,
                                bool* odd_flag);
     Status write_record(std::uint32_t rec, Bytes image);
@@ -117,6 +118,10 @@ class DbfFile {
     // A counted record inside one loaded block (flag byte first), or nullptr: not in the file
     // yet, not loaded, or across two blocks.
     const std::uint8_t* loaded_record(std::uint32_t rec) const;
+    // A counted record of a file read through a mapping, copied from it (flag byte first), when it
+    // is read out of record order; nullptr otherwise (cached_record then reads it or says why).
+    // ahead: for the read-ahead, whose copy the read that follows takes instead of copying again.
+    const std::uint8_t* mapped_record(std::uint32_t rec, bool ahead);
     // The record's bytes (flag byte first) from the block cache, loading what is missing.
     Status cached_record(std::uint32_t rec, const std::uint8_t** out);
     Status load_blocks(std::uint32_t first, std::uint32_t count);
@@ -160,7 +165,14 @@ class DbfFile {
     std::size_t evict_at_ = 0;                    // next victim in loaded_ once at the budget
     std::vector<std::uint8_t> load_buffer_;       // the bytes of the last load_blocks read
     std::vector<std::uint8_t> straddle_;          // a record that spans two blocks or is read alone
-    std::uint32_t straddle_record_ = 0;           // the record read alone into straddle_ (0: none)
+    // The last two records copied from the mapping (mapped_record); record 0: none.  Writes
+    // drop them.
+    struct MappedCopy {
+        std::uint32_t record = 0;
+        std::vector<std::uint8_t> bytes;
+    };
+    MappedCopy mapped_copies_[2];
+    std::uint8_t newest_copy_ = 0;
     // A scan in record order (either way) of a file read through its mapping: the records ahead
     // are copied in one read, and each is served from here.  Writes keep it equal to the file.
     std::vector<std::uint8_t> window_;

@@ -25,19 +25,18 @@ std::uint64_t blocks_for(std::uint64_t bytes) {
 }  // namespace
 
 bool parse_memo_reference(std::string_view reference, std::uint32_t* block) {
+    // Blanks (or NULs), the digits, blanks: a run through the records parses one per memo.
+    const char* at = reference.data();
+    const char* const end = at + reference.size();
+    auto blank = [](char c) { return c == ' ' || c == '\0'; };
+    while (at != end && blank(*at)) ++at;
     std::uint64_t value = 0;
-    bool digits = false;
-    bool ended = false;
-    for (char c : reference) {
-        if (c == ' ' || c == '\0') {
-            ended = digits;
-            continue;
-        }
-        if (c < '0' || c > '9' || ended) return false;
-        digits = true;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    for (; at != end && *at >= '0' && *at <= '9'; ++at) {
+        value = value * 10 + static_cast<std::uint64_t>(*at - '0');
         if (value > UINT32_MAX) return false;
     }
+    while (at != end && blank(*at)) ++at;
+    if (at != end) return false;
     *block = static_cast<std::uint32_t>(value);
     return true;
 }

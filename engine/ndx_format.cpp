@@ -145,8 +145,8 @@ Status decode_ndx_page(Bytes bytes, const NdxHeader& h, std::uint32_t number, Nd
         e.record = u32_at(bytes, off + kOffEntryRecord);
         if (page.leaf && e.record == 0)
             return page_fault(number, "entry " + std::to_string(i) + " has record number 0");
-        e.key.assign(reinterpret_cast<const char*>(bytes.data() + off + kOffEntryKey),
-                     h.key_length);
+        e.key.resize(h.key_length);  // no work when the key was decoded here before
+        std::memcpy(e.key.data(), bytes.data() + off + kOffEntryKey, h.key_length);
     }
     return Status::success();
 }

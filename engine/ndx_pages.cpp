@@ -65,10 +65,18 @@ Status NdxPages::read(std::uint32_t number, NdxPage** out) {
     NdxPageBytes bytes{};
     if (Status s = read_exact(*file_, std::uint64_t{number} * kNdxPageSize, &bytes); !s.ok())
         return s;
-    Slot slot = std::exchange(spare_, Slot{});
+    if (spare_.empty()) {
+        Cache one;
+        one.emplace(number, Slot{});
+        spare_ = one.extract(one.begin());
+    }
+    Slot& slot = spare_.mapped();
+    slot.dirty = false;
+    slot.saved_in = 0;
     if (Status s = decode_ndx_page(bytes, header_, number, &slot.page); !s.ok()) return s;
     if (Status s = check_page_order(slot.page, key_type()); !s.ok()) return s;
-    *out = &cache_.emplace(number, std::move(slot)).first->second.page;
+    spare_.key() = number;
+    *out = &cache_.insert(std::move(spare_)).position->second.page;
     last_number_ = number;
     last_page_ = *out;
     return Status::success();
@@ -298,10 +306,7 @@ void NdxPages::release(std::uint32_t number) {
     auto it = cache_.find(number);
     if (it == cache_.end() || it->second.dirty) return;
     if (number == last_number_) last_page_ = nullptr;
-    spare_ = std::move(it->second);
-    spare_.dirty = false;
-    spare_.saved_in = 0;
-    cache_.erase(it);
+    spare_ = cache_.extract(it);
 }
 
 void NdxPages::trim() {

@@ -102,9 +102,11 @@ class NdxPages {
     bool writable_;
     bool header_dirty_ = false;
     int depth_ = 0;
-    std::unordered_map<std::uint32_t, Slot> cache_;
-    // A released page's slot, whose memory the next page read is decoded into.
-    Slot spare_;
+    using Cache = std::unordered_map<std::uint32_t, Slot>;
+    Cache cache_;
+    // A released page's node, whose memory the next page read is decoded into and which goes
+    // back into the cache as it is: a walk in key order allocates nothing per leaf.
+    Cache::node_type spare_;
     // The page read last, until cache_ drops pages (its entries never move otherwise).
     std::uint32_t last_number_ = 0;
     NdxPage* last_page_ = nullptr;

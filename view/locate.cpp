@@ -135,6 +135,7 @@ void locate_run(ViewSession& v, bool from_first) {
     const std::vector<std::string> texts = texts_for(v, l.text);
     const bool calculated = any_calculated(v, l.fields);
     std::vector<std::string> stored;
+    std::vector<std::string_view> views;
     v.order.quiet = true;
     progress("Locate");
     l.mode = false;
@@ -151,8 +152,13 @@ void locate_run(ViewSession& v, bool from_first) {
             break;
         }
         v.record = platform::session().database.current_record;
-        values_of_record(v, calculated, &stored);
-        if (record_holds(v, stored, texts, l.fields)) {
+        // The stored values straight from the record buffer, unless calculated fields are
+        // searched too.
+        if (calculated || !db::view_field_values(&views)) {
+            values_of_record(v, calculated, &stored);
+            views.assign(stored.begin(), stored.end());
+        }
+        if (record_holds(v, views, texts, l.fields)) {
             take_current_record(v, v.order.deleted);
             l.mode = true;
             break;
@@ -379,7 +385,7 @@ Mode replace_run(ViewSession& v, bool from_first, ShowRecord show) {
 
 }  // namespace
 
-bool record_holds(const ViewSession& v, const std::vector<std::string>& stored,
+bool record_holds(const ViewSession& v, const std::vector<std::string_view>& stored,
                   const std::vector<std::string>& texts, const std::vector<bool>& fields) {
     const std::size_t n = std::min({fields.size(), stored.size(), v.fields.size()});
     for (std::size_t i = 1; i < n; ++i) {

@@ -40,7 +40,7 @@ Mode start_replace(ViewSession& v, ShowRecord show);
 Mode resume_replace(ViewSession& v, ShowRecord show);
 
 // True when the record's selected fields hold the text (values: stored forms).
-bool record_holds(const ViewSession& v, const std::vector<std::string>& stored,
+bool record_holds(const ViewSession& v, const std::vector<std::string_view>& stored,
                   const std::vector<std::string>& texts, const std::vector<bool>& fields);
 
 }  // namespace qb::view

@@ -184,5 +184,42 @@ TEST(DbtFile, NewTextsGoAfterTheFileWhateverTheHeaderClaims) {
     }
 }
 
+// The block number of a memo field as other tools write it: blanks or NULs around the digits;
+// anything else is no reference at all.
+TEST(DbtFile, MemoReferencesAreBlanksDigitsBlanks) {
+    struct Case {
+        std::string text;
+        bool valid;
+        std::uint32_t block;
+    };
+    const Case cases[] = {
+        {"         1", true, 1},
+        {"      1234", true, 1234},
+        {"0000000042", true, 42},
+        {"12        ", true, 12},
+        {std::string("\0\0\0\0\0\0\0\0\0"
+                     "7",
+                     10),
+         true, 7},
+        {std::string("  5\0\0     ", 10), true, 5},
+        {"          ", true, 0},
+        {"", true, 0},
+        {"4294967295", true, 4294967295u},
+        {"4294967296", false, 0},
+        {"99999999999999999999", false, 0},
+        {"     1 2  ", false, 0},
+        {"     12a  ", false, 0},
+        {"    -12   ", false, 0},
+        {"     +1   ", false, 0},
+    };
+    for (const Case& c : cases) {
+        std::uint32_t block = 77;
+        EXPECT_EQ(parse_memo_reference(c.text, &block), c.valid) << '"' << c.text << '"';
+        if (c.valid) {
+            EXPECT_EQ(block, c.block) << '"' << c.text << '"';
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qb::engine

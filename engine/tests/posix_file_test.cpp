@@ -232,5 +232,64 @@ TEST(DbfFile, AScanInRecordOrderSeesChangesMadeAheadOfIt) {
     }
 }
 
+// A run in index order reads records in any order, each after the read-ahead looked at it one
+// step before.  Every read gives the record as it is: the one asked for, with our own changes
+// made after the read-ahead looked, and with another handle's change to a record read before.
+TEST(DbfFile, ReadsAfterTheReadAheadGiveTheRecordAsItIs) {
+    testing::TempDir dir;
+    std::unique_ptr<File> file;
+    std::unique_ptr<DbfFile> dbf;
+    ASSERT_TRUE(open_posix_file(dir.file("R.DBF"), true, true, &file).ok());
+    ASSERT_TRUE(DbfFile::create(std::move(file), {{"TEXT", 'C', 99, 0}}, &dbf).ok());
+    constexpr std::uint32_t kCount = 3000;  // 300 KiB: read through the mapping
+    std::vector<std::string> model;
+    auto as_bytes = [](const std::string& text) {
+        return Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    };
+    for (std::uint32_t i = 0; i < kCount; ++i) {
+        model.push_back(pattern(99, static_cast<char>('A' + i % 26)));
+        std::uint32_t rec = 0;
+        ASSERT_TRUE(dbf->append_record(as_bytes(model.back()), &rec).ok());
+    }
+    ASSERT_TRUE(dbf->flush().ok());
+    dbf.reset();  // opened again at this size, the file is read through its mapping
+    ASSERT_TRUE(open_posix_file(dir.file("R.DBF"), true, false, &file).ok());
+    ASSERT_TRUE(DbfFile::open(std::move(file), true, &dbf).ok());
+    std::unique_ptr<File> other;
+    ASSERT_TRUE(open_posix_file(dir.file("R.DBF"), true, false, &other).ok());
+    const std::string length_bytes = read(*other, 8, 2);  // the header's length, little-endian
+    const std::uint64_t header = static_cast<std::uint8_t>(length_bytes[0]) +
+                                 256u * static_cast<std::uint8_t>(length_bytes[1]);
+    auto read_record = [&](std::uint32_t rec) {
+        std::string image(99, '\0');
+        bool deleted = false;
+        EXPECT_TRUE(
+            dbf->read_record(
+                   rec, MutableBytes(reinterpret_cast<std::uint8_t*>(image.data()), image.size()),
+                   &deleted)
+                .ok());
+        EXPECT_EQ(image, model[rec - 1]) << rec;
+    };
+    auto order = [](std::uint32_t step) { return (step * 1237) % kCount + 1; };  // scattered
+    read_record(kCount);  // the first read maps the file
+    for (std::uint32_t step = 0; step < kCount; ++step) {
+        const std::uint32_t rec = order(step);
+        const std::uint32_t next = order(step + 1);
+        const std::uint8_t* ahead = dbf->peek_record(next);
+        ASSERT_NE(ahead, nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(ahead) + 1, 99), model[next - 1]);
+        if (step % 50 == 0) {  // our change to the record looked at ahead
+            model[next - 1] = pattern(99, static_cast<char>('a' + step % 26));
+            ASSERT_TRUE(dbf->write_record(next, as_bytes(model[next - 1])).ok());
+        }
+        read_record(rec);
+        if (step % 37 == 0) {  // another program changes the record just read
+            model[rec - 1] = pattern(99, static_cast<char>('0' + step % 10));
+            write(*other, header + std::uint64_t{rec - 1} * 100 + 1, model[rec - 1]);
+            read_record(rec);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qb::engine
