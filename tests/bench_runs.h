@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
 #include <cassert>
 
 #include <algorithm>
@@ -66,6 +68,51 @@ inline int run_command(const std::vector<std::string>& words, const std::filesys
     if (status != 0) return -1;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Copies one file in large sequential pieces (the page cache then holds it in large folios, as it
+// holds a program that was installed or read from disk).  False when it cannot be copied.
+inline bool copy_in_large_pieces(const std::filesystem::path& from,
+                                 const std::filesystem::path& to) {
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+    bool ok = out >= 0;
+    std::vector<char> piece(1 << 20);
+    while (ok) {
+        const ssize_t got = read(in, piece.data(), piece.size());
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ok = write(out, piece.data(), static_cast<std::size_t>(got)) == got;
+    }
+    close(in);
+    if (out >= 0 && close(out) != 0) ok = false;
+    return ok;
+}
+
+// The launcher and the program files copied into `folder` as an install would place them
+// (folder/launcher/quillbase, folder/programs/...), so that a session is timed as users run it
+// and as sqlite3, an installed program, is timed.  A program just written by the linker (in small
+// pieces, out of order) sits in the page cache in 4 KiB pages, and every start maps it page by
+// page: about 0.3 ms more for a session of two processes on the machine these benchmarks were
+// written on.  The copied launcher's path, or empty when the copy failed.
+inline std::filesystem::path install_session(const std::filesystem::path& launcher,
+                                             const std::filesystem::path& programs,
+                                             const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::error_code failure;
+    fs::create_directories(folder / "launcher", failure);
+    fs::create_directories(folder / "programs", failure);
+    const fs::path installed = folder / "launcher" / launcher.filename();
+    if (failure || !copy_in_large_pieces(launcher, installed)) return {};
+    for (const fs::directory_entry& entry : fs::directory_iterator(programs, failure)) {
+        if (!entry.is_regular_file() ||
+            !copy_in_large_pieces(entry.path(), folder / "programs" / entry.path().filename()))
+            return {};
+    }
+    return failure ? fs::path() : installed;
 }
 
 // The peer the benchmarks are measured beside: the sqlite3 command, run as a whole process.

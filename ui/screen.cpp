@@ -28,6 +28,8 @@ int cells_left(int index, int count) {
     return std::min(count, kScreenCells - index);
 }
 
+// Fetched once per call, not per cell: the screen lives in the machine block, behind a call into
+// another library.
 ScreenCell* cells() {
     return platform::screen_memory().cells;
 }
@@ -39,8 +41,9 @@ void touched() {
 
 void write_run(int index, std::string_view text, std::uint8_t attribute) {
     int count = cells_left(index, static_cast<int>(text.size()));
+    ScreenCell* screen = cells();
     for (int k = 0; k < count; ++k) {
-        cells()[index + k] = {static_cast<std::uint8_t>(text[k]), attribute};
+        screen[index + k] = {static_cast<std::uint8_t>(text[k]), attribute};
     }
 }
 
@@ -88,8 +91,9 @@ void scr_write_box(ScreenFields, int row, int column, int foreground, int backgr
 void scr_write_chars(ScreenFields, int row, int column, std::string_view text) {
     int index = cell_index(row, column);
     int count = cells_left(index, static_cast<int>(text.size()));
+    ScreenCell* screen = cells();
     for (int k = 0; k < count; ++k)
-        cells()[index + k].character = static_cast<std::uint8_t>(text[k]);
+        screen[index + k].character = static_cast<std::uint8_t>(text[k]);
     touched();
 }
 
@@ -97,7 +101,8 @@ void scr_set_attr(ScreenFields, int row, int column, int foreground, int backgro
     int index = cell_index(row, column);
     std::uint8_t attribute = attribute_of(foreground, background);
     int run = cells_left(index, count);
-    for (int k = 0; k < run; ++k) cells()[index + k].attribute = attribute;
+    ScreenCell* screen = cells();
+    for (int k = 0; k < run; ++k) screen[index + k].attribute = attribute;
     touched();
 }
 
@@ -122,33 +127,36 @@ void scr_write_window(ScreenFields fields, int row, int column, int foreground, 
 void scr_read_chars(ScreenFields, int row, int column, std::string& out) {
     int index = cell_index(row, column);
     int count = cells_left(index, static_cast<int>(out.size()));
+    const ScreenCell* screen = cells();
     for (int k = 0; k < count; ++k)
-        out[static_cast<std::size_t>(k)] = static_cast<char>(cells()[index + k].character);
+        out[static_cast<std::size_t>(k)] = static_cast<char>(screen[index + k].character);
 }
 
 void scr_read_attrs(ScreenFields, int row, int column, std::string& out) {
     int index = cell_index(row, column);
     int count = cells_left(index, static_cast<int>(out.size()));
+    const ScreenCell* screen = cells();
     for (int k = 0; k < count; ++k)
-        out[static_cast<std::size_t>(k)] = static_cast<char>(cells()[index + k].attribute);
+        out[static_cast<std::size_t>(k)] = static_cast<char>(screen[index + k].attribute);
 }
 
 void scr_save(ScreenFields, int row, int column, std::string& out) {
     int index = cell_index(row, column);
     int count = cells_left(index, static_cast<int>(out.size() / 2));
+    const ScreenCell* screen = cells();
     for (int k = 0; k < count; ++k) {
-        out[static_cast<std::size_t>(2 * k)] = static_cast<char>(cells()[index + k].character);
-        out[static_cast<std::size_t>(2 * k + 1)] = static_cast<char>(cells()[index + k].attribute);
+        out[static_cast<std::size_t>(2 * k)] = static_cast<char>(screen[index + k].character);
+        out[static_cast<std::size_t>(2 * k + 1)] = static_cast<char>(screen[index + k].attribute);
     }
 }
 
 void scr_restore(ScreenFields, int row, int column, std::string_view saved) {
     int index = cell_index(row, column);
     int count = cells_left(index, static_cast<int>(saved.size() / 2));
+    ScreenCell* screen = cells();
     for (int k = 0; k < count; ++k) {
-        cells()[index + k] = {
-            static_cast<std::uint8_t>(saved[static_cast<std::size_t>(2 * k)]),
-            static_cast<std::uint8_t>(saved[static_cast<std::size_t>(2 * k + 1)])};
+        screen[index + k] = {static_cast<std::uint8_t>(saved[static_cast<std::size_t>(2 * k)]),
+                             static_cast<std::uint8_t>(saved[static_cast<std::size_t>(2 * k + 1)])};
     }
     touched();
 }
@@ -190,8 +198,9 @@ void scr_recolour_initial(ScreenFields, int row, int column, int count, int norm
     int index = cell_index(row, column);
     int run = cells_left(index, count);
     bool found = false;
+    ScreenCell* screen = cells();
     for (int k = 0; k < run; ++k) {
-        ScreenCell& cell = cells()[index + k];
+        ScreenCell& cell = screen[index + k];
         bool highlight = !found && is_capital(cell.character);
         found = found || highlight;
         cell.attribute = highlight ? attribute_of(highlight_fg, highlight_bg)

@@ -2,7 +2,9 @@
 // in BIG.DBF and in a SQLite file), one run of ours is `quillbase` from its start through the
 // search menu, a one-time search, the run and the main menu showing the list, then Quit; one run of
 // sqlite3 is `sqlite3 FILE "SELECT count(*) FROM t WHERE ..."`.  Both are timed alternately, the
-// median of the runs printed.  Two searches: an equation and a table of three rows.
+// median of the runs printed.  Two searches: an equation and a table of three rows.  Ours runs
+// from an installed copy of the programs, as sqlite3 does; the build folder's own files are timed
+// beside it ("as built").
 //
 //   build/bench/search_session_bench [runs]      (default 11)
 #include <sqlite3.h>
@@ -159,32 +161,52 @@ int main(int argc, char** argv) {
          "city<Enter>*a<Enter>spring<F10><F10><Enter>Q",
          "(state = 'TX' AND balance > 5000) OR upper(city) LIKE '%SPRING%'"},
     };
+    const fs::path installed =
+        qb::testing::install_session(QB_LAUNCHER_PATH, QB_PROGRAM_DIR, root / "install");
+    if (installed.empty()) {
+        std::fprintf(stderr, "cannot copy the programs\n");
+        return 1;
+    }
     bool all_match = true;
     std::printf(
         "%d records, %d runs each, alternating; medians of the whole process: wall time, and the "
-        "CPU time of every process it started\n",
+        "CPU time of every process it started.  Ours runs as installed (copies of the programs, "
+        "tests/bench_runs.h install_session); \"as built\" runs the build folder's files\n",
         kRecords, runs);
     for (const Case& c : cases) {
         const fs::path keys = root / "keys.txt";
         std::ofstream(keys) << c.keys;
-        const std::vector<std::string> ours = {QB_LAUNCHER_PATH, "--headless",
-                                               "--data",         data.string(),
-                                               "--home",         home.string(),
-                                               "--program-dir",  QB_PROGRAM_DIR,
-                                               "--db",           "BIG",
-                                               "--keys",         keys.string(),
-                                               "--time",         "2026-01-15 10:30:00"};
-        std::vector<double> our_wall, their_wall, our_cpu, their_cpu;
+        const auto session = [&](const std::string& launcher, const std::string& programs,
+                                 const fs::path& program_home) {
+            return std::vector<std::string>{launcher,        "--headless",
+                                            "--data",        data.string(),
+                                            "--home",        program_home.string(),
+                                            "--program-dir", programs,
+                                            "--db",          "BIG",
+                                            "--keys",        keys.string(),
+                                            "--time",        "2026-01-15 10:30:00"};
+        };
+        const std::vector<std::string> ours =
+            session(installed.string(), (root / "install" / "programs").string(), home);
+        const std::vector<std::string> as_built =
+            session(QB_LAUNCHER_PATH, QB_PROGRAM_DIR, root / "home-as-built");
+        std::vector<double> our_wall, their_wall, our_cpu, their_cpu, built_wall;
         fs::remove(data / "BIG.SLT");
         for (int i = 0; i < runs; ++i) {
             double cpu = children_cpu_ms();
-            const qb::testing::BenchClock::time_point start = qb::testing::BenchClock::now();
+            qb::testing::BenchClock::time_point start = qb::testing::BenchClock::now();
             if (qb::testing::run_command(ours, root / "ours.out") != 0) {
                 std::fprintf(stderr, "the session ended with an error\n");
                 return 1;
             }
             our_wall.push_back(qb::testing::seconds_since(start) * 1e3);
             our_cpu.push_back(children_cpu_ms() - cpu);
+            start = qb::testing::BenchClock::now();
+            if (qb::testing::run_command(as_built, root / "ours.out") != 0) {
+                std::fprintf(stderr, "the session (as built) ended with an error\n");
+                return 1;
+            }
+            built_wall.push_back(qb::testing::seconds_since(start) * 1e3);
             cpu = children_cpu_ms();
             std::vector<double> seconds;
             if (qb::testing::timed_sqlite_query(
@@ -201,11 +223,12 @@ int main(int argc, char** argv) {
             static_cast<unsigned>(std::atoi(read_text(root / "theirs.out").c_str()));
         if (found != counted) all_match = false;
         std::printf(
-            "%-24s ours %6.1f ms (CPU %5.1f)   sqlite3 %6.1f ms (CPU %5.1f)   found %u, sqlite3 "
-            "%u%s\n",
+            "%-24s ours %6.1f ms (CPU %5.1f, as built %5.1f)   sqlite3 %6.1f ms (CPU %5.1f)   "
+            "found %u, sqlite3 %u%s\n",
             c.what, qb::testing::summary(our_wall).median, qb::testing::summary(our_cpu).median,
-            qb::testing::summary(their_wall).median, qb::testing::summary(their_cpu).median, found,
-            counted, found == counted ? "" : "  MISMATCH");
+            qb::testing::summary(built_wall).median, qb::testing::summary(their_wall).median,
+            qb::testing::summary(their_cpu).median, found, counted,
+            found == counted ? "" : "  MISMATCH");
     }
     if (std::getenv("QB_KEEP_BENCH") == nullptr)
         fs::remove_all(root);
