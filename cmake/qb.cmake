@@ -114,14 +114,14 @@ endfunction()
 
 # qb_static_start(target): a program of the session, linked statically when QB_STATIC_PROGRAMS,
 # unless it links (through any library) one marked by qb_shared_link.
-# Its relative relocations are packed (DT_RELR: a bitmap of the places instead of 24 bytes each),
-# which every start reads and applies before main.
+# Sections nothing refers to are left out, and its relative relocations are packed (DT_RELR: a
+# bitmap of the places instead of 24 bytes each), which every start reads and applies before main.
 include(CheckLinkerFlag)
 check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" QB_HAVE_PACKED_RELOCATIONS)
 function(qb_static_start name)
   if(QB_STATIC_PROGRAMS)
     set(static $<NOT:$<BOOL:$<TARGET_PROPERTY:QB_SHARED_LINK>>>)
-    target_link_options(${name} PRIVATE $<${static}:-static-pie>)
+    target_link_options(${name} PRIVATE $<${static}:-static-pie> $<${static}:-Wl,--gc-sections>)
     if(QB_HAVE_PACKED_RELOCATIONS)
       target_link_options(${name} PRIVATE $<${static}:-Wl,-z,pack-relative-relocs>)
     endif()
