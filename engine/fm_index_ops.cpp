@@ -188,6 +188,7 @@ void FileManager::read_ahead(int slot, bool forward) {
     NdxFile& ndx = *index_[slot];
     DbfFile& dbf = *data_[file];
     const int step = forward ? 1 : -1;
+    ndx.prefetch_next_leaf(forward);
     dbf.prefetch(ndx.record_ahead(2 * step));
     // The next record was fetched at the step before: its memo references can be read now.
     DbtFile* dbt = file < kMemoFiles ? memo_[file].get() : nullptr;

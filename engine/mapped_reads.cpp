@@ -95,9 +95,13 @@ bool MappedReads::map(int descriptor, std::uint64_t needed) {
 // Out of line on purpose: inlined, the compiler may take a function that only prefetches for
 // one without effects and drop its calls.
 void MappedReads::prefetch(std::uint64_t offset, std::size_t length) const {
+    constexpr std::size_t kLine = 64;
     if (length == 0 || offset > length_ || length > length_ - offset) return;
-    __builtin_prefetch(base_ + offset);
-    __builtin_prefetch(base_ + offset + length - 1);
+    // Every line of the bytes, up to an index page's worth; the last one always.
+    const std::uint8_t* const from = base_ + offset;
+    for (std::size_t at = 0; at < std::min<std::size_t>(length, 512); at += kLine)
+        __builtin_prefetch(from + at);
+    __builtin_prefetch(from + length - 1);
 }
 
 bool MappedReads::copy(int descriptor, std::uint64_t offset, void* out, std::size_t length) {

@@ -27,9 +27,9 @@ class MappedReads {
     // Copies the `length` bytes at `offset` of the file open under `descriptor` into `out`;
     // false when the mapping cannot give them all (the caller then reads them itself).
     bool copy(int descriptor, std::uint64_t offset, void* out, std::size_t length);
-    // Starts fetching mapped bytes into the processor's cache: the lines of the first and the
-    // last byte, which is all of a record or the start of a text.  A prefetch never faults, so
-    // this is safe even on pages the file no longer has.
+    // Starts fetching mapped bytes into the processor's cache: every line of the first 512 and
+    // the line of the last byte, which is all of a record or an index page, or the start of a
+    // text.  A prefetch never faults, so this is safe even on pages the file no longer has.
     void prefetch(std::uint64_t offset, std::size_t length) const;
     // The file was cut or is about to be: nothing more is read through the present mapping.
     void drop();

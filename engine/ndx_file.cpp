@@ -234,13 +234,48 @@ bool NdxFile::step_in_leaf(bool forward, std::uint32_t* record) {
     return true;
 }
 
+std::uint32_t NdxFile::neighbour_leaf(bool forward) const {
+    // At the parent's edge the walk goes up and down again, once in many leaves: 0 then.
+    if (!path_fresh_ || path_.size() < 2) return 0;
+    const NdxStep& up = path_[path_.size() - 2];
+    const NdxPage* parent = pages_->resident(up.page);
+    if (parent == nullptr || parent->leaf) return 0;
+    std::uint32_t next = 0;
+    if (forward && up.index < parent->entries.size()) next = parent->child(up.index + 1);
+    if (!forward && up.index > 0) next = parent->child(up.index - 1);
+    return next < pages_->header().page_count ? next : 0;
+}
+
+void NdxFile::prefetch_next_leaf(bool forward) {
+    if (!path_fresh_ || path_.empty() || path_.back().page == prefetched_for_) return;
+    prefetched_for_ = path_.back().page;
+    const std::uint32_t next = neighbour_leaf(forward);
+    if (next != 0 && pages_->resident(next) == nullptr)
+        pages_->file().prefetch(std::uint64_t{next} * kNdxPageSize, kNdxPageSize);
+}
+
 std::uint32_t NdxFile::record_ahead(int distance) {
     if (!path_fresh_ || path_.empty()) return 0;
-    const NdxPage* leaf = pages_->resident(path_.back().page);
+    const std::uint32_t page = path_.back().page;
+    const NdxPage* leaf = pages_->resident(page);
     if (leaf == nullptr) return 0;
+    const auto n = static_cast<std::int64_t>(leaf->entries.size());
     const std::int64_t at = std::int64_t{path_.back().index} + distance;
-    if (at < 0 || at >= static_cast<std::int64_t>(leaf->entries.size())) return 0;
-    return leaf->entries[static_cast<std::size_t>(at)].record;
+    if (at >= 0 && at < n) return leaf->entries[static_cast<std::size_t>(at)].record;
+    const bool forward = distance > 0;
+    if (ahead_leaf_ != page || ahead_forward_ != forward) {
+        // The neighbouring leaf, decoded now and left in the page cache for the step into it.
+        ahead_leaf_ = page;
+        ahead_forward_ = forward;
+        ahead_records_.clear();
+        const std::uint32_t next = neighbour_leaf(forward);
+        NdxPage* other = nullptr;
+        if (next == 0 || !pages_->read(next, &other).ok() || !other->leaf) return 0;
+        for (const NdxEntry& e : other->entries) ahead_records_.push_back(e.record);
+    }
+    const auto m = static_cast<std::int64_t>(ahead_records_.size());
+    const std::int64_t there = forward ? at - n : m + at;
+    return there >= 0 && there < m ? ahead_records_[static_cast<std::size_t>(there)] : 0;
 }
 
 Status NdxFile::current(std::string* key, std::uint32_t* record) {
@@ -285,6 +320,7 @@ Status NdxFile::check_writable(std::uint32_t record) const {
 
 Status NdxFile::finish_change(Status status) {
     path_fresh_ = false;
+    ahead_leaf_ = 0;
     return pages_->end_change(std::move(status));
 }
 
@@ -345,6 +381,7 @@ Status NdxFile::commit() {
 void NdxFile::drop_pending() {
     pages_->discard();
     path_fresh_ = false;
+    ahead_leaf_ = 0;
 }
 
 bool NdxFile::pending() const {

@@ -166,9 +166,13 @@ class NdxFile {
     std::size_t pending_pages() const;
 
     CursorState save_cursor() const;
-    // The record of the entry `distance` entries after the cursor's (before it when negative)
-    // when it is in the cursor's leaf, for reading ahead; 0 when finding it would need a walk.
+    // The record of the entry `distance` entries after the cursor's (before it when negative),
+    // for reading ahead: in the cursor's leaf or the next one under the same parent (read ahead
+    // of the step into it); 0 when it is further away or cannot be read.
     std::uint32_t record_ahead(int distance);
+    // Reading ahead the leaf after the cursor's (before it, going back) when the walk will step
+    // into it: its page is fetched into the processor's cache, once per leaf.
+    void prefetch_next_leaf(bool forward);
     Status restore_cursor(const CursorState& state);  // Code::invalid if key_length differs
 
     // For the checker and tests: the root page and the page count T of the header.
@@ -191,6 +195,14 @@ class NdxFile {
     // every change to the tree, so stepping is one move and not a fresh search.
     std::vector<NdxStep> path_;
     bool path_fresh_ = false;
+    std::uint32_t prefetched_for_ = 0;  // the leaf whose neighbour prefetch_next_leaf fetched
+    // The records of the leaf next to the cursor's (after it when ahead_forward_) for
+    // record_ahead, found for the leaf ahead_leaf_ (0: none).  A change to the tree drops them.
+    std::vector<std::uint32_t> ahead_records_;
+    std::uint32_t ahead_leaf_ = 0;
+    bool ahead_forward_ = true;
+    // The leaf after the cursor's (before it) under the same parent; 0 at the parent's edge.
+    std::uint32_t neighbour_leaf(bool forward) const;
     bool stale_journal_ = false;
 };
 

@@ -492,9 +492,10 @@ TEST(FileManager, ARunThroughAnIndexSeesChangesMadeDuringIt) {
     EXPECT_EQ(seen, kCount);
 }
 
-// Stepping through an index of many leaves one way and the other, with entries added and
-// removed between the steps (before the cursor, after it, the cursor's own), against a model
-// of the order: every step gives the entry next to the cursor's as the index holds them now.
+// Stepping through an index of many leaves one way and the other, reading each record as a run
+// does (so that the file manager reads ahead, into the next leaf too), with entries added and
+// removed between the steps, against a model of the order: every step gives the entry next to
+// the cursor's as the index holds them now, and its record.
 TEST(FileManager, StepsBothWaysSeeTheIndexAsItIsNow) {
     testing::FmSession s;
     s.open_people();
@@ -548,6 +549,9 @@ TEST(FileManager, StepsBothWaysSeeTheIndexAsItIsNow) {
         ASSERT_EQ(status, kFmOk) << step;
         at = forward ? std::next(at) : std::prev(at);
         ASSERT_EQ(rec, at->second) << step;
+        std::uint16_t deleted = 0;
+        ASSERT_EQ(s.fm->read_record(0, rec, &deleted), kFmOk) << step;
+        ASSERT_EQ(s.far.text(s.record, 20), at->first) << step;
     }
 }
 
