@@ -28,22 +28,33 @@ inline int compare_texts(std::string_view a, std::string_view b, bool exact) {
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-// Whether comparison operator `op_byte` holds for a comparison that gave `c` (its sign).
-inline bool comparison_holds(std::uint8_t op_byte, int c) {
+// The signs of a comparison for which operator `op_byte` holds, as bits: 1 below, 2 equal,
+// 4 above.  A run over many records works this out once for each comparison.
+inline std::uint8_t signs_that_hold(std::uint8_t op_byte) {
     switch (op_byte) {
         case op::kGreater:
-            return c > 0;
+            return 4;
         case op::kLess:
-            return c < 0;
+            return 1;
         case op::kEqual:
-            return c == 0;
+            return 2;
         case op::kNotEqual:
-            return c != 0;
+            return 5;
         case op::kGreaterEqual:
-            return c >= 0;
+            return 6;
         default:
-            return c <= 0;
+            return 3;
     }
+}
+
+// Whether a comparison that gave `c` (its sign) holds for the signs of signs_that_hold.
+inline bool holds_for(std::uint8_t signs, int c) {
+    return ((signs >> (c + 1)) & 1u) != 0;
+}
+
+// Whether comparison operator `op_byte` holds for a comparison that gave `c` (its sign).
+inline bool comparison_holds(std::uint8_t op_byte, int c) {
+    return holds_for(signs_that_hold(op_byte), c);
 }
 
 }  // namespace qb::expr

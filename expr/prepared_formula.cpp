@@ -211,6 +211,7 @@ void PreparedFormula::lay_out() {
         // An operand a step does not have is read as slot 0, and not used.
         program_.push_back(
             {code, s.op, static_cast<int>(i), std::max(s.left, 0), std::max(s.right, 0), constant});
+        if (fused[i]) program_.back().signs = signs_that_hold(s.op);
     }
     for (const std::size_t t : tests) {
         Instruction& test = program_[t];
@@ -398,19 +399,19 @@ int PreparedFormula::execute(const FormulaEnvironment& env) const {
                 if (const int error =
                         read_number(steps_[static_cast<std::size_t>(in.a)], env, &value))
                     return error;
-                out.number = truth(
-                    comparison_holds(in.op, value < b.number ? -1 : (value > b.number ? 1 : 0)));
+                out.number =
+                    truth(holds_for(in.signs, value < b.number ? -1 : (value > b.number ? 1 : 0)));
                 break;
             }
             case Code::scaled_field_compare: {
                 int sign = 0;
                 if (const int error = compare_field(in, env, b.number, &sign)) return error;
-                out.number = truth(comparison_holds(in.op, sign));
+                out.number = truth(holds_for(in.signs, sign));
                 break;
             }
             case Code::text_field_compare:
-                out.number = truth(comparison_holds(
-                    in.op,
+                out.number = truth(holds_for(
+                    in.signs,
                     compare_texts(read_text(in.a, steps_[static_cast<std::size_t>(in.a)], env),
                                   b.text, exact)));
                 break;

@@ -109,11 +109,12 @@ class PreparedFormula {
     };
     struct Instruction {
         Code code;
-        std::uint8_t op;  // the operator byte
-        int out;          // the step whose slot receives the result
-        int a, b;         // the operands' steps
-        int target;       // a skip: the instruction after the operator's; a scaled
-                          // comparison: its constant in scaled_
+        std::uint8_t op;         // the operator byte
+        int out;                 // the step whose slot receives the result
+        int a, b;                // the operands' steps
+        int target;              // a skip: the instruction after the operator's; a scaled
+                                 // comparison: its constant in scaled_
+        std::uint8_t signs = 0;  // a comparison of a field: signs_that_hold(op)
     };
 
     bool decode(std::string_view code, const FormulaEnvironment& env);
