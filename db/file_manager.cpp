@@ -86,7 +86,9 @@ class WriteProtectedDrives final : public engine::FileSystem {
 FmNameResolver name_resolver = nullptr;
 engine::FileSystem* file_system = nullptr;
 
-engine::FileManager& manager() {
+engine::FileManager* created_manager = nullptr;
+
+[[gnu::noinline]] engine::FileManager& first_manager() {
     static FarHeap far;
     static engine::FileManager* fm = [] {
         static WriteProtectedDrives files(file_system != nullptr ? *file_system
@@ -96,7 +98,14 @@ engine::FileManager& manager() {
         std::atexit([] { fm_prepare_handover(); });
         return created;
     }();
+    created_manager = fm;
     return *fm;
+}
+
+// A run through the records makes several calls per record: made once, the manager is reached
+// without the guards of its first making.
+engine::FileManager& manager() {
+    return created_manager != nullptr ? *created_manager : first_manager();
 }
 
 std::string host_name(std::string_view name) {
@@ -241,6 +250,9 @@ int fm_close_memo(int& status, int memo) {
 }
 int fm_read_memo(int& status, int memo, std::string_view block) {
     return done(status, manager().read_memo(memo, block));
+}
+std::size_t fm_memo_length() {
+    return manager().memo_length();
 }
 int fm_write_memo(int& status, int memo, std::string& block) {
     return done(status, manager().write_memo(memo, &block));

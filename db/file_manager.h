@@ -96,6 +96,9 @@ int fm_close_memo(int& status, int memo);                                  // 38
 int fm_read_memo(int& status, int memo, std::string_view block);   // 39
 int fm_write_memo(int& status, int memo, std::string& block);      // 40
 int fm_set_memo_buffer(int& status, int memo, std::uint16_t seg);  // 42
+// The length of the text the last fm_read_memo put in the memo buffer (0 after a failure): a
+// run through the records need not measure it again.
+std::size_t fm_memo_length();
 // stale = 1: the data file was changed after the index (by another program).
 int fm_index_out_of_date(int& status, int slot, int file, int& stale);  // 43
 

@@ -1,8 +1,13 @@
 #include "engine/dbt_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/detail_codes.h"
 
@@ -16,6 +21,27 @@ using dbt::kTextEnd;
 const std::uint8_t* find_byte(const std::uint8_t* from, std::size_t length, std::uint8_t byte) {
     const void* at = std::memchr(from, byte, length);
     return at == nullptr ? from + length : static_cast<const std::uint8_t*>(at);
+}
+
+// The first end mark or NUL in [from, from + length), or from + length: one pass where a memo
+// ends within its first piece, as nearly every memo does.
+const std::uint8_t* find_end_or_nul(const std::uint8_t* from, std::size_t length) {
+    const std::uint8_t* at = from;
+    const std::uint8_t* const end = from + length;
+#if defined(__SSE2__)
+    const __m128i mark = _mm_set1_epi8(static_cast<char>(kTextEnd));
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - at >= 16; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, mark), _mm_cmpeq_epi8(bytes, zero))));
+        if (hits != 0) return at + std::countr_zero(hits);
+    }
+#endif
+    for (; at != end; ++at) {
+        if (*at == kTextEnd || *at == 0) return at;
+    }
+    return end;
 }
 
 std::uint64_t blocks_for(std::uint64_t bytes) {
@@ -98,6 +124,7 @@ Status DbtFile::read(std::string_view reference, MutableBytes buffer, std::size_
     // buffer from one that is too long.
     std::size_t got = 0;
     std::size_t n = capacity + 1;  // stays so when no end mark is found within the buffer
+    bool nul_free = false;         // no NUL before n: known when the first piece held the end
     while (got < capacity + 1) {
         const std::size_t want =
             std::min(got == 0 ? kMemoBlock / 4 : kMemoBlock, capacity + 1 - got);
@@ -113,6 +140,14 @@ Status DbtFile::read(std::string_view reference, MutableBytes buffer, std::size_
                                  start);
         }
         const auto* from = buffer.data() + got;
+        if (got == 0) {
+            const auto* stop = find_end_or_nul(from, chunk);
+            if (stop != from + chunk && *stop == kTextEnd) {
+                n = static_cast<std::size_t>(stop - from);
+                nul_free = true;
+                break;
+            }
+        }
         const auto* end = find_byte(from, chunk, kTextEnd);
         got += chunk;
         if (end != from + chunk) {
@@ -131,7 +166,7 @@ Status DbtFile::read(std::string_view reference, MutableBytes buffer, std::size_
                                "memo longer than the memo buffer; cut", start);
     }
     // A NUL inside the text would end it early in the buffer: that is where it ends for us too.
-    n = static_cast<std::size_t>(find_byte(buffer.data(), n, 0) - buffer.data());
+    if (!nul_free) n = static_cast<std::size_t>(find_byte(buffer.data(), n, 0) - buffer.data());
     buffer[n] = 0;
     *length = n;
     return result;

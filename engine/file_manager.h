@@ -132,6 +132,8 @@ class FileManager {
     std::uint16_t close_memo(int memo);
     // reference: the 10-character memo field value.
     std::uint16_t read_memo(int memo, std::string_view reference);
+    // The length of the text the last read_memo put in its buffer (0 after a failed read).
+    std::size_t memo_length() const { return memo_length_; }
     std::uint16_t write_memo(int memo, std::string* reference);
     std::uint16_t set_memo_buffer(int memo, std::uint16_t segment);
     // *stale = 1 when the data file was changed after the index last was: another program
@@ -191,6 +193,7 @@ class FileManager {
     int read_ahead_file_[kIndexSlots] = {-1, -1, -1, -1, -1};  // -1: not known
     int stepped_slot_ = -1;  // the last step through an index, and the record it gave
     std::uint32_t stepped_record_ = 0;
+    std::size_t memo_length_ = 0;  // see memo_length()
 };
 
 }  // namespace qb::engine

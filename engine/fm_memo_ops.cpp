@@ -61,6 +61,7 @@ std::uint16_t FileManager::read_memo(int memo, std::string_view reference) {
             const Status status =
                 memo_[memo]->read(reference.substr(0, kMemoReferenceLength),
                                   block.first(std::min(block.size(), kMemoBufferBytes)), &length);
+            memo_length_ = length;
             return status.ok() ? kFmOk : fail_status(status, kFmDataFile);
         }
     }
@@ -69,6 +70,7 @@ std::uint16_t FileManager::read_memo(int memo, std::string_view reference) {
     Status status = attach_memo(memo, &dbt);
     if (status.ok()) status = memo_buffer(memo, &buffer);
     if (status.ok()) status = dbt->read(reference.substr(0, kMemoReferenceLength), buffer, &length);
+    memo_length_ = length;
     return status.ok() ? kFmOk : fail_status(status, kFmDataFile);
 }
 

@@ -48,14 +48,13 @@ Status NdxPages::read_header(File& file, NdxHeader* out, std::uint64_t* file_len
 
 Status NdxPages::read(std::uint32_t number, NdxPage** out) {
     // A walk asks for the same leaf again and again: that one without a lookup.
-    if (number == last_number_ && last_page_ != nullptr) {
-        *out = last_page_;
+    if (NdxPage* page = recent(number); page != nullptr) {
+        *out = page;
         return Status::success();
     }
     if (auto it = cache_.find(number); it != cache_.end()) {
         *out = &it->second.page;
-        last_number_ = number;
-        last_page_ = *out;
+        remember(number, *out);
         return Status::success();
     }
     if (number == 0 || number >= header_.page_count)
@@ -77,8 +76,7 @@ Status NdxPages::read(std::uint32_t number, NdxPage** out) {
     if (Status s = check_page_order(slot.page, key_type()); !s.ok()) return s;
     spare_.key() = number;
     *out = &cache_.insert(std::move(spare_)).position->second.page;
-    last_number_ = number;
-    last_page_ = *out;
+    remember(number, *out);
     return Status::success();
 }
 
@@ -176,14 +174,14 @@ void NdxPages::undo_change() {
     undo_.clear();
     std::erase_if(dirty_, [&](std::uint32_t n) { return n >= change_page_count_; });
     std::erase_if(cache_, [&](const auto& entry) { return entry.first >= change_page_count_; });
-    last_page_ = nullptr;
+    forget_recent();
 }
 
 // Drops everything pending: memory again matches the file.
 void NdxPages::discard() {
     dirty_.clear();
     cache_.clear();
-    last_page_ = nullptr;
+    forget_recent();
     undo_.clear();
     NdxHeader fresh;
     std::uint64_t length = 0;
@@ -305,14 +303,14 @@ void NdxPages::release(std::uint32_t number) {
     assert(!changing_ && "pages are released between operations only");
     auto it = cache_.find(number);
     if (it == cache_.end() || it->second.dirty) return;
-    if (number == last_number_) last_page_ = nullptr;
+    forget_recent();
     spare_ = cache_.extract(it);
 }
 
 void NdxPages::trim() {
     if (cache_.size() - dirty_.size() < kCleanPages) return;
     std::erase_if(cache_, [](const auto& entry) { return !entry.second.dirty; });
-    last_page_ = nullptr;
+    forget_recent();
 }
 
 }  // namespace qb::engine

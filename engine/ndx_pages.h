@@ -52,7 +52,7 @@ class NdxPages {
     // The page when it is decoded in memory already (the one read last, most often), else
     // nullptr: the step within a leaf that a run through the index takes for nearly every record.
     NdxPage* resident(std::uint32_t number) {
-        if (number == last_number_ && last_page_ != nullptr) return last_page_;
+        if (NdxPage* page = recent(number); page != nullptr) return page;
         const auto it = cache_.find(number);
         return it == cache_.end() ? nullptr : &it->second.page;
     }
@@ -114,9 +114,24 @@ class NdxPages {
     // A released page's node, whose memory the next page read is decoded into and which goes
     // back into the cache as it is: a walk in key order allocates nothing per leaf.
     Cache::node_type spare_;
-    // The page read last, until cache_ drops pages (its entries never move otherwise).
-    std::uint32_t last_number_ = 0;
-    NdxPage* last_page_ = nullptr;
+    // The two pages read last, until cache_ drops pages (its entries never move otherwise): a
+    // run through the index asks for its leaf and the next one by turns, without a lookup.
+    struct Recent {
+        std::uint32_t number = 0;
+        NdxPage* page = nullptr;
+    };
+    Recent recent_[2];  // [0] the page read last, [1] the one before it
+    NdxPage* recent(std::uint32_t number) const {
+        for (const Recent& r : recent_) {
+            if (r.page != nullptr && r.number == number) return r.page;
+        }
+        return nullptr;
+    }
+    void remember(std::uint32_t number, NdxPage* page) {
+        recent_[1] = recent_[0];
+        recent_[0] = {number, page};
+    }
+    void forget_recent() { recent_[0] = recent_[1] = Recent{}; }
     std::vector<std::uint32_t> dirty_;  // pages with Slot::dirty, in no order
 
     // What the file holds since the last flush.

@@ -134,6 +134,7 @@ void locate_run(ViewSession& v, bool from_first) {
     const Spot before = here(v);
     const std::vector<std::string> texts = texts_for(v, l.text);
     const bool calculated = any_calculated(v, l.fields);
+    const std::vector<SearchedField> searched = searched_fields(v, texts, l.fields);
     std::vector<std::string> stored;
     std::vector<std::string_view> views;
     v.order.quiet = true;
@@ -158,7 +159,7 @@ void locate_run(ViewSession& v, bool from_first) {
             values_of_record(v, calculated, &stored);
             views.assign(stored.begin(), stored.end());
         }
-        if (record_holds(v, views, texts, l.fields)) {
+        if (record_holds(views, searched)) {
             take_current_record(v, v.order.deleted);
             l.mode = true;
             break;
@@ -385,15 +386,26 @@ Mode replace_run(ViewSession& v, bool from_first, ShowRecord show) {
 
 }  // namespace
 
-bool record_holds(const ViewSession& v, const std::vector<std::string_view>& stored,
-                  const std::vector<std::string>& texts, const std::vector<bool>& fields) {
-    const std::size_t n = std::min({fields.size(), stored.size(), v.fields.size()});
+std::vector<SearchedField> searched_fields(const ViewSession& v,
+                                           const std::vector<std::string>& texts,
+                                           const std::vector<bool>& fields) {
+    std::vector<SearchedField> searched;
+    const std::size_t n = std::min({fields.size(), texts.size(), v.fields.size()});
     for (std::size_t i = 1; i < n; ++i) {
-        if (!fields[i]) continue;
-        if (v.fields[i].type == 'M') {
-            if (rtrim_len(stored[i]) == 0 || load_memo(stored[i]) == MemoLoad::failed) continue;
-            if (find_upper(memo_buffer_text(), texts[i]) != std::string_view::npos) return true;
-        } else if (find_upper(stored[i], texts[i]) != std::string_view::npos) {
+        if (fields[i]) searched.push_back({i, v.fields[i].type == 'M', texts[i]});
+    }
+    return searched;
+}
+
+bool record_holds(const std::vector<std::string_view>& stored,
+                  const std::vector<SearchedField>& searched) {
+    for (const SearchedField& s : searched) {
+        if (s.field >= stored.size()) break;  // in field order: the rest are beyond it too
+        const std::string_view value = stored[s.field];
+        if (s.memo) {
+            if (rtrim_len(value) == 0 || load_memo(value) == MemoLoad::failed) continue;
+            if (find_upper(loaded_memo_text(), s.text) != std::string_view::npos) return true;
+        } else if (find_upper(value, s.text) != std::string_view::npos) {
             return true;
         }
     }

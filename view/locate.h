@@ -39,8 +39,19 @@ Mode start_replace(ViewSession& v, ShowRecord show);
 // Goes on with the run after the entry screen's Replace_mode, from the record after the current.
 Mode resume_replace(ViewSession& v, ShowRecord show);
 
-// True when the record's selected fields hold the text (values: stored forms).
-bool record_holds(const ViewSession& v, const std::vector<std::string_view>& stored,
-                  const std::vector<std::string>& texts, const std::vector<bool>& fields);
+// One field a run looks in, with the text it looks for there.
+struct SearchedField {
+    std::size_t field = 0;  // index into the record's values
+    bool memo = false;      // the value is a memo reference: the memo's text is looked in
+    std::string_view text;  // a view of the run's texts
+};
+// The selected fields of the screen, worked out once per run rather than for every record.
+std::vector<SearchedField> searched_fields(const ViewSession& v,
+                                           const std::vector<std::string>& texts,
+                                           const std::vector<bool>& fields);
+
+// True when the record's searched fields hold their texts (values: stored forms).
+bool record_holds(const std::vector<std::string_view>& stored,
+                  const std::vector<SearchedField>& searched);
 
 }  // namespace qb::view

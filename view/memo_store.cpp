@@ -1,5 +1,6 @@
 #include "view/memo_store.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "db/file_manager.h"
@@ -46,6 +47,12 @@ std::string_view memo_buffer_text() {
     if (bytes == nullptr) return {};
     const char* text = reinterpret_cast<const char*>(bytes);
     return {text, strnlen(text, kMemoTextLimit)};
+}
+
+std::string_view loaded_memo_text() {
+    const std::uint8_t* bytes = platform::far_pointer(platform::session().database.memo_segment);
+    if (bytes == nullptr) return {};
+    return {reinterpret_cast<const char*>(bytes), std::min(db::fm_memo_length(), kMemoTextLimit)};
 }
 
 bool store_memo(std::string_view text, std::string* reference) {

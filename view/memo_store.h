@@ -19,6 +19,8 @@ MemoLoad load_memo(std::string_view reference);
 
 // The text in the memo buffer, up to its NUL.
 std::string_view memo_buffer_text();
+// The same, right after load_memo gave loaded or too_long: the length the read handed up.
+std::string_view loaded_memo_text();
 
 // Puts text (at most kMemoTextLimit bytes) into the memo buffer and writes it as a new memo;
 // *reference receives its 10-character field value.  False when the write failed (the status

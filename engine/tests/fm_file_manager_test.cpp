@@ -293,6 +293,52 @@ TEST(FileManager, MemoRoundTripAndDamagedReferences) {
     EXPECT_EQ(s.fm->error_detail(), kDetailMemoTextHasEof);
 }
 
+// Texts another tool wrote: each ends at its first end mark, at a NUL before it, or where the
+// file does; the length handed up is the text's.  The file is large enough to be read mapped.
+TEST(FileManager, MemoTextsEndAtTheirEndMarkOrAnEarlierNul) {
+    struct Case {
+        std::string stored;  // the bytes from the memo's first block on
+        std::string text;    // what the read gives
+        std::uint16_t status;
+    };
+    const std::string long_text(kMemoBufferBytes + 100, 'c');
+    const std::vector<Case> cases = {
+        {"short\x1a\x1a", "short", kFmOk},
+        {"\x1a\x1a", "", kFmOk},
+        {std::string("ab\0cd\x1a", 6), "ab", kFmOk},
+        {std::string(127, 'b') + "\x1a", std::string(127, 'b'), kFmOk},  // the first piece's last
+        {std::string(128, 'b') + "\x1a", std::string(128, 'b'), kFmOk},  // just past it
+        {std::string(700, 'a') + "\x1a\x1a", std::string(700, 'a'), kFmOk},
+        {std::string(130, 'd') + std::string("\0e\x1a", 3), std::string(130, 'd'), kFmOk},
+        {"x\x1a" + std::string(200, '\0') + "y", "x", kFmOk},
+        {long_text, long_text.substr(0, kMemoBufferBytes - 1), kFmLimit},
+        {"no end mark", "no end mark", kFmOk},  // last: the file stops there
+    };
+    Session s;
+    std::string bytes(kMemoBlock, '\0');
+    std::vector<std::string> references;
+    for (const Case& c : cases) {
+        if (&c == &cases.back()) bytes.resize(std::max<std::size_t>(bytes.size(), 70 * 1024));
+        const std::size_t block = bytes.size() / kMemoBlock;
+        const std::string number = std::to_string(block);
+        references.push_back(std::string(10 - number.size(), ' ') + number);
+        bytes += c.stored;
+        if (&c != &cases.back()) bytes.resize((bytes.size() / kMemoBlock + 1) * kMemoBlock, '\0');
+    }
+    std::ofstream(s.dir.file("M.DBT"), std::ios::binary) << bytes;
+    ASSERT_EQ(s.fm->open_memo(0, s.dir.file("M.DBT")), kFmOk);
+    const std::uint16_t memo = s.far.allocate(kMemoBufferBytes);
+    ASSERT_EQ(s.fm->set_memo_buffer(0, memo), kFmOk);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        s.far.put(memo, std::string(kMemoBufferBytes, 'z'));
+        EXPECT_EQ(s.fm->read_memo(0, references[i]), cases[i].status) << i;
+        EXPECT_EQ(s.fm->memo_length(), cases[i].text.size()) << i;
+        EXPECT_EQ(s.far.text(memo, cases[i].text.size() + 1), cases[i].text + '\0') << i;
+    }
+    EXPECT_EQ(s.fm->read_memo(0, "  nonsense"), kFmInvalid);
+    EXPECT_EQ(s.fm->memo_length(), 0u);
+}
+
 TEST(FileManager, MemoOperationsNeedABoundMemoBuffer) {
     Session s;
     std::unique_ptr<File> file;
