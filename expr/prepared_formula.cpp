@@ -228,6 +228,29 @@ void PreparedFormula::lay_out() {
             test.target = program_[target].target;
         }
     }
+    // A comparison of a field whose value a test looks at next makes that test itself.
+    for (std::size_t k = 0; k + 1 < program_.size(); ++k) {
+        Instruction& in = program_[k];
+        const Instruction& next = program_[k + 1];
+        const bool comparison = in.code == Code::number_field_compare ||
+                                in.code == Code::scaled_field_compare ||
+                                in.code == Code::text_field_compare;
+        const bool test = next.code == Code::skip_unless_true || next.code == Code::skip_if_true;
+        in.then_test = comparison && test && next.a == in.out;
+    }
+}
+
+// The test after a comparison (then_test), made with the comparison's value: where it decides, the
+// value it leaves and the jump; otherwise on past the test.
+inline void PreparedFormula::take_test(std::size_t* pc, double value) const {
+    const Instruction& test = program_[*pc + 1];
+    const bool and_test = test.code == Code::skip_unless_true;
+    if (and_test ? value == 0 : value != 0) {
+        slots_[static_cast<std::size_t>(test.out)].number = and_test ? 0 : 1;
+        *pc = static_cast<std::size_t>(test.target) - 1;
+    } else {
+        ++*pc;
+    }
 }
 
 PreparedFormula::Code PreparedFormula::code_of(const Step& s) {
@@ -401,12 +424,14 @@ int PreparedFormula::execute(const FormulaEnvironment& env) const {
                     return error;
                 out.number =
                     truth(holds_for(in.signs, value < b.number ? -1 : (value > b.number ? 1 : 0)));
+                if (in.then_test) take_test(&pc, out.number);
                 break;
             }
             case Code::scaled_field_compare: {
                 int sign = 0;
                 if (const int error = compare_field(in, env, b.number, &sign)) return error;
                 out.number = truth(holds_for(in.signs, sign));
+                if (in.then_test) take_test(&pc, out.number);
                 break;
             }
             case Code::text_field_compare:
@@ -414,6 +439,7 @@ int PreparedFormula::execute(const FormulaEnvironment& env) const {
                     in.signs,
                     compare_texts(read_text(in.a, steps_[static_cast<std::size_t>(in.a)], env),
                                   b.text, exact)));
+                if (in.then_test) take_test(&pc, out.number);
                 break;
             case Code::logical_not:
                 out.number = truth(a.number == 0);

@@ -115,12 +115,14 @@ class PreparedFormula {
         int target;              // a skip: the instruction after the operator's; a scaled
                                  // comparison: its constant in scaled_
         std::uint8_t signs = 0;  // a comparison of a field: signs_that_hold(op)
+        bool then_test = false;  // a comparison of a field: it makes the test that follows
     };
 
     bool decode(std::string_view code, const FormulaEnvironment& env);
     void lay_out();
     static Code code_of(const Step& s);
     int execute(const FormulaEnvironment& env) const;
+    void take_test(std::size_t* pc, double value) const;
     static int read_number(const Step& s, const FormulaEnvironment& env, double* value);
     static ScaledConstant scaled(double constant);
     int compare_field(const Instruction& in, const FormulaEnvironment& env, double constant,

@@ -124,6 +124,10 @@ TEST_F(PreparedFormulaTest, GivesTheEvaluatorsResultsForEveryOperatorAndFieldTyp
         {"paid .AND. name = 'S' .OR. short = 'A'", true},
         {".NOT. paid .AND. name = 'S' .OR. short = 'A'", true},
         {"paid .OR. name = 'S' .AND. short = 'A' .AND. born > empty", true},
+        {"name = 'Smith' .OR. paid", true},
+        {"amount > 100 .OR. count = 3", true},
+        {"name = 'Jo' .OR. short = 'A' .AND. paid", true},
+        {"amount < 0 .AND. name = 'S' .OR. count > 0", true},
         // Arithmetic and its errors: a zero divisor, overflow, an undefined result.
         {"amount + 1.5", true},
         {"amount - count", true},
