@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <ucontext.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,16 +16,101 @@ namespace {
 // Files smaller than this are read with pread: a mapping costs more than it saves.
 constexpr std::uint64_t kSmallestMapped = 64 * 1024;
 
-// The copy under way in this thread, where a SIGBUS returns to.
-thread_local sigjmp_buf* t_copy_guard = nullptr;
 struct sigaction g_handler_before {};
 
-extern "C" void on_bus_error(int signal_number, siginfo_t* info, void* /*context*/) {
+#if defined(__x86_64__) && defined(__linux__)
+// A copy whose faulting load the handler turns into a return of false: no jump buffer is set up
+// for each of the two or more copies a run through the records makes per record.  Short copies
+// go sixteen bytes at a time (the last sixteen overlapping), long ones as one string move.
+extern "C" {
+bool qb_copy_or_fault(void* out, const void* from, std::size_t length);
+extern const char qb_copy_or_fault_failed[];
+}
+asm(R"(
+    .pushsection .text
+    .p2align 4
+    .type qb_copy_or_fault, @function
+qb_copy_or_fault:
+    cmpq $512, %rdx
+    jae 4f
+    cmpq $16, %rdx
+    jb 2f
+    leaq -16(%rsi,%rdx), %r8
+    leaq -16(%rdi,%rdx), %r9
+1:  movdqu (%rsi), %xmm0
+    movdqu %xmm0, (%rdi)
+    addq $16, %rsi
+    addq $16, %rdi
+    subq $16, %rdx
+    cmpq $16, %rdx
+    ja 1b
+    movdqu (%r8), %xmm0
+    movdqu %xmm0, (%r9)
+    movl $1, %eax
+    ret
+2:  testq %rdx, %rdx
+    je 3f
+    movb (%rsi), %al
+    movb %al, (%rdi)
+    incq %rsi
+    incq %rdi
+    decq %rdx
+    jmp 2b
+3:  movl $1, %eax
+    ret
+4:  movq %rdx, %rcx
+    rep movsb
+    movl $1, %eax
+    ret
+qb_copy_or_fault_failed:
+    xorl %eax, %eax
+    ret
+    .size qb_copy_or_fault, .-qb_copy_or_fault
+    .popsection
+)");
+
+bool resumed_copy(void* context) {
+    auto* machine = static_cast<ucontext_t*>(context);
+    greg_t& at = machine->uc_mcontext.gregs[REG_RIP];
+    const auto first = reinterpret_cast<greg_t>(&qb_copy_or_fault);
+    const auto failed = reinterpret_cast<greg_t>(qb_copy_or_fault_failed);
+    if (at < first || at >= failed) return false;
+    at = failed;
+    return true;
+}
+
+bool guarded_copy(void* out, const std::uint8_t* from, std::size_t length) {
+    return qb_copy_or_fault(out, from, length);
+}
+#else
+// The copy under way in this thread, where a SIGBUS returns to.
+thread_local sigjmp_buf* t_copy_guard = nullptr;
+
+bool resumed_copy(void* /*context*/) {
     sigjmp_buf* guard = t_copy_guard;
-    if (guard != nullptr) {
-        t_copy_guard = nullptr;
-        siglongjmp(*guard, 1);
-    }
+    if (guard == nullptr) return false;
+    t_copy_guard = nullptr;
+    siglongjmp(*guard, 1);
+}
+
+// memcpy that reports a SIGBUS instead of dying of it.  No object with a destructor lives here:
+// the jump leaves the frame as it is.
+bool guarded_copy(void* out, const std::uint8_t* from, std::size_t length) {
+    sigjmp_buf here;
+    if (sigsetjmp(here, 0) != 0) return false;
+    t_copy_guard = &here;
+    // The fences keep the compiler from dropping or moving the guard's stores around the copy,
+    // which the signal handler needs to see.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::memcpy(out, from, length);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    t_copy_guard = nullptr;
+    return true;
+}
+#endif
+
+extern "C" void on_bus_error(int signal_number, siginfo_t* info, void* context) {
+    if (resumed_copy(context)) return;
     // Not a read of ours: whatever handled the signal before us takes it.  A fault repeats as
     // the faulting instruction runs again; a signal sent by a program is sent again.
     sigaction(signal_number, &g_handler_before, nullptr);
@@ -41,21 +127,6 @@ void guard_bus_errors() {
     ours.sa_flags = SA_SIGINFO | SA_NODEFER;  // NODEFER: nothing stays blocked after the jump
     sigemptyset(&ours.sa_mask);
     sigaction(SIGBUS, &ours, &g_handler_before);
-}
-
-// memcpy that reports a SIGBUS instead of dying of it.  No object with a destructor lives here:
-// the jump leaves the frame as it is.
-bool guarded_copy(void* out, const std::uint8_t* from, std::size_t length) {
-    sigjmp_buf here;
-    if (sigsetjmp(here, 0) != 0) return false;
-    t_copy_guard = &here;
-    // The fences keep the compiler from dropping or moving the guard's stores around the copy,
-    // which the signal handler needs to see.
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    std::memcpy(out, from, length);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    t_copy_guard = nullptr;
-    return true;
 }
 
 }  // namespace
