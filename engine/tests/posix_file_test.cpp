@@ -33,6 +33,40 @@ void write(File& file, std::uint64_t offset, const std::string& bytes) {
     ASSERT_TRUE(file.write_at(offset, bytes.data(), bytes.size()).ok());
 }
 
+Bytes as_bytes(const std::string& text) {
+    return Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+// Record `rec` as read_record gives it (width bytes), its deletion flag in *deleted.
+std::string read_image(DbfFile& dbf, std::uint32_t rec, std::size_t width, bool* deleted) {
+    std::string image(width, '\0');
+    EXPECT_TRUE(
+        dbf.read_record(rec,
+                        MutableBytes(reinterpret_cast<std::uint8_t*>(image.data()), image.size()),
+                        deleted)
+            .ok())
+        << rec;
+    return image;
+}
+
+// A data file NAME of `count` records of one 99-byte field (model holds them), opened again at
+// that size so that it is read through its mapping.
+void mapped_file_of_99(testing::TempDir& dir, const std::string& name, std::uint32_t count,
+                       std::vector<std::string>* model, std::unique_ptr<DbfFile>* dbf) {
+    std::unique_ptr<File> file;
+    ASSERT_TRUE(open_posix_file(dir.file(name), true, true, &file).ok());
+    ASSERT_TRUE(DbfFile::create(std::move(file), {{"TEXT", 'C', 99, 0}}, dbf).ok());
+    for (std::uint32_t i = 0; i < count; ++i) {
+        model->push_back(pattern(99, static_cast<char>('A' + i % 26)));
+        std::uint32_t rec = 0;
+        ASSERT_TRUE((*dbf)->append_record(as_bytes(model->back()), &rec).ok());
+    }
+    ASSERT_TRUE((*dbf)->flush().ok());
+    dbf->reset();
+    ASSERT_TRUE(open_posix_file(dir.file(name), true, false, &file).ok());
+    ASSERT_TRUE(DbfFile::open(std::move(file), true, dbf).ok());
+}
+
 TEST(PosixFile, MappedReadsSeeEveryChangeToTheFile) {
     // Each case: a change made through `reader` itself or through a second handle, after the
     // reader has read (and so mapped) the file; then what the reader must read.
@@ -132,9 +166,6 @@ TEST(DbfFile, RecordsReadBackAsWrittenThroughTheMappedFile) {
         DbfFile::create(std::move(file), {{"TEXT", 'C', 250, 0}, {"MORE", 'C', 250, 0}}, &dbf)
             .ok());
     std::vector<std::string> model;
-    auto as_bytes = [](const std::string& text) {
-        return Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    };
     auto append = [&](int count) {
         for (int i = 0; i < count; ++i) {
             model.push_back(pattern(500, static_cast<char>('A' + model.size() % 26)));
@@ -171,35 +202,20 @@ TEST(DbfFile, RecordsReadBackAsWrittenThroughTheMappedFile) {
 // appended while the scan runs reads as it is when the scan reaches it, either way.
 TEST(DbfFile, AScanInRecordOrderSeesChangesMadeAheadOfIt) {
     testing::TempDir dir;
-    std::unique_ptr<File> file;
-    std::unique_ptr<DbfFile> dbf;
-    ASSERT_TRUE(open_posix_file(dir.file("S.DBF"), true, true, &file).ok());
-    ASSERT_TRUE(DbfFile::create(std::move(file), {{"TEXT", 'C', 99, 0}}, &dbf).ok());
     std::vector<std::string> model;
-    std::vector<bool> gone;
-    auto as_bytes = [](const std::string& text) {
-        return Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    };
+    std::unique_ptr<DbfFile> dbf;
+    mapped_file_of_99(dir, "S.DBF", 3000, &model, &dbf);  // 300 KiB
+    if (HasFatalFailure()) return;
+    std::vector<bool> gone(model.size(), false);
     auto append = [&](char seed) {
         model.push_back(pattern(99, seed));
         gone.push_back(false);
         std::uint32_t rec = 0;
         ASSERT_TRUE(dbf->append_record(as_bytes(model.back()), &rec).ok());
     };
-    for (int i = 0; i < 3000; ++i) append(static_cast<char>('A' + i % 26));  // 300 KiB
-    ASSERT_TRUE(dbf->flush().ok());
-    dbf.reset();  // opened again at this size, the file is read through its mapping
-    ASSERT_TRUE(open_posix_file(dir.file("S.DBF"), true, false, &file).ok());
-    ASSERT_TRUE(DbfFile::open(std::move(file), true, &dbf).ok());
     auto read = [&](std::uint32_t rec) {
-        std::string image(99, '\0');
         bool deleted = false;
-        EXPECT_TRUE(
-            dbf->read_record(
-                   rec, MutableBytes(reinterpret_cast<std::uint8_t*>(image.data()), image.size()),
-                   &deleted)
-                .ok());
-        EXPECT_EQ(image, model[rec - 1]) << rec;
+        EXPECT_EQ(read_image(*dbf, rec, 99, &deleted), model[rec - 1]) << rec;
         EXPECT_EQ(deleted, gone[rec - 1]) << rec;
     };
     // Every 97th record the scan changes the record 5 ahead, deletes the one 9 ahead, and (going
@@ -237,38 +253,19 @@ TEST(DbfFile, AScanInRecordOrderSeesChangesMadeAheadOfIt) {
 // made after the read-ahead looked, and with another handle's change to a record read before.
 TEST(DbfFile, ReadsAfterTheReadAheadGiveTheRecordAsItIs) {
     testing::TempDir dir;
-    std::unique_ptr<File> file;
-    std::unique_ptr<DbfFile> dbf;
-    ASSERT_TRUE(open_posix_file(dir.file("R.DBF"), true, true, &file).ok());
-    ASSERT_TRUE(DbfFile::create(std::move(file), {{"TEXT", 'C', 99, 0}}, &dbf).ok());
     constexpr std::uint32_t kCount = 3000;  // 300 KiB: read through the mapping
     std::vector<std::string> model;
-    auto as_bytes = [](const std::string& text) {
-        return Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    };
-    for (std::uint32_t i = 0; i < kCount; ++i) {
-        model.push_back(pattern(99, static_cast<char>('A' + i % 26)));
-        std::uint32_t rec = 0;
-        ASSERT_TRUE(dbf->append_record(as_bytes(model.back()), &rec).ok());
-    }
-    ASSERT_TRUE(dbf->flush().ok());
-    dbf.reset();  // opened again at this size, the file is read through its mapping
-    ASSERT_TRUE(open_posix_file(dir.file("R.DBF"), true, false, &file).ok());
-    ASSERT_TRUE(DbfFile::open(std::move(file), true, &dbf).ok());
+    std::unique_ptr<DbfFile> dbf;
+    mapped_file_of_99(dir, "R.DBF", kCount, &model, &dbf);
+    if (HasFatalFailure()) return;
     std::unique_ptr<File> other;
     ASSERT_TRUE(open_posix_file(dir.file("R.DBF"), true, false, &other).ok());
     const std::string length_bytes = read(*other, 8, 2);  // the header's length, little-endian
     const std::uint64_t header = static_cast<std::uint8_t>(length_bytes[0]) +
                                  256u * static_cast<std::uint8_t>(length_bytes[1]);
     auto read_record = [&](std::uint32_t rec) {
-        std::string image(99, '\0');
         bool deleted = false;
-        EXPECT_TRUE(
-            dbf->read_record(
-                   rec, MutableBytes(reinterpret_cast<std::uint8_t*>(image.data()), image.size()),
-                   &deleted)
-                .ok());
-        EXPECT_EQ(image, model[rec - 1]) << rec;
+        EXPECT_EQ(read_image(*dbf, rec, 99, &deleted), model[rec - 1]) << rec;
     };
     auto order = [](std::uint32_t step) { return (step * 1237) % kCount + 1; };  // scattered
     read_record(kCount);  // the first read maps the file
