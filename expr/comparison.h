@@ -28,6 +28,11 @@ inline int compare_texts(std::string_view a, std::string_view b, bool exact) {
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
+// -1, 0 or 1 as a is below, equal to or above b.
+inline int compare_numbers(double a, double b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
 // The signs of a comparison for which operator `op_byte` holds, as bits: 1 below, 2 equal,
 // 4 above.  A run over many records works this out once for each comparison.
 inline std::uint8_t signs_that_hold(std::uint8_t op_byte) {

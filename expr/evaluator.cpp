@@ -22,7 +22,7 @@ namespace {
 
 int compare_values(const Value& a, const Value& b, bool exact) {
     if (a.type == 'C' || a.type == 'M') return compare_texts(a.view(), b.view(), exact);
-    return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+    return compare_numbers(a.number, b.number);
 }
 
 // A numeric result the MBF format and the callers can hold.

@@ -340,12 +340,10 @@ PreparedFormula::ScaledConstant PreparedFormula::scaled(double constant) {
         const double whole = constant * ten;  // within a quarter of c x 10^places below 2^52
         if (!(std::fabs(whole) < 0x1p52) || !(gap * ten < 0.5)) continue;
         const auto nearest = static_cast<std::int64_t>(std::round(whole));
-        const double magnitude =
-            static_cast<double>(nearest < 0 ? -nearest : nearest) / detail::kExactTens[places];
+        const double magnitude = static_cast<double>(nearest < 0 ? -nearest : nearest) / ten;
         const double value = nearest < 0 ? -magnitude : magnitude;
         c.nearest[places] = nearest;
-        c.sign_at_nearest[places] =
-            static_cast<std::int8_t>(value < constant ? -1 : (value > constant ? 1 : 0));
+        c.sign_at_nearest[places] = static_cast<std::int8_t>(compare_numbers(value, constant));
         c.usable = static_cast<std::uint16_t>(c.usable | 1u << places);
     }
     return c;
@@ -368,7 +366,7 @@ inline int PreparedFormula::compare_field(const Instruction& in, const FormulaEn
     }
     double value = 0;
     if (const int error = read_number(s, env, &value)) return error;
-    *sign = value < constant ? -1 : (value > constant ? 1 : 0);
+    *sign = compare_numbers(value, constant);
     return 0;
 }
 
@@ -422,8 +420,7 @@ int PreparedFormula::execute(const FormulaEnvironment& env) const {
                 if (const int error =
                         read_number(steps_[static_cast<std::size_t>(in.a)], env, &value))
                     return error;
-                out.number =
-                    truth(holds_for(in.signs, value < b.number ? -1 : (value > b.number ? 1 : 0)));
+                out.number = truth(holds_for(in.signs, compare_numbers(value, b.number)));
                 if (in.then_test) take_test(&pc, out.number);
                 break;
             }
