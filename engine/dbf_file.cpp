@@ -340,7 +340,7 @@ const std::uint8_t* DbfFile::peek_record(std::uint32_t rec) {
 
 const std::uint8_t* DbfFile::mapped_record(std::uint32_t rec, bool ahead) {
     if (rec < 1 || rec > written_count_ || !file_->reads_from_memory()) return nullptr;
-    if (rec == last_read_ + 1 || (rec + 1 == last_read_ && rec > 1)) return nullptr;  // a scan
+    if (scan_step(rec)) return nullptr;  // read_window serves a scan
     // The read-ahead looks at the record after the one read next: its last two copies are kept,
     // so that a record is copied once.  A read takes the copy, so that reading the record again
     // later copies it anew, as it is then.
@@ -369,8 +369,7 @@ Status DbfFile::cached_record(std::uint32_t rec, const std::uint8_t** out) {
     // A file read through a mapping is memory already: no block kept.  A scan in record order
     // copies the records ahead of it (behind it, going back) in one read.
     if (file_->reads_from_memory()) {
-        if (rec == last_read_ + 1 || (rec + 1 == last_read_ && rec > 1))
-            return read_window(rec, rec == last_read_ + 1, out);
+        if (scan_step(rec)) return read_window(rec, rec == last_read_ + 1, out);
         if (const std::uint8_t* record = mapped_record(rec, false); record != nullptr) {
             *out = record;
             return Status::success();

@@ -118,6 +118,10 @@ class DbfFile {
     // A counted record inside one loaded block (flag byte first), or nullptr: not in the file
     // yet, not loaded, or across two blocks.
     const std::uint8_t* loaded_record(std::uint32_t rec) const;
+    // The record after the one read last, or the one before it: a scan in record order.
+    bool scan_step(std::uint32_t rec) const {
+        return rec == last_read_ + 1 || (rec + 1 == last_read_ && rec > 1);
+    }
     // A counted record of a file read through a mapping, copied from it (flag byte first), when it
     // is read out of record order; nullptr otherwise (cached_record then reads it or says why).
     // ahead: for the read-ahead, whose copy the read that follows takes instead of copying again.

@@ -148,6 +148,11 @@ class FileManager {
     NdxFile* index_file(int slot);
 
   private:
+    // A record read: when it is the one the last index step gave, that index's read-ahead now
+    // knows which data file the run reads.
+    void note_read(int file, std::uint32_t rec) {
+        if (stepped_slot_ >= 0 && rec == stepped_record_) read_ahead_file_[stepped_slot_] = file;
+    }
     std::uint16_t begin(FmOp op);
     std::uint16_t fail(const Status& status, std::uint16_t fm_status, int file_kind);
     std::uint16_t fail_status(const Status& status, int file_kind);

@@ -102,8 +102,7 @@ std::uint16_t FileManager::read_record(int file, std::uint16_t rec, std::uint16_
         if (block.size() >= data.image_length() &&
             data.read_record_in_memory(rec, block, &is_deleted, &odd_flag)) {
             *deleted = is_deleted ? 1 : 0;
-            if (stepped_slot_ >= 0 && rec == stepped_record_)
-                read_ahead_file_[stepped_slot_] = file;
+            note_read(file, rec);
             return warn(odd_flag ? kDetailOddFlag : 0);
         }
     }
@@ -119,7 +118,7 @@ std::uint16_t FileManager::read_record(int file, std::uint16_t rec, std::uint16_
     const Status status = dbf->read_record(rec, image, &is_deleted);
     if (!status.ok()) return fail_status(status, kFmDataFile);
     *deleted = is_deleted ? 1 : 0;
-    if (stepped_slot_ >= 0 && rec == stepped_record_) read_ahead_file_[stepped_slot_] = file;
+    note_read(file, rec);
     return warn(status.detail);
 }
 
