@@ -33,11 +33,9 @@ void read_field_values(std::vector<std::string>* values) {
 
 bool view_field_values(std::vector<std::string_view>* values) {
     const DatabaseState& database = platform::session().database;
-    const std::uint8_t* bytes = platform::far_pointer(database.record_segment);
-    if (bytes == nullptr ||
-        platform::far_block_bytes(database.record_segment) < database.record_length) {
-        return false;
-    }
+    const platform::FarBlock buffer = platform::far_block(database.record_segment);
+    const std::uint8_t* bytes = buffer.bytes;
+    if (bytes == nullptr || buffer.size < database.record_length) return false;
     const int count = std::min<int>(database.field_count, kMaxFields);
     values->resize(static_cast<std::size_t>(count) + 1);
     (*values)[0] = kNullValue;
