@@ -170,6 +170,8 @@ class FileManager {
     Status bound_pending(NdxFile* ndx);
     Status record_buffer(int file, DbfFile* dbf, MutableBytes* out);
     Status key_buffer(int slot, NdxFile* ndx, std::string* key);
+    // The bound memo buffer, at most kMemoBufferBytes; empty when none is bound.
+    MutableBytes memo_block(int memo);
     Status memo_buffer(int memo, MutableBytes* out);  // at most kMemoBufferBytes
     std::uint16_t step_index(int slot, bool forward, std::uint16_t* rec);
     std::uint16_t read_by_index(int file, int slot, bool forward, std::uint16_t* deleted);

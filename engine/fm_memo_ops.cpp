@@ -41,12 +41,16 @@ std::uint16_t FileManager::set_memo_buffer(int memo, std::uint16_t segment) {
     return kFmOk;
 }
 
+MutableBytes FileManager::memo_block(int memo) {
+    const MutableBytes block = far_.block(table_->memo[memo].segment);
+    return block.first(std::min(block.size(), kMemoBufferBytes));
+}
+
 Status FileManager::memo_buffer(int memo, MutableBytes* out) {
-    MutableBytes block = far_.block(table_->memo[memo].segment);
-    if (block.empty()) {
+    *out = memo_block(memo);
+    if (out->empty()) {
         return Status::error(Code::invalid, kDetailNoMemoBuffer, "no memo buffer is bound");
     }
-    *out = block.first(std::min(block.size(), kMemoBufferBytes));
     return Status::success();
 }
 
@@ -56,11 +60,9 @@ std::uint16_t FileManager::read_memo(int memo, std::string_view reference) {
     // A run through the records reads a memo for each: an attached file and a bound buffer take
     // no status on the way.
     if (memo >= 0 && memo < kMemoFiles && memo_[memo]) {
-        const MutableBytes block = far_.block(table_->memo[memo].segment);
-        if (!block.empty()) {
+        if (const MutableBytes block = memo_block(memo); !block.empty()) {
             const Status status =
-                memo_[memo]->read(reference.substr(0, kMemoReferenceLength),
-                                  block.first(std::min(block.size(), kMemoBufferBytes)), &length);
+                memo_[memo]->read(reference.substr(0, kMemoReferenceLength), block, &length);
             memo_length_ = length;
             return status.ok() ? kFmOk : fail_status(status, kFmDataFile);
         }
