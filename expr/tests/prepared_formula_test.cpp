@@ -326,7 +326,9 @@ TEST_F(PreparedFormulaTest, ReadsARecordImageAsTheEvaluatorReadsItsFields) {
             bool holds = false;
             char type = 0;
             EXPECT_EQ(prepared.test(image, &holds, &type), want.error) << where;
-            if (want.type == 'L') EXPECT_EQ(holds, want.number != 0) << where;
+            if (want.type == 'L') {
+                EXPECT_EQ(holds, want.number != 0) << where;
+            }
         }
     }
 }
