@@ -312,19 +312,12 @@ double truth(bool holds) {
 inline int PreparedFormula::read_number(const Step& s, const Fields& fields, double* value) {
     const std::string_view raw = fields.text(s);
     switch (s.type) {
-        case 'N': {
-            if (PlainDecimal d; read_field_decimal(raw, s.decimals, &d)) {
-                const double magnitude =
-                    static_cast<double>(d.mantissa) / detail::kExactTens[d.fraction];
-                *value = d.negative ? -magnitude : magnitude;
-                return 0;
-            }
+        case 'N':
             if (const std::optional<double> n = leading_number(raw)) {
                 *value = *n;
                 return 0;
             }
             return eval_error::kOverflow;
-        }
         case 'D':
             *value = day_number_from_text(raw);
             return 0;
@@ -363,7 +356,7 @@ inline int PreparedFormula::compare_field(const Instruction& in, const Fields& f
     const ScaledConstant& c = scaled_[static_cast<std::size_t>(in.target)];
     const std::string_view raw = fields.text(s);
     PlainDecimal d;
-    if ((read_field_decimal(raw, s.decimals, &d) || read_plain_decimal(raw, &d)) &&
+    if (read_plain_decimal(raw, &d) &&
         (c.usable >> d.fraction & 1u) != 0) {
         const auto magnitude = static_cast<std::int64_t>(d.mantissa);
         const std::int64_t value = d.negative ? -magnitude : magnitude;
