@@ -185,7 +185,7 @@ class NdxFile {
     Status check_writable(std::uint32_t record) const;
     void place(std::string_view key, std::uint32_t record);
     // Places the cursor on the entry at path_ (the path turns fresh) and hands that entry out.
-    Status place_at_path(NdxTree& tree, const NdxEntry** entry);
+    Status place_at_path(NdxTree& tree, NdxEntry* entry);
     Status finish_change(Status status);
 
     IndexInfo info_;

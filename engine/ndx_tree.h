@@ -42,8 +42,8 @@ class NdxTree {
     // Steps to the next / previous entry.  At the end (start) the path is left unchanged.
     Status step_forward(NdxPath* path, bool* at_end);
     Status step_back(NdxPath* path, bool* at_start);
-    // The entry under a leaf position that is on an entry.
-    Status entry_at(const NdxPath& path, const NdxEntry** out);
+    // The entry under a leaf position that is on an entry (its key valid until the page changes).
+    Status entry_at(const NdxPath& path, NdxEntry* out);
 
     // Inserts before the position found by find(key, record, false).
     Status insert(const NdxPath& position, std::string_view key, std::uint32_t record);
