@@ -119,6 +119,10 @@ Status NdxFile::normalise(std::string_view key, std::string* out) const {
     return Status::success();
 }
 
+void NdxFile::trim_pages() {
+    if (pages_->trim()) leaf_ = nullptr;
+}
+
 void NdxFile::place(std::string_view key, std::uint32_t record) {
     cursor_.where = CursorState::on_entry;
     cursor_.record = record;
@@ -129,13 +133,14 @@ Status NdxFile::place_at_path(NdxTree& tree, NdxEntry* entry) {
     if (Status s = tree.entry_at(path_, entry); !s.ok()) return s;
     place(entry->key, entry->record);
     path_fresh_ = true;
+    leaf_ = pages_->resident(path_.back().page);
     return Status::success();
 }
 
 Status NdxFile::seek(std::string_view key, std::uint32_t* record) {
     std::string k;
     if (Status s = normalise(key, &k); !s.ok()) return s;
-    pages_->trim();
+    trim_pages();
     NdxTree tree(*pages_);
     bool at_end = false;
     if (Status s = tree.find_key(k, false, &path_, &at_end); !s.ok()) return s;
@@ -164,7 +169,7 @@ void NdxFile::last() {
 
 Status NdxFile::next(std::uint32_t* record) {
     if (cursor_.where == CursorState::after_last) return end_of_index();
-    pages_->trim();
+    trim_pages();
     NdxTree tree(*pages_);
     bool at_end = false;
     Status s;
@@ -192,7 +197,7 @@ Status NdxFile::next(std::uint32_t* record) {
 
 Status NdxFile::prev(std::uint32_t* record) {
     if (cursor_.where == CursorState::before_first) return end_of_index();
-    pages_->trim();
+    trim_pages();
     NdxTree tree(*pages_);
     bool at_start = false;
     Status s;
@@ -221,15 +226,13 @@ Status NdxFile::prev(std::uint32_t* record) {
 }
 
 bool NdxFile::step_in_leaf(bool forward, std::uint32_t* record) {
-    if (!path_fresh_ || path_.empty() || cursor_.where != CursorState::on_entry) return false;
-    const NdxPage* leaf = pages_->resident(path_.back().page);
-    if (leaf == nullptr || !leaf->leaf) return false;
-    const std::uint32_t index = path_.back().index;
-    if (forward ? index + 1 >= leaf->size() : index == 0 || index > leaf->size()) return false;
-    path_.back().index = forward ? index + 1 : index - 1;
-    const NdxEntry e = leaf->entry(path_.back().index);
-    place(e.key, e.record);
-    *record = e.record;
+    if (!path_fresh_ || leaf_ == nullptr || cursor_.where != CursorState::on_entry) return false;
+    const NdxPage& leaf = *leaf_;
+    std::uint32_t& index = path_.back().index;
+    if (forward ? index + 1 >= leaf.size() : index == 0 || index > leaf.size()) return false;
+    index = forward ? index + 1 : index - 1;
+    cursor_.record = *record = leaf.record(index);
+    std::memcpy(cursor_.key, leaf.key(index).data(), info_.key_length);
     return true;
 }
 
@@ -254,13 +257,11 @@ void NdxFile::prefetch_next_leaf(bool forward) {
 }
 
 std::uint32_t NdxFile::record_ahead(int distance) {
-    if (!path_fresh_ || path_.empty()) return 0;
+    if (!path_fresh_ || leaf_ == nullptr) return 0;
     const std::uint32_t page = path_.back().page;
-    const NdxPage* leaf = pages_->resident(page);
-    if (leaf == nullptr) return 0;
-    const auto n = static_cast<std::int64_t>(leaf->size());
+    const auto n = static_cast<std::int64_t>(leaf_->size());
     const std::int64_t at = std::int64_t{path_.back().index} + distance;
-    if (at >= 0 && at < n) return leaf->record(static_cast<std::size_t>(at));
+    if (at >= 0 && at < n) return leaf_->record(static_cast<std::size_t>(at));
     const bool forward = distance > 0;
     if (ahead_leaf_ != page || ahead_forward_ != forward) {
         // The neighbouring leaf, decoded now and left in the page cache for the step into it.
@@ -292,7 +293,7 @@ Status NdxFile::current(std::string* key, std::uint32_t* record) {
 Status NdxFile::locate(std::string_view key, std::uint32_t record) {
     std::string k;
     if (Status s = normalise(key, &k); !s.ok()) return s;
-    pages_->trim();
+    trim_pages();
     NdxTree tree(*pages_);
     bool at_end = false;
     path_fresh_ = false;
@@ -303,6 +304,7 @@ Status NdxFile::locate(std::string_view key, std::uint32_t record) {
         if (Status s = tree.entry_at(path_, &e); !s.ok()) return s;
         if (e.record == record && compare_keys(info_.type, e.key, k) == 0) {
             path_fresh_ = true;
+            leaf_ = pages_->resident(path_.back().page);
             return Status::success();
         }
     }
@@ -327,7 +329,7 @@ Status NdxFile::insert(std::string_view key, std::uint32_t record) {
     if (Status s = check_writable(record); !s.ok()) return s;
     std::string k;
     if (Status s = normalise(key, &k); !s.ok()) return s;
-    pages_->trim();
+    trim_pages();
     NdxTree tree(*pages_);
     NdxPath at;
     bool at_end = false;
@@ -354,7 +356,7 @@ Status NdxFile::remove(std::string_view key, std::uint32_t record) {
     if (Status s = check_writable(record); !s.ok()) return s;
     std::string k;
     if (Status s = normalise(key, &k); !s.ok()) return s;
-    pages_->trim();
+    trim_pages();
     NdxTree tree(*pages_);
     NdxPath at;
     bool at_end = false;
@@ -391,9 +393,6 @@ std::size_t NdxFile::pending_pages() const {
     return pages_->pending_pages();
 }
 
-CursorState NdxFile::save_cursor() const {
-    return cursor_;
-}
 
 Status NdxFile::restore_cursor(const CursorState& state) {
     path_fresh_ = false;

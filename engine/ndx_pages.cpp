@@ -311,10 +311,11 @@ void NdxPages::release(std::uint32_t number) {
     spare_ = cache_.extract(it);
 }
 
-void NdxPages::trim() {
-    if (cache_.size() - dirty_.size() < kCleanPages) return;
+bool NdxPages::trim() {
+    if (cache_.size() - dirty_.size() < kCleanPages) return false;
     std::erase_if(cache_, [](const auto& entry) { return !entry.second.dirty; });
     forget_recent();
+    return true;
 }
 
 }  // namespace qb::engine

@@ -87,12 +87,37 @@ Status NdxTree::settle(NdxPath* path, bool* at_end) {
     return Status::success();
 }
 
+bool NdxTree::next_leaf(NdxPath* path, bool forward) {
+    // The neighbour under the same parent, when it is a leaf with entries that the path does not
+    // hold already; anything else (the parent's edge, an empty leaf, damage) takes the full walk,
+    // which reports what it finds.
+    const std::size_t levels = path->size();
+    if (levels < 2) return false;
+    NdxStep& up = (*path)[levels - 2];
+    NdxPage* parent = nullptr;
+    if (!pages_.read(up.page, &parent).ok() || parent->leaf) return false;
+    if (forward ? up.index >= parent->size() : up.index == 0) return false;
+    const std::uint32_t next = parent->child(forward ? up.index + 1 : up.index - 1);
+    for (const NdxStep& step : *path) {
+        if (step.page == next) return false;
+    }
+    NdxPage* leaf = nullptr;
+    if (!pages_.read(next, &leaf).ok() || !leaf->leaf || leaf->empty()) return false;
+    up.index = forward ? up.index + 1 : up.index - 1;
+    path->back() = {next, forward ? 0 : static_cast<std::uint32_t>(leaf->size() - 1)};
+    return true;
+}
+
 Status NdxTree::step_forward(NdxPath* path, bool* at_end) {
     // Most steps stay in the leaf: no walk and no copy of the path.
     NdxPage* leaf = nullptr;
     if (Status s = pages_.read(path->back().page, &leaf); !s.ok()) return s;
     if (path->back().index + 1 < leaf->size()) {
         ++path->back().index;
+        *at_end = false;
+        return Status::success();
+    }
+    if (next_leaf(path, true)) {
         *at_end = false;
         return Status::success();
     }
@@ -106,6 +131,10 @@ Status NdxTree::step_forward(NdxPath* path, bool* at_end) {
 Status NdxTree::step_back(NdxPath* path, bool* at_start) {
     if (path->back().index > 0) {
         --path->back().index;
+        *at_start = false;
+        return Status::success();
+    }
+    if (next_leaf(path, false)) {
         *at_start = false;
         return Status::success();
     }

@@ -54,6 +54,9 @@ class NdxTree {
     enum class Descent { lower, upper, leftmost, rightmost };
     Status descend(std::uint32_t page, Descent how, std::string_view key, NdxPath* path);
     Status settle(NdxPath* path, bool* at_end);
+    // Moves a leaf position at its leaf's end (start) onto the neighbouring leaf when the parent
+    // leads there directly; false, nothing changed, when the walk must go further.
+    bool next_leaf(NdxPath* path, bool forward);
     Status split(NdxPath& path, std::size_t level);
     Status fix_separator(const NdxPath& path, std::string_view new_highest);
     Status unlink(NdxPath& path, std::size_t level);
