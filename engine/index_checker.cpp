@@ -110,8 +110,7 @@ class Walker {
             if (Status s = visit(page.child(i), depth + 1, below, above, &sub); !s.ok()) return s;
             if (keyed && sub && *sub != mine)
                 report_.add(page_name(page.number) + "key of entry " + std::to_string(i) +
-                            " is not the highest key under page " +
-                            std::to_string(page.child(i)));
+                            " is not the highest key under page " + std::to_string(page.child(i)));
             if (sub) *highest = sub;
             if (keyed) below = &mine;
         }

@@ -393,7 +393,6 @@ std::size_t NdxFile::pending_pages() const {
     return pages_->pending_pages();
 }
 
-
 Status NdxFile::restore_cursor(const CursorState& state) {
     path_fresh_ = false;
     if (state.valid == 0) {
