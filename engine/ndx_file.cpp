@@ -248,8 +248,7 @@ std::uint32_t NdxFile::neighbour_leaf(bool forward) const {
     return next < pages_->header().page_count ? next : 0;
 }
 
-void NdxFile::prefetch_next_leaf(bool forward) {
-    if (!path_fresh_ || path_.empty() || path_.back().page == prefetched_for_) return;
+void NdxFile::prefetch_neighbour(bool forward) {
     prefetched_for_ = path_.back().page;
     const std::uint32_t next = neighbour_leaf(forward);
     if (next != 0 && pages_->resident(next) == nullptr)
@@ -258,11 +257,16 @@ void NdxFile::prefetch_next_leaf(bool forward) {
 
 std::uint32_t NdxFile::record_ahead(int distance) {
     if (!path_fresh_ || leaf_ == nullptr) return 0;
+    const std::int64_t at = std::int64_t{path_.back().index} + distance;
+    if (at >= 0 && at < static_cast<std::int64_t>(leaf_->size()))
+        return leaf_->record(static_cast<std::size_t>(at));
+    return record_beyond_leaf(at);
+}
+
+std::uint32_t NdxFile::record_beyond_leaf(std::int64_t at) {
     const std::uint32_t page = path_.back().page;
     const auto n = static_cast<std::int64_t>(leaf_->size());
-    const std::int64_t at = std::int64_t{path_.back().index} + distance;
-    if (at >= 0 && at < n) return leaf_->record(static_cast<std::size_t>(at));
-    const bool forward = distance > 0;
+    const bool forward = at >= n;
     if (ahead_leaf_ != page || ahead_forward_ != forward) {
         // The neighbouring leaf, decoded now and left in the page cache for the step into it.
         ahead_leaf_ = page;

@@ -77,9 +77,14 @@ struct NdxJournal {
     bool present() const { return file != nullptr || create != nullptr; }
 };
 
+// One step of a tree path (ndx_tree.h): a page and the entry or child taken in it.
+struct NdxStep {
+    std::uint32_t page = 0;
+    std::uint32_t index = 0;
+};
+
 class NdxPages;   // header and page cache, ndx_pages.h
 class NdxPage;    // one decoded page, ndx_format.h
-struct NdxStep;   // one step of a tree path, ndx_tree.h
 class NdxTree;    // the tree walks, ndx_tree.h
 struct NdxEntry;  // one entry of a page, ndx_format.h
 
@@ -173,7 +178,10 @@ class NdxFile {
     std::uint32_t record_ahead(int distance);
     // Reading ahead the leaf after the cursor's (before it, going back) when the walk will step
     // into it: its page is fetched into the processor's cache, once per leaf.
-    void prefetch_next_leaf(bool forward);
+    void prefetch_next_leaf(bool forward) {
+        if (path_fresh_ && !path_.empty() && path_.back().page != prefetched_for_)
+            prefetch_neighbour(forward);
+    }
     Status restore_cursor(const CursorState& state);  // Code::invalid if key_length differs
 
     // For the checker and tests: the root page and the page count T of the header.
@@ -209,6 +217,9 @@ class NdxFile {
     bool ahead_forward_ = true;
     // The leaf after the cursor's (before it) under the same parent; 0 at the parent's edge.
     std::uint32_t neighbour_leaf(bool forward) const;
+    void prefetch_neighbour(bool forward);
+    // record_ahead past the cursor's leaf: `at` is the position counted from its first entry.
+    std::uint32_t record_beyond_leaf(std::int64_t at);
     bool stale_journal_ = false;
 };
 

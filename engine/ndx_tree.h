@@ -21,10 +21,6 @@
 
 namespace qb::engine {
 
-struct NdxStep {
-    std::uint32_t page = 0;
-    std::uint32_t index = 0;
-};
 using NdxPath = std::vector<NdxStep>;
 
 class NdxTree {
