@@ -29,6 +29,11 @@ extern const char qb_copy_or_fault_failed[];
 asm(R"(
     .pushsection .text
     .p2align 4
+    # Global, hidden: a link-time optimised build may put this apart from the code calling it.
+    .globl qb_copy_or_fault
+    .hidden qb_copy_or_fault
+    .globl qb_copy_or_fault_failed
+    .hidden qb_copy_or_fault_failed
     .type qb_copy_or_fault, @function
 qb_copy_or_fault:
     cmpq $512, %rdx

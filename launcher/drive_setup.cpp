@@ -88,7 +88,9 @@ bool map_drives(const Options& options, const std::string& program_home,
     if (!existing_folder(options.data_folder, "data folder", &folder, error)) return false;
     if (!map.add('C', folder, false, error)) return false;
     for (const ExtraDrive& extra : options.drives) {
-        std::string what = std::string("folder of drive ") + extra.letter + ":";
+        std::string what = "folder of drive ";
+        what += extra.letter;
+        what += ':';
         if (!existing_folder(extra.folder, what.c_str(), &folder, error)) return false;
         if (!map.add(extra.letter, folder, extra.read_only, error)) return false;
     }
