@@ -263,7 +263,8 @@ std::uint32_t NdxFile::record_ahead(int distance) {
     return record_beyond_leaf(at);
 }
 
-std::uint32_t NdxFile::record_beyond_leaf(std::int64_t at) {
+// Once a leaf or so: kept apart so that the step within the leaf stays small.
+[[gnu::noinline]] std::uint32_t NdxFile::record_beyond_leaf(std::int64_t at) {
     const std::uint32_t page = path_.back().page;
     const auto n = static_cast<std::int64_t>(leaf_->size());
     const bool forward = at >= n;
