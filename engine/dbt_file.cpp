@@ -117,8 +117,20 @@ Status DbtFile::read(std::string_view reference, MutableBytes buffer, std::size_
     }
     if (block == 0) return Status::success();
     const std::uint64_t start = std::uint64_t{block} * kMemoBlock;
-    Status status = Status::success();
     const std::size_t capacity = buffer.size() - 1;
+    // Most memos end within their first piece, which a mapped file gives without a status.
+    const std::size_t first = std::min(kMemoBlock / 4, capacity + 1);
+    if (file_->copy_in_memory(start, buffer.data(), first)) {
+        const auto* stop = find_end_or_nul(buffer.data(), first);
+        if (stop != buffer.data() + first && *stop == kTextEnd) {
+            const auto n =
+                static_cast<std::size_t>(stop - buffer.data());  // < first <= capacity + 1
+            buffer[n] = 0;
+            *length = n;
+            return Status::success();
+        }
+    }
+    Status status = Status::success();
     // Read straight into the buffer until the end mark, a short piece first and then a block at a
     // time: most memos are a line or two.  One byte more than fits tells a memo that fills the
     // buffer from one that is too long.
