@@ -93,9 +93,6 @@ char DatabaseEnvironment::date_separator() const {
 
 RecordEnvironment::RecordEnvironment() {
     const DatabaseState& database = database_;
-    record_bytes_ = platform::far_block_bytes(database.record_segment);
-    if (record_bytes_ > 0)
-        record_ = reinterpret_cast<const char*>(platform::far_pointer(database.record_segment));
     std::size_t at = 0;
     const int fields = field_count();
     for (int i = 1; i <= fields; ++i) {
@@ -103,14 +100,16 @@ RecordEnvironment::RecordEnvironment() {
         at += database.fields[i].width;
     }
     offsets_[fields + 1] = static_cast<std::uint16_t>(std::min<std::size_t>(at, 65535));
+    const std::size_t bytes = platform::far_block_bytes(database.record_segment);
+    if (bytes > 0) {
+        image_ = {reinterpret_cast<const char*>(platform::far_pointer(database.record_segment)),
+                  bytes, offsets_};
+    }
 }
 
 std::string_view RecordEnvironment::field_text(int number) const {
-    if (record_ == nullptr || number < 1 || number > field_count()) return {};
-    const std::size_t begin = offsets_[number];
-    const std::size_t end = std::min<std::size_t>(offsets_[number + 1], record_bytes_);
-    if (begin >= end) return {};
-    return {record_ + begin, end - begin};
+    if (image_.bytes == nullptr || number < 1 || number > field_count()) return {};
+    return image_.field(number);
 }
 
 std::string_view ValuesEnvironment::field_text(int number) const {

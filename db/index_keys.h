@@ -60,11 +60,13 @@ class DatabaseEnvironment : public expr::FormulaEnvironment {
 class RecordEnvironment final : public DatabaseEnvironment {
   public:
     RecordEnvironment();
+    RecordEnvironment(const RecordEnvironment&) = delete;  // the image points into offsets_
+    RecordEnvironment& operator=(const RecordEnvironment&) = delete;
     std::string_view field_text(int number) const override;
+    expr::RecordImage record_image() const override { return image_; }
 
   private:
-    const char* record_ = nullptr;
-    std::size_t record_bytes_ = 0;
+    expr::RecordImage image_;
     std::uint16_t offsets_[kMaxFields + 2] = {};
 };
 

@@ -27,6 +27,7 @@ struct RangeState {
     bool inverted = false;           // the primary index's key uses INVERT
     bool end_reached = false;        // the record just delivered was the range's last
     std::uint32_t visited = 0;       // records delivered (and skipped) so far
+    bool keys_coming = false;        // a key was waiting when last looked for
     int field_cursor = 0;            // 0 mode, 1 direction, 2 start, 3 end
 
     // Position while stepping.
@@ -40,6 +41,9 @@ struct RangeState {
 // before its first record), false on Esc.  F9 changes the primary index and starts the screen
 // afresh.  The main-menu key leaves for the main menu.
 bool select_range(RangeState& range);
+
+// How many records next_in_range steps between looks at the keyboard for Esc.
+inline constexpr std::uint32_t kKeyCheckStep = 16;
 
 // Delivers the next record of the range into the record buffer and sets
 // session().database.current_record.  0 when a record was delivered; nonzero when the range is

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -12,6 +13,22 @@
 #include "records/database_state.h"
 
 namespace qb::expr {
+
+// A record held as one buffer, fields at fixed places: field n is bytes[offsets[n], offsets[n+1])
+// as far as size reaches (a record cut short gives shorter texts, or empty ones).  A formula run
+// over many records reads its fields here without asking the environment for each.
+struct RecordImage {
+    const char* bytes = nullptr;  // null: the environment has no such buffer
+    std::size_t size = 0;
+    const std::uint16_t* offsets = nullptr;  // offsets[1 .. field count + 1]
+
+    std::string_view field(int number) const {
+        const std::size_t begin = offsets[number];
+        const std::size_t end = offsets[number + 1] < size ? offsets[number + 1] : size;
+        if (begin >= end) return {};
+        return {bytes + begin, end - begin};
+    }
+};
 
 struct ClockReading {
     int year = 0, month = 0, day = 0;
@@ -27,6 +44,9 @@ class FormulaEnvironment {
     virtual const FieldDef& field(int number) const = 0;
     // The field's text as held in the record (the evaluator pads or cuts it to the width).
     virtual std::string_view field_text(int number) const = 0;
+    // The record the field texts are cut from, when they are parts of one buffer; field_text(n)
+    // is then record_image().field(n) for every field.
+    virtual RecordImage record_image() const { return {}; }
 
     virtual std::uint16_t record_number() const = 0;
     virtual std::uint16_t record_count() const = 0;

@@ -309,16 +309,22 @@ double truth(bool holds) {
 }  // namespace
 
 // A numeric, date or logical field's value; an error when a number is too large for a double.
-inline int PreparedFormula::read_number(const Step& s, const FormulaEnvironment& env,
-                                        double* value) {
-    const std::string_view raw = env.field_text(s.field).substr(0, s.width);
+inline int PreparedFormula::read_number(const Step& s, const Fields& fields, double* value) {
+    const std::string_view raw = fields.text(s);
     switch (s.type) {
-        case 'N':
+        case 'N': {
+            if (PlainDecimal d; read_field_decimal(raw, s.decimals, &d)) {
+                const double magnitude =
+                    static_cast<double>(d.mantissa) / detail::kExactTens[d.fraction];
+                *value = d.negative ? -magnitude : magnitude;
+                return 0;
+            }
             if (const std::optional<double> n = leading_number(raw)) {
                 *value = *n;
                 return 0;
             }
             return eval_error::kOverflow;
+        }
         case 'D':
             *value = day_number_from_text(raw);
             return 0;
@@ -351,12 +357,13 @@ PreparedFormula::ScaledConstant PreparedFormula::scaled(double constant) {
 
 // A numeric field against a constant: in *sign the sign of field - constant, as reading the field
 // as a double and comparing would give it; the error of reading the field.
-inline int PreparedFormula::compare_field(const Instruction& in, const FormulaEnvironment& env,
+inline int PreparedFormula::compare_field(const Instruction& in, const Fields& fields,
                                           double constant, int* sign) const {
     const Step& s = steps_[static_cast<std::size_t>(in.a)];
     const ScaledConstant& c = scaled_[static_cast<std::size_t>(in.target)];
+    const std::string_view raw = fields.text(s);
     PlainDecimal d;
-    if (read_plain_decimal(env.field_text(s.field).substr(0, s.width), &d) &&
+    if ((read_field_decimal(raw, s.decimals, &d) || read_plain_decimal(raw, &d)) &&
         (c.usable >> d.fraction & 1u) != 0) {
         const auto magnitude = static_cast<std::int64_t>(d.mantissa);
         const std::int64_t value = d.negative ? -magnitude : magnitude;
@@ -365,15 +372,15 @@ inline int PreparedFormula::compare_field(const Instruction& in, const FormulaEn
         return 0;
     }
     double value = 0;
-    if (const int error = read_number(s, env, &value)) return error;
+    if (const int error = read_number(s, fields, &value)) return error;
     *sign = compare_numbers(value, constant);
     return 0;
 }
 
 // A character or memo field's text at its width.
 inline std::string_view PreparedFormula::read_text(int index, const Step& s,
-                                                   const FormulaEnvironment& env) const {
-    const std::string_view raw = env.field_text(s.field).substr(0, s.width);
+                                                   const Fields& fields) const {
+    const std::string_view raw = fields.text(s);
     if (raw.size() == s.width) return raw;
     // A record cut short: blanks make up the width.
     std::string& padded = scratch_[static_cast<std::size_t>(index)];
@@ -383,6 +390,7 @@ inline std::string_view PreparedFormula::read_text(int index, const Step& s,
 }
 
 int PreparedFormula::execute(const FormulaEnvironment& env) const {
+    const Fields fields{env, env.record_image()};
     Slot* const slots = slots_.data();
     const Instruction* const program = program_.data();
     const std::size_t end = program_.size();
@@ -409,16 +417,16 @@ int PreparedFormula::execute(const FormulaEnvironment& env) const {
             case Code::date_field:
             case Code::logical_field:
                 if (const int error =
-                        read_number(steps_[static_cast<std::size_t>(in.out)], env, &out.number))
+                        read_number(steps_[static_cast<std::size_t>(in.out)], fields, &out.number))
                     return error;
                 break;
             case Code::text_field:
-                out.text = read_text(in.out, steps_[static_cast<std::size_t>(in.out)], env);
+                out.text = read_text(in.out, steps_[static_cast<std::size_t>(in.out)], fields);
                 break;
             case Code::number_field_compare: {
                 double value = 0;
                 if (const int error =
-                        read_number(steps_[static_cast<std::size_t>(in.a)], env, &value))
+                        read_number(steps_[static_cast<std::size_t>(in.a)], fields, &value))
                     return error;
                 out.number = truth(holds_for(in.signs, compare_numbers(value, b.number)));
                 if (in.then_test) take_test(&pc, out.number);
@@ -426,7 +434,7 @@ int PreparedFormula::execute(const FormulaEnvironment& env) const {
             }
             case Code::scaled_field_compare: {
                 int sign = 0;
-                if (const int error = compare_field(in, env, b.number, &sign)) return error;
+                if (const int error = compare_field(in, fields, b.number, &sign)) return error;
                 out.number = truth(holds_for(in.signs, sign));
                 if (in.then_test) take_test(&pc, out.number);
                 break;
@@ -434,7 +442,7 @@ int PreparedFormula::execute(const FormulaEnvironment& env) const {
             case Code::text_field_compare:
                 out.number = truth(holds_for(
                     in.signs,
-                    compare_texts(read_text(in.a, steps_[static_cast<std::size_t>(in.a)], env),
+                    compare_texts(read_text(in.a, steps_[static_cast<std::size_t>(in.a)], fields),
                                   b.text, exact)));
                 if (in.then_test) take_test(&pc, out.number);
                 break;

@@ -118,16 +118,26 @@ class PreparedFormula {
         bool then_test = false;  // a comparison of a field: it makes the test that follows
     };
 
+    // Where one run takes its field texts from: the record image when the environment has one.
+    struct Fields {
+        const FormulaEnvironment& env;
+        RecordImage image;
+        std::string_view text(const Step& s) const {
+            return (image.bytes != nullptr ? image.field(s.field) : env.field_text(s.field))
+                .substr(0, s.width);
+        }
+    };
+
     bool decode(std::string_view code, const FormulaEnvironment& env);
     void lay_out();
     static Code code_of(const Step& s);
     int execute(const FormulaEnvironment& env) const;
     void take_test(std::size_t* pc, double value) const;
-    static int read_number(const Step& s, const FormulaEnvironment& env, double* value);
+    static int read_number(const Step& s, const Fields& fields, double* value);
     static ScaledConstant scaled(double constant);
-    int compare_field(const Instruction& in, const FormulaEnvironment& env, double constant,
+    int compare_field(const Instruction& in, const Fields& fields, double constant,
                       int* sign) const;
-    std::string_view read_text(int index, const Step& s, const FormulaEnvironment& env) const;
+    std::string_view read_text(int index, const Step& s, const Fields& fields) const;
 
     std::string code_;
     EvalOptions options_;

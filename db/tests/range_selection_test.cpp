@@ -238,17 +238,27 @@ TEST_F(RangeTest, DeletedModeWithoutDeletedRecordsDeliversNothing) {
 }
 
 TEST_F(RangeTest, EscCancelsAndEscWaitingEndsTheRun) {
-    open_database_with(six_records());
+    // Esc is looked for every kKeyCheckStep records, and at every record while keys typed ahead
+    // are coming in: forty records give room for both.
+    std::vector<TestRecord> records;
+    for (int i = 0; i < 40; ++i) records.push_back(six_records()[static_cast<std::size_t>(i % 6)]);
+    open_database_with(records);
     bool accepted = true;
     EXPECT_TRUE(run({enter(), escape()}, &accepted).empty());
     EXPECT_FALSE(accepted);
+
     press({keys::f(10)});
     db::RangeState range;
     ASSERT_TRUE(db::select_range(range));
     ASSERT_EQ(db::next_in_range(range), 0);
-    press({escape()});
-    EXPECT_NE(db::next_in_range(range), 0);
-    EXPECT_EQ(range.visited, 1u);
+    press({escape()});  // typed during the run: seen at the next look
+    std::uint32_t delivered = 1;
+    while (db::next_in_range(range) == 0) ++delivered;
+    EXPECT_EQ(delivered, db::kKeyCheckStep);
+    EXPECT_EQ(range.visited, db::kKeyCheckStep);
+
+    // Two keys and Esc typed ahead: each key lets one record through, then Esc ends the run.
+    EXPECT_EQ(run({keys::f(10), "x", "x", escape()}), (std::vector<int>{1, 2}));
 }
 
 TEST_F(RangeTest, F9ChangesThePrimaryIndexAndStartsAfresh) {

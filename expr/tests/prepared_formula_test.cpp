@@ -264,5 +264,74 @@ TEST_F(PreparedFormulaTest, MeetsTheRecordsErrorsWhereTheEvaluatorDoes) {
     }
 }
 
+// The fields as a program's record buffer holds them: one text, each field at its place.
+class ImageEnvironment : public TableEnvironment {
+  public:
+    std::string record;
+    std::vector<std::uint16_t> offsets;
+    std::string_view field_text(int number) const override { return record_image().field(number); }
+    RecordImage record_image() const override {
+        return {record.data(), record.size(), offsets.data()};
+    }
+};
+
+// Fields read from the record image in place: the evaluator's results, over whole records and
+// records cut short within a field and before it.
+TEST_F(PreparedFormulaTest, ReadsARecordImageAsTheEvaluatorReadsItsFields) {
+    ImageEnvironment image;
+    image.fields = fields_;
+    image.offsets.assign(fields_.size() + 2, 0);
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        image.offsets[i + 2] = static_cast<std::uint16_t>(image.offsets[i + 1] + fields_[i].width);
+    std::vector<std::string> records;
+    for (const std::vector<std::string>& values : records_) {
+        std::string record;
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            std::string text = values[i];
+            text.resize(fields_[i].width, ' ');
+            record += text;
+        }
+        for (const std::size_t size :
+             {record.size(), std::size_t{14}, std::size_t{10}, std::size_t{3}, std::size_t{0}})
+            records.push_back(record.substr(0, size));
+    }
+    const std::vector<std::string> formulas = {
+        "amount > 100",
+        "amount = 123.45 .AND. name = 'Sm'",
+        "amount >= 0 .AND. name = 'S' .AND. paid",
+        "name = 'S' .OR. paid",
+        "count <= -7 .OR. count > 2",
+        "born > empty",
+        "notes = notes",
+        "name + short",
+        "short - name",
+        "amount * count",
+        "-amount",
+        "'mi' $ name",
+        "born - 1",
+    };
+    for (const std::string& formula : formulas) {
+        const std::string code = code_of(formula);
+        const PreparedFormula prepared(code, image);
+        EXPECT_TRUE(prepared.decoded()) << formula;
+        for (const std::string& record : records) {
+            image.record = record;
+            const std::string where = formula + " on \"" + record + '"';
+            const EvalResult want = evaluate_formula(code, image);
+            EvalResult got;
+            EXPECT_EQ(prepared.evaluate(image, got), want.error) << where;
+            EXPECT_EQ(got.type, want.type) << where;
+            EXPECT_EQ(got.text, want.text) << where;
+            EXPECT_EQ(got.number, want.number) << where;
+            bool holds = false;
+            char type = 0;
+            EXPECT_EQ(prepared.test(image, &holds, &type), want.error) << where;
+            if (want.type == 'L') {
+                EXPECT_EQ(holds, want.number != 0) << where;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qb::expr::testing
