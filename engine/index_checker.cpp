@@ -40,8 +40,8 @@ class Walker {
 
     // Visits the subtree under `number`; its keys must lie in [*low, *high] (either may be
     // absent).  *highest receives the subtree's highest key, if it has any entry.
-    Status visit(std::uint32_t number, int depth, const std::string* low, const std::string* high,
-                 std::optional<std::string>* highest) {
+    Status visit(std::uint32_t number, int depth, const std::string_view* low,
+                 const std::string_view* high, std::optional<std::string>* highest) {
         if (number == 0 || number >= header_.page_count) {
             report_.add(page_name(number) + "pointer outside the file");
             return Status::success();
@@ -70,10 +70,11 @@ class Walker {
             return Status::success();
         }
         if (Status o = check_page_order(page, header_.info.type); !o.ok()) report_.add(o.message);
-        for (const NdxEntry& e : page.entries) {
-            if (low != nullptr && compare_keys(header_.info.type, e.key, *low) < 0)
+        for (std::size_t i = 0; i < page.size(); ++i) {
+            const std::string_view key = page.key(i);
+            if (low != nullptr && compare_keys(header_.info.type, key, *low) < 0)
                 report_.add(page_name(number) + "a key is below the separator before this page");
-            if (high != nullptr && compare_keys(header_.info.type, e.key, *high) > 0)
+            if (high != nullptr && compare_keys(header_.info.type, key, *high) > 0)
                 report_.add(page_name(number) + "a key is above the separator of this page");
         }
         if (page.leaf) return visit_leaf(page, depth, highest);
@@ -86,29 +87,32 @@ class Walker {
         if (depth != leaf_depth_)
             report_.add(page_name(page.number) + "leaf at depth " + std::to_string(depth) +
                         ", others at " + std::to_string(leaf_depth_));
-        for (const NdxEntry& e : page.entries) check_entry(page.number, e);
-        if (!page.entries.empty()) *highest = page.entries.back().key;
+        for (std::size_t i = 0; i < page.size(); ++i) check_entry(page.number, page.entry(i));
+        if (!page.empty()) *highest = std::string(page.back().key);
         return Status::success();
     }
 
-    Status visit_interior(const NdxPage& page, int depth, const std::string* low,
-                          const std::string* high, std::optional<std::string>* highest) {
+    Status visit_interior(const NdxPage& page, int depth, const std::string_view* low,
+                          const std::string_view* high, std::optional<std::string>* highest) {
         ++report_.interior_pages;
-        if (page.entries.empty())
+        if (page.empty())
             report_.add(page_name(page.number) +
                         "interior page with a single child (other readers skip it)");
-        const std::string* below = low;
-        for (std::size_t i = 0; i <= page.entries.size(); ++i) {
-            bool keyed = i < page.entries.size();
-            const std::string* above = keyed ? &page.entries[i].key : high;
+        // Views of this page's keys, which live on this frame while the subtrees are visited.
+        std::string_view keys[2];
+        const std::string_view* below = low;
+        for (std::size_t i = 0; i <= page.size(); ++i) {
+            bool keyed = i < page.size();
+            std::string_view& mine = keys[i % 2];
+            if (keyed) mine = page.key(i);
+            const std::string_view* above = keyed ? &mine : high;
             std::optional<std::string> sub;
             if (Status s = visit(page.child(i), depth + 1, below, above, &sub); !s.ok()) return s;
-            if (keyed && sub && *sub != page.entries[i].key)
+            if (keyed && sub && *sub != mine)
                 report_.add(page_name(page.number) + "key of entry " + std::to_string(i) +
-                            " is not the highest key under page " +
-                            std::to_string(page.entries[i].child));
+                            " is not the highest key under page " + std::to_string(page.child(i)));
             if (sub) *highest = sub;
-            if (keyed) below = &page.entries[i].key;
+            if (keyed) below = &mine;
         }
         return Status::success();
     }
@@ -121,7 +125,7 @@ class Walker {
                 report_.add(page_name(page) + "record " + std::to_string(e.record) +
                             " is out of key order with the entry before it");
         }
-        last_ = LastEntry{e.key, e.record};
+        last_ = LastEntry{std::string(e.key), e.record};
         if (e.record == 0 || e.record > input_.record_count) {
             report_.add(page_name(page) + "record " + std::to_string(e.record) +
                         " is beyond the record count " + std::to_string(input_.record_count));

@@ -119,23 +119,28 @@ Status NdxFile::normalise(std::string_view key, std::string* out) const {
     return Status::success();
 }
 
+void NdxFile::trim_pages() {
+    if (pages_->trim()) leaf_ = nullptr;
+}
+
 void NdxFile::place(std::string_view key, std::uint32_t record) {
     cursor_.where = CursorState::on_entry;
     cursor_.record = record;
     std::memcpy(cursor_.key, key.data(), std::min<std::size_t>(key.size(), kMaxKeyLength));
 }
 
-Status NdxFile::place_at_path(NdxTree& tree, const NdxEntry** entry) {
+Status NdxFile::place_at_path(NdxTree& tree, NdxEntry* entry) {
     if (Status s = tree.entry_at(path_, entry); !s.ok()) return s;
-    place((*entry)->key, (*entry)->record);
+    place(entry->key, entry->record);
     path_fresh_ = true;
+    leaf_ = pages_->resident(path_.back().page);
     return Status::success();
 }
 
 Status NdxFile::seek(std::string_view key, std::uint32_t* record) {
     std::string k;
     if (Status s = normalise(key, &k); !s.ok()) return s;
-    pages_->trim();
+    trim_pages();
     NdxTree tree(*pages_);
     bool at_end = false;
     if (Status s = tree.find_key(k, false, &path_, &at_end); !s.ok()) return s;
@@ -145,10 +150,10 @@ Status NdxFile::seek(std::string_view key, std::uint32_t* record) {
         path_fresh_ = false;
         return Status::error(Code::end_of_index, 0, "every key is smaller");
     }
-    const NdxEntry* e = nullptr;
+    NdxEntry e;
     if (Status s = place_at_path(tree, &e); !s.ok()) return s;
-    *record = e->record;
-    if (compare_keys(info_.type, e->key, k) == 0) return Status::success();
+    *record = e.record;
+    if (compare_keys(info_.type, e.key, k) == 0) return Status::success();
     return Status::error(Code::not_found, 0, "no exact match; on the next greater key");
 }
 
@@ -164,7 +169,7 @@ void NdxFile::last() {
 
 Status NdxFile::next(std::uint32_t* record) {
     if (cursor_.where == CursorState::after_last) return end_of_index();
-    pages_->trim();
+    trim_pages();
     NdxTree tree(*pages_);
     bool at_end = false;
     Status s;
@@ -184,15 +189,15 @@ Status NdxFile::next(std::uint32_t* record) {
         cursor_.where = CursorState::after_last;
         return end_of_index();
     }
-    const NdxEntry* e = nullptr;
+    NdxEntry e;
     if (Status es = place_at_path(tree, &e); !es.ok()) return es;
-    *record = e->record;
+    *record = e.record;
     return Status::success();
 }
 
 Status NdxFile::prev(std::uint32_t* record) {
     if (cursor_.where == CursorState::before_first) return end_of_index();
-    pages_->trim();
+    trim_pages();
     NdxTree tree(*pages_);
     bool at_start = false;
     Status s;
@@ -214,23 +219,20 @@ Status NdxFile::prev(std::uint32_t* record) {
         cursor_.where = CursorState::before_first;
         return end_of_index();
     }
-    const NdxEntry* e = nullptr;
+    NdxEntry e;
     if (Status es = place_at_path(tree, &e); !es.ok()) return es;
-    *record = e->record;
+    *record = e.record;
     return Status::success();
 }
 
 bool NdxFile::step_in_leaf(bool forward, std::uint32_t* record) {
-    if (!path_fresh_ || path_.empty() || cursor_.where != CursorState::on_entry) return false;
-    const NdxPage* leaf = pages_->resident(path_.back().page);
-    if (leaf == nullptr || !leaf->leaf) return false;
-    const std::uint32_t index = path_.back().index;
-    if (forward ? index + 1 >= leaf->entries.size() : index == 0 || index > leaf->entries.size())
-        return false;
-    path_.back().index = forward ? index + 1 : index - 1;
-    const NdxEntry& e = leaf->entries[path_.back().index];
-    place(e.key, e.record);
-    *record = e.record;
+    if (!path_fresh_ || leaf_ == nullptr || cursor_.where != CursorState::on_entry) return false;
+    const NdxPage& leaf = *leaf_;
+    std::uint32_t& index = path_.back().index;
+    if (forward ? index + 1 >= leaf.size() : index == 0 || index > leaf.size()) return false;
+    index = forward ? index + 1 : index - 1;
+    cursor_.record = *record = leaf.record(index);
+    std::memcpy(cursor_.key, leaf.key(index).data(), info_.key_length);
     return true;
 }
 
@@ -241,13 +243,12 @@ std::uint32_t NdxFile::neighbour_leaf(bool forward) const {
     const NdxPage* parent = pages_->resident(up.page);
     if (parent == nullptr || parent->leaf) return 0;
     std::uint32_t next = 0;
-    if (forward && up.index < parent->entries.size()) next = parent->child(up.index + 1);
+    if (forward && up.index < parent->size()) next = parent->child(up.index + 1);
     if (!forward && up.index > 0) next = parent->child(up.index - 1);
     return next < pages_->header().page_count ? next : 0;
 }
 
-void NdxFile::prefetch_next_leaf(bool forward) {
-    if (!path_fresh_ || path_.empty() || path_.back().page == prefetched_for_) return;
+void NdxFile::prefetch_neighbour(bool forward) {
     prefetched_for_ = path_.back().page;
     const std::uint32_t next = neighbour_leaf(forward);
     if (next != 0 && pages_->resident(next) == nullptr)
@@ -255,14 +256,18 @@ void NdxFile::prefetch_next_leaf(bool forward) {
 }
 
 std::uint32_t NdxFile::record_ahead(int distance) {
-    if (!path_fresh_ || path_.empty()) return 0;
-    const std::uint32_t page = path_.back().page;
-    const NdxPage* leaf = pages_->resident(page);
-    if (leaf == nullptr) return 0;
-    const auto n = static_cast<std::int64_t>(leaf->entries.size());
+    if (!path_fresh_ || leaf_ == nullptr) return 0;
     const std::int64_t at = std::int64_t{path_.back().index} + distance;
-    if (at >= 0 && at < n) return leaf->entries[static_cast<std::size_t>(at)].record;
-    const bool forward = distance > 0;
+    if (at >= 0 && at < static_cast<std::int64_t>(leaf_->size()))
+        return leaf_->record(static_cast<std::size_t>(at));
+    return record_beyond_leaf(at);
+}
+
+// Once a leaf or so: kept apart so that the step within the leaf stays small.
+[[gnu::noinline]] std::uint32_t NdxFile::record_beyond_leaf(std::int64_t at) {
+    const std::uint32_t page = path_.back().page;
+    const auto n = static_cast<std::int64_t>(leaf_->size());
+    const bool forward = at >= n;
     if (ahead_leaf_ != page || ahead_forward_ != forward) {
         // The neighbouring leaf, decoded now and left in the page cache for the step into it.
         ahead_leaf_ = page;
@@ -271,7 +276,7 @@ std::uint32_t NdxFile::record_ahead(int distance) {
         const std::uint32_t next = neighbour_leaf(forward);
         NdxPage* other = nullptr;
         if (next == 0 || !pages_->read(next, &other).ok() || !other->leaf) return 0;
-        for (const NdxEntry& e : other->entries) ahead_records_.push_back(e.record);
+        for (std::size_t i = 0; i < other->size(); ++i) ahead_records_.push_back(other->record(i));
     }
     const auto m = static_cast<std::int64_t>(ahead_records_.size());
     const std::int64_t there = forward ? at - n : m + at;
@@ -293,17 +298,18 @@ Status NdxFile::current(std::string* key, std::uint32_t* record) {
 Status NdxFile::locate(std::string_view key, std::uint32_t record) {
     std::string k;
     if (Status s = normalise(key, &k); !s.ok()) return s;
-    pages_->trim();
+    trim_pages();
     NdxTree tree(*pages_);
     bool at_end = false;
     path_fresh_ = false;
     if (Status s = tree.find(k, record, false, &path_, &at_end); !s.ok()) return s;
     place(k, record);
-    const NdxEntry* e = nullptr;
+    NdxEntry e;
     if (!at_end) {
         if (Status s = tree.entry_at(path_, &e); !s.ok()) return s;
-        if (e->record == record && compare_keys(info_.type, e->key, k) == 0) {
+        if (e.record == record && compare_keys(info_.type, e.key, k) == 0) {
             path_fresh_ = true;
+            leaf_ = pages_->resident(path_.back().page);
             return Status::success();
         }
     }
@@ -328,22 +334,22 @@ Status NdxFile::insert(std::string_view key, std::uint32_t record) {
     if (Status s = check_writable(record); !s.ok()) return s;
     std::string k;
     if (Status s = normalise(key, &k); !s.ok()) return s;
-    pages_->trim();
+    trim_pages();
     NdxTree tree(*pages_);
     NdxPath at;
     bool at_end = false;
-    const NdxEntry* e = nullptr;
+    NdxEntry e;
     if (info_.unique) {
         if (Status s = tree.find_key(k, false, &at, &at_end); !s.ok()) return s;
         if (!at_end) {
             if (Status s = tree.entry_at(at, &e); !s.ok()) return s;
-            if (compare_keys(info_.type, e->key, k) == 0) return Status::success();
+            if (compare_keys(info_.type, e.key, k) == 0) return Status::success();
         }
     }
     if (Status s = tree.find(k, record, false, &at, &at_end); !s.ok()) return s;
     if (!at_end) {
         if (Status s = tree.entry_at(at, &e); !s.ok()) return s;
-        if (e->record == record && compare_keys(info_.type, e->key, k) == 0)
+        if (e.record == record && compare_keys(info_.type, e.key, k) == 0)
             return invalid(kDetailIndexDuplicate,
                            "record " + std::to_string(record) + " is already indexed there");
     }
@@ -355,14 +361,14 @@ Status NdxFile::remove(std::string_view key, std::uint32_t record) {
     if (Status s = check_writable(record); !s.ok()) return s;
     std::string k;
     if (Status s = normalise(key, &k); !s.ok()) return s;
-    pages_->trim();
+    trim_pages();
     NdxTree tree(*pages_);
     NdxPath at;
     bool at_end = false;
     if (Status s = tree.find(k, record, false, &at, &at_end); !s.ok()) return s;
-    const NdxEntry* e = nullptr;
-    bool found = !at_end && tree.entry_at(at, &e).ok() && e->record == record &&
-                 compare_keys(info_.type, e->key, k) == 0;
+    NdxEntry e;
+    bool found = !at_end && tree.entry_at(at, &e).ok() && e.record == record &&
+                 compare_keys(info_.type, e.key, k) == 0;
     if (!found)
         return Status::error(Code::not_found, kDetailIndexNoEntry,
                              "record " + std::to_string(record) + " is not indexed under that key");
@@ -390,10 +396,6 @@ bool NdxFile::pending() const {
 
 std::size_t NdxFile::pending_pages() const {
     return pages_->pending_pages();
-}
-
-CursorState NdxFile::save_cursor() const {
-    return cursor_;
 }
 
 Status NdxFile::restore_cursor(const CursorState& state) {

@@ -77,8 +77,14 @@ struct NdxJournal {
     bool present() const { return file != nullptr || create != nullptr; }
 };
 
+// One step of a tree path (ndx_tree.h): a page and the entry or child taken in it.
+struct NdxStep {
+    std::uint32_t page = 0;
+    std::uint32_t index = 0;
+};
+
 class NdxPages;   // header and page cache, ndx_pages.h
-struct NdxStep;   // one step of a tree path, ndx_tree.h
+class NdxPage;    // one decoded page, ndx_format.h
 class NdxTree;    // the tree walks, ndx_tree.h
 struct NdxEntry;  // one entry of a page, ndx_format.h
 
@@ -165,14 +171,17 @@ class NdxFile {
     // Pages changed since the last flush (each holds ~0.5 KiB of memory until then).
     std::size_t pending_pages() const;
 
-    CursorState save_cursor() const;
+    const CursorState& save_cursor() const { return cursor_; }
     // The record of the entry `distance` entries after the cursor's (before it when negative),
     // for reading ahead: in the cursor's leaf or the next one under the same parent (read ahead
     // of the step into it); 0 when it is further away or cannot be read.
     std::uint32_t record_ahead(int distance);
     // Reading ahead the leaf after the cursor's (before it, going back) when the walk will step
     // into it: its page is fetched into the processor's cache, once per leaf.
-    void prefetch_next_leaf(bool forward);
+    void prefetch_next_leaf(bool forward) {
+        if (path_fresh_ && !path_.empty() && path_.back().page != prefetched_for_)
+            prefetch_neighbour(forward);
+    }
     Status restore_cursor(const CursorState& state);  // Code::invalid if key_length differs
 
     // For the checker and tests: the root page and the page count T of the header.
@@ -183,9 +192,11 @@ class NdxFile {
     explicit NdxFile(std::unique_ptr<NdxPages> pages);
     Status normalise(std::string_view key, std::string* out) const;
     Status check_writable(std::uint32_t record) const;
+    // Lets the page cache shrink; the cursor's leaf is then found again by the next walk.
+    void trim_pages();
     void place(std::string_view key, std::uint32_t record);
     // Places the cursor on the entry at path_ (the path turns fresh) and hands that entry out.
-    Status place_at_path(NdxTree& tree, const NdxEntry** entry);
+    Status place_at_path(NdxTree& tree, NdxEntry* entry);
     Status finish_change(Status status);
 
     IndexInfo info_;
@@ -195,6 +206,9 @@ class NdxFile {
     // every change to the tree, so stepping is one move and not a fresh search.
     std::vector<NdxStep> path_;
     bool path_fresh_ = false;
+    // The page of path_'s leaf while path_fresh_, or nullptr (pages stay in memory until a
+    // change to the tree or a trim; the leaf left behind is the only page released).
+    const NdxPage* leaf_ = nullptr;
     std::uint32_t prefetched_for_ = 0;  // the leaf whose neighbour prefetch_next_leaf fetched
     // The records of the leaf next to the cursor's (after it when ahead_forward_) for
     // record_ahead, found for the leaf ahead_leaf_ (0: none).  A change to the tree drops them.
@@ -203,6 +217,9 @@ class NdxFile {
     bool ahead_forward_ = true;
     // The leaf after the cursor's (before it) under the same parent; 0 at the parent's edge.
     std::uint32_t neighbour_leaf(bool forward) const;
+    void prefetch_neighbour(bool forward);
+    // record_ahead past the cursor's leaf: `at` is the position counted from its first entry.
+    std::uint32_t record_beyond_leaf(std::int64_t at);
     bool stale_journal_ = false;
 };
 

@@ -1,6 +1,8 @@
 #include "engine/ndx_format.h"
 
+#include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -113,22 +115,82 @@ NdxPageBytes encode_ndx_header(const NdxHeader& h) {
     return b;
 }
 
+void NdxPage::shape(const NdxHeader& header) {
+    key_length_ = header.key_length;
+    group_length_ = header.group_length;
+    count_ = 0;
+    right_child = 0;
+}
+
+void NdxPage::store(std::size_t i, std::size_t field, std::uint32_t value) {
+    std::uint8_t* b = at(i) + field;
+    for (int k = 0; k < 4; ++k) b[k] = static_cast<std::uint8_t>(value >> (8 * k));
+}
+
+void NdxPage::insert(std::size_t i, std::uint32_t child, std::uint32_t record,
+                     std::string_view key) {
+    assert(kOffEntries + (count_ + 1) * std::size_t{group_length_} <= kCapacity);
+    // The key may lie in this page, where the move below would shift it.
+    std::array<char, kMaxKeyLength> copy;
+    const std::size_t length = std::min<std::size_t>(key.size(), key_length_);
+    std::memcpy(copy.data(), key.data(), length);
+    std::memmove(at(i + 1), at(i), (count_ - i) * std::size_t{group_length_});
+    ++count_;
+    store(i, kOffEntryChild, child);
+    store(i, kOffEntryRecord, record);
+    std::uint8_t* k = at(i) + kOffEntryKey;
+    std::memcpy(k, copy.data(), length);
+    std::memset(k + length, 0, group_length_ - kEntryOverhead - length);
+}
+
+void NdxPage::erase(std::size_t i) {
+    std::memmove(at(i), at(i + 1), (count_ - i - 1) * std::size_t{group_length_});
+    --count_;
+}
+
+void NdxPage::set_child(std::size_t i, std::uint32_t child) {
+    store(i, kOffEntryChild, child);
+}
+
+void NdxPage::set_key(std::size_t i, std::string_view key) {
+    const std::size_t length = std::min<std::size_t>(key.size(), key_length_);
+    std::uint8_t* k = at(i) + kOffEntryKey;
+    std::memmove(k, key.data(), length);
+    std::memset(k + length, 0, key_length_ - length);
+}
+
+void NdxPage::truncate(std::size_t n) {
+    count_ = static_cast<std::uint32_t>(std::min<std::size_t>(n, count_));
+}
+
+void NdxPage::assign_tail(const NdxPage& from, std::size_t first) {
+    key_length_ = from.key_length_;
+    group_length_ = from.group_length_;
+    count_ = static_cast<std::uint32_t>(from.count_ - first);
+    std::memcpy(at(0), from.at(first), count_ * std::size_t{group_length_});
+}
+
 Status decode_ndx_page(Bytes bytes, const NdxHeader& h, std::uint32_t number, NdxPage* out) {
+    out->shape(h);
     if (bytes.size() < kNdxPageSize) return page_fault(number, "shorter than 512 bytes");
-    std::uint32_t n = u16_at(bytes, kOffKeyCount);
+    std::memcpy(out->image().data(), bytes.data(), kNdxPageSize);
+    return decode_ndx_image(h, number, out);
+}
+
+Status decode_ndx_image(const NdxHeader& h, std::uint32_t number, NdxPage* out) {
+    NdxPage& page = *out;
+    page.shape(h);
+    page.number = number;
+    const std::uint32_t n = std::uint32_t{page.bytes_[kOffKeyCount]} |
+                            std::uint32_t{page.bytes_[kOffKeyCount + 1]} << 8;
     if (n > h.keys_per_page)
         return page_fault(number, std::to_string(n) + " keys, more than " +
                                       std::to_string(h.keys_per_page) + " fit");
-    // Into *out in place: the entries and keys of a page decoded there before keep their memory.
-    NdxPage& page = *out;
-    page.number = number;
-    page.leaf = u32_at(bytes, kOffEntries + kOffEntryChild) == 0;
-    page.right_child = 0;
-    page.entries.resize(n);
+    // The rightmost pointer of an interior page sits where entry n would begin.
+    page.leaf = page.load(0, kOffEntryChild) == 0;
     for (std::uint32_t i = 0; i <= n; ++i) {
-        std::size_t off = kOffEntries + std::size_t{i} * h.group_length;
-        std::uint32_t child = u32_at(bytes, off + kOffEntryChild);
         if (i == n && page.leaf) break;  // a leaf has no rightmost pointer
+        const std::uint32_t child = page.load(i, kOffEntryChild);
         if (page.leaf != (child == 0))
             return page_fault(number, "entry " + std::to_string(i) +
                                           (page.leaf ? " has a child in a leaf"
@@ -140,26 +202,24 @@ Status decode_ndx_page(Bytes bytes, const NdxHeader& h, std::uint32_t number, Nd
             page.right_child = child;
             break;
         }
-        NdxEntry& e = page.entries[i];
-        e.child = child;
-        e.record = u32_at(bytes, off + kOffEntryRecord);
-        if (page.leaf && e.record == 0)
+        if (page.leaf && page.load(i, kOffEntryRecord) == 0)
             return page_fault(number, "entry " + std::to_string(i) + " has record number 0");
-        e.key.resize(h.key_length);  // no work when the key was decoded here before
-        std::memcpy(e.key.data(), bytes.data() + off + kOffEntryKey, h.key_length);
     }
+    page.count_ = n;
     return Status::success();
 }
 
 NdxPageBytes encode_ndx_page(const NdxPage& page, const NdxHeader& h) {
     NdxPageBytes b{};
-    put_u32(b, kOffKeyCount, static_cast<std::uint32_t>(page.entries.size()));
+    const std::size_t n = page.size();
+    put_u32(b, kOffKeyCount, static_cast<std::uint32_t>(n));
     std::size_t off = kOffEntries;
-    for (const NdxEntry& e : page.entries) {
-        put_u32(b, off + kOffEntryChild, page.leaf ? 0 : e.child);
-        put_u32(b, off + kOffEntryRecord, page.leaf ? e.record : 0);
-        std::memcpy(b.data() + off + kOffEntryKey, e.key.data(),
-                    std::min<std::size_t>(e.key.size(), h.key_length));
+    for (std::size_t i = 0; i < n; ++i) {
+        put_u32(b, off + kOffEntryChild, page.leaf ? 0 : page.child(i));
+        put_u32(b, off + kOffEntryRecord, page.leaf ? page.record(i) : 0);
+        const std::string_view key = page.key(i);
+        std::memcpy(b.data() + off + kOffEntryKey, key.data(),
+                    std::min<std::size_t>(key.size(), h.key_length));
         off += h.group_length;
     }
     if (!page.leaf) put_u32(b, off + kOffEntryChild, page.right_child);
@@ -167,11 +227,14 @@ NdxPageBytes encode_ndx_page(const NdxPage& page, const NdxHeader& h) {
 }
 
 Status check_page_order(const NdxPage& page, KeyType type) {
-    for (std::size_t i = 1; i < page.entries.size(); ++i) {
-        const NdxEntry& a = page.entries[i - 1];
-        const NdxEntry& b = page.entries[i];
-        int c = compare_keys(type, a.key, b.key);
-        if (c > 0 || (c == 0 && page.leaf && a.record >= b.record))
+    const std::size_t n = page.size();
+    for (std::size_t i = 1; i < n; ++i) {
+        const std::string_view a = page.key(i - 1);
+        const std::string_view b = page.key(i);
+        // Character keys (most indexes) as bytes of one length, without the general compare.
+        const int c = type == KeyType::character ? std::memcmp(a.data(), b.data(), a.size())
+                                                 : compare_keys(type, a, b);
+        if (c > 0 || (c == 0 && page.leaf && page.record(i - 1) >= page.record(i)))
             return Status::error(Code::corrupt, kDetailIndexOrder,
                                  "index page " + std::to_string(page.number) + ": entry " +
                                      std::to_string(i) + " is out of order",

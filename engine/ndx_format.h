@@ -87,30 +87,84 @@ Status decode_ndx_header(std::span<const std::uint8_t> page, std::uint64_t file_
                          NdxHeader* out);
 NdxPageBytes encode_ndx_header(const NdxHeader& header);
 
+// One entry of a page.  The key views the page's memory: it stays valid until the page changes.
 struct NdxEntry {
     std::uint32_t child = 0;   // interior: page below; leaf: 0
-    std::uint32_t record = 0;  // leaf: DBF record number; interior: 0
-    std::string key;           // K bytes
+    std::uint32_t record = 0;  // leaf: DBF record number; interior: not used
+    std::string_view key;      // K bytes
 };
 
-struct NdxPage {
+// A tree page in memory, held in the file's own layout (entry i at 4 + i*G: child, record, key),
+// so that a page is read straight into it and a key is a view of it rather than a copy of its
+// own.  There is room for one entry more than a page holds: an insert may fill a page past M just
+// before the page is split.
+class NdxPage {
+  public:
     std::uint32_t number = 0;
     bool leaf = true;
-    std::vector<NdxEntry> entries;
     std::uint32_t right_child = 0;  // interior only
 
+    // Takes the entry layout of the index (K and G) and empties the page.
+    void shape(const NdxHeader& header);
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
     std::uint32_t child(std::size_t i) const {
-        return i < entries.size() ? entries[i].child : right_child;
+        return i < count_ ? load(i, ndx::kOffEntryChild) : right_child;
     }
+    std::uint32_t record(std::size_t i) const { return load(i, ndx::kOffEntryRecord); }
+    std::string_view key(std::size_t i) const {
+        return {reinterpret_cast<const char*>(at(i) + ndx::kOffEntryKey), key_length_};
+    }
+    NdxEntry entry(std::size_t i) const { return {child(i), record(i), key(i)}; }
+    NdxEntry back() const { return entry(count_ - 1); }
+
+    // Changes.  A key shorter than K is filled with zero bytes; the key may view this page.
+    void insert(std::size_t i, std::uint32_t child, std::uint32_t record, std::string_view key);
+    void push_back(std::uint32_t child, std::uint32_t record, std::string_view key) {
+        insert(count_, child, record, key);
+    }
+    void erase(std::size_t i);
+    void set_child(std::size_t i, std::uint32_t child);
+    void set_key(std::size_t i, std::string_view key);
+    void truncate(std::size_t n);  // keeps the first n entries
+    void clear() { count_ = 0; }
+    // Entries [first, size()) of `from` become this page's entries.
+    void assign_tail(const NdxPage& from, std::size_t first);
+
+    // The 512 bytes a page is read into before decode_ndx_image.
+    std::span<std::uint8_t, kNdxPageSize> image() {
+        return std::span<std::uint8_t, kNdxPageSize>(bytes_.data(), kNdxPageSize);
+    }
+
+  private:
+    friend Status decode_ndx_image(const NdxHeader& header, std::uint32_t number, NdxPage* page);
+    static constexpr std::size_t kCapacity = kNdxPageSize + ndx::kEntryOverhead + kMaxKeyLength;
+    const std::uint8_t* at(std::size_t i) const {
+        return bytes_.data() + ndx::kOffEntries + i * group_length_;
+    }
+    std::uint8_t* at(std::size_t i) { return bytes_.data() + ndx::kOffEntries + i * group_length_; }
+    std::uint32_t load(std::size_t i, std::size_t field) const {
+        const std::uint8_t* b = at(i) + field;
+        return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
+               std::uint32_t{b[3]} << 24;
+    }
+    void store(std::size_t i, std::size_t field, std::uint32_t value);
+
+    std::uint16_t key_length_ = 0;
+    std::uint16_t group_length_ = 0;
+    std::uint32_t count_ = 0;
+    std::array<std::uint8_t, kCapacity> bytes_;
 };
 
 // Decodes one tree page and checks what one page can tell: n <= M, leaf and interior entries
 // consistent, child pointers inside 1..T-1 and not the page itself, leaf records non-zero.
 // Key order is not checked here (the checker wants to see out-of-order pages); see
-// check_page_order.  *out is decoded in place, reusing its memory; after a failure it holds a
-// partly decoded page.
+// check_page_order.  After a failure *out holds no entries.
 Status decode_ndx_page(std::span<const std::uint8_t> bytes, const NdxHeader& header,
                        std::uint32_t number, NdxPage* out);
+// The same for the bytes read into page->image().
+Status decode_ndx_image(const NdxHeader& header, std::uint32_t number, NdxPage* page);
 NdxPageBytes encode_ndx_page(const NdxPage& page, const NdxHeader& header);
 Status check_page_order(const NdxPage& page, KeyType type);
 

@@ -9,15 +9,15 @@ Status NdxTree::insert(const NdxPath& position, std::string_view key, std::uint3
     NdxPath path = position;
     NdxPage* leaf = nullptr;
     if (Status s = pages_.read(path.back().page, &leaf); !s.ok()) return s;
-    std::uint32_t index = std::min<std::uint32_t>(path.back().index,
-                                                  static_cast<std::uint32_t>(leaf->entries.size()));
-    if (leaf->entries.size() < pages_.header().keys_per_page) {
+    std::uint32_t index =
+        std::min<std::uint32_t>(path.back().index, static_cast<std::uint32_t>(leaf->size()));
+    if (leaf->size() < pages_.header().keys_per_page) {
         pages_.modify_last(leaf);
-        leaf->entries.insert(leaf->entries.begin() + index, NdxEntry{0, record, std::string(key)});
+        leaf->insert(index, 0, record, key);
         return Status::success();
     }
     pages_.modify(leaf);
-    leaf->entries.insert(leaf->entries.begin() + index, NdxEntry{0, record, std::string(key)});
+    leaf->insert(index, 0, record, key);
     return split(path, path.size() - 1);
 }
 
@@ -31,28 +31,28 @@ Status NdxTree::split(NdxPath& path, std::size_t level) {
     if (Status s = pages_.allocate(&right); !s.ok()) return s;
     pages_.modify(page);
     right->leaf = page->leaf;
-    std::size_t count = page->entries.size();
+    std::size_t count = page->size();
     std::size_t keep = count / 2;
-    std::string separator;
+    // The separator that goes up views the old page, whose bytes past `keep` stay as they were.
+    std::string_view separator;
     if (page->leaf) {
-        right->entries.assign(page->entries.begin() + keep, page->entries.end());
-        page->entries.resize(keep);
-        separator = page->entries.back().key;
+        right->assign_tail(*page, keep);
+        page->truncate(keep);
+        separator = page->key(keep - 1);
     } else {
         // Entry `keep` moves up: its child becomes the old page's rightmost child.
-        right->entries.assign(page->entries.begin() + keep + 1, page->entries.end());
+        right->assign_tail(*page, keep + 1);
         right->right_child = page->right_child;
-        page->right_child = page->entries[keep].child;
-        separator = page->entries[keep].key;
-        page->entries.resize(keep);
+        page->right_child = page->child(keep);
+        separator = page->key(keep);
+        page->truncate(keep);
     }
-    NdxEntry up{page->number, 0, std::move(separator)};
 
     if (level == 0) {
         NdxPage* root = nullptr;
         if (Status s = pages_.allocate(&root); !s.ok()) return s;
         root->leaf = false;
-        root->entries.push_back(std::move(up));
+        root->push_back(page->number, 0, separator);
         root->right_child = right->number;
         pages_.set_root(root->number);
         if (pages_.depth() != 0) pages_.set_depth(pages_.depth() + 1);
@@ -62,13 +62,13 @@ Status NdxTree::split(NdxPath& path, std::size_t level) {
     if (Status s = pages_.read(path[level - 1].page, &parent); !s.ok()) return s;
     std::uint32_t at = path[level - 1].index;
     pages_.modify(parent);
-    if (at < parent->entries.size()) {
-        parent->entries[at].child = right->number;
+    if (at < parent->size()) {
+        parent->set_child(at, right->number);
     } else {
         parent->right_child = right->number;
     }
-    parent->entries.insert(parent->entries.begin() + at, std::move(up));
-    if (parent->entries.size() <= pages_.header().keys_per_page) return Status::success();
+    parent->insert(at, page->number, 0, separator);
+    if (parent->size() <= pages_.header().keys_per_page) return Status::success();
     return split(path, level - 1);
 }
 

@@ -9,14 +9,14 @@
 namespace qb::engine {
 namespace {
 
-// Clean pages kept in memory: 4 MiB of page images (about three times that decoded), so the
-// pages of an index of ~10^5 keys stay resident.
+// Clean pages kept in memory: 4 MiB of page images (about 5 MiB as held), so the pages of an
+// index of ~10^5 keys stay resident.
 constexpr std::size_t kCleanPages = 8192;
 
-Status read_exact(File& file, std::uint64_t offset, NdxPageBytes* bytes) {
+Status read_exact(File& file, std::uint64_t offset, std::span<std::uint8_t, kNdxPageSize> bytes) {
     std::size_t got = 0;
-    if (Status s = file.read_at(offset, bytes->data(), bytes->size(), &got); !s.ok()) return s;
-    if (got != bytes->size())
+    if (Status s = file.read_at(offset, bytes.data(), bytes.size(), &got); !s.ok()) return s;
+    if (got != bytes.size())
         return Status::error(
             Code::corrupt, kDetailIndexPagePastEnd,
             "index page at offset " + std::to_string(offset) + " lies past the end of the file",
@@ -61,18 +61,20 @@ Status NdxPages::read(std::uint32_t number, NdxPage** out) {
         return Status::error(Code::corrupt, kDetailIndexPage,
                              "index page " + std::to_string(number) + " outside 1.." +
                                  std::to_string(header_.page_count - 1));
-    NdxPageBytes bytes{};
-    if (Status s = read_exact(*file_, std::uint64_t{number} * kNdxPageSize, &bytes); !s.ok())
-        return s;
     if (spare_.empty()) {
         Cache one;
         one.emplace(number, Slot{});
         spare_ = one.extract(one.begin());
     }
+    // Read straight into the page, which decodes where it lies.
     Slot& slot = spare_.mapped();
     slot.dirty = false;
     slot.saved_in = 0;
-    if (Status s = decode_ndx_page(bytes, header_, number, &slot.page); !s.ok()) return s;
+    slot.page.shape(header_);
+    if (Status s = read_exact(*file_, std::uint64_t{number} * kNdxPageSize, slot.page.image());
+        !s.ok())
+        return s;
+    if (Status s = decode_ndx_image(header_, number, &slot.page); !s.ok()) return s;
     if (Status s = check_page_order(slot.page, key_type()); !s.ok()) return s;
     spare_.key() = number;
     *out = &cache_.insert(std::move(spare_)).position->second.page;
@@ -124,8 +126,10 @@ Status NdxPages::allocate(NdxPage** out) {
     std::uint32_t number = header_.page_count++;
     header_dirty_ = true;
     Slot& slot = cache_[number];
-    slot = Slot{};
+    slot.page.shape(header_);
+    slot.page.leaf = true;
     slot.page.number = number;
+    slot.saved_in = 0;
     slot.dirty = true;
     slot.saved_in = change_;
     dirty_.push_back(number);
@@ -142,7 +146,7 @@ void NdxPages::set_root(std::uint32_t root) {
 void NdxPages::abandon(NdxPage* page) {
     modify(page);
     page->leaf = true;
-    page->entries.clear();
+    page->clear();
     page->right_child = 0;
 }
 
@@ -231,11 +235,11 @@ Status NdxPages::write_journal(bool durable, bool* used) {
         std::max(flushed_length_, std::uint64_t{header_.page_count} * kNdxPageSize);
     NdxJournalImage image(flushed_length_, length_after);
     NdxPageBytes original{};
-    if (Status s = read_exact(*file_, 0, &original); !s.ok()) return s;
+    if (Status s = read_exact(*file_, 0, original); !s.ok()) return s;
     image.add(0, original, header_dirty_ ? encode_ndx_header(header_) : original);
     for (std::uint32_t n : dirty_) {
         if (n >= flushed_page_count_) break;  // sorted: the rest are new pages
-        if (Status s = read_exact(*file_, std::uint64_t{n} * kNdxPageSize, &original); !s.ok())
+        if (Status s = read_exact(*file_, std::uint64_t{n} * kNdxPageSize, original); !s.ok())
             return s;
         image.add(n, original, encode_ndx_page(cache_.at(n).page, header_));
     }
@@ -307,10 +311,11 @@ void NdxPages::release(std::uint32_t number) {
     spare_ = cache_.extract(it);
 }
 
-void NdxPages::trim() {
-    if (cache_.size() - dirty_.size() < kCleanPages) return;
+bool NdxPages::trim() {
+    if (cache_.size() - dirty_.size() < kCleanPages) return false;
     std::erase_if(cache_, [](const auto& entry) { return !entry.second.dirty; });
     forget_recent();
+    return true;
 }
 
 }  // namespace qb::engine

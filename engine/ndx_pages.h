@@ -82,8 +82,8 @@ class NdxPages {
     int depth() const { return depth_; }
     void set_depth(int depth) { depth_ = depth; }
 
-    // Between operations: drops clean pages when the cache has grown past its budget.
-    void trim();
+    // Between operations: drops clean pages when the cache has grown past its budget (true).
+    bool trim();
     // Between operations: drops the page if it is clean.  A walk in key order leaves each leaf
     // behind for good: its memory serves the next one instead of the cache growing.
     void release(std::uint32_t number);

@@ -16,7 +16,7 @@ int keyed_level(NdxPages& pages, const NdxPath& path, Status* status) {
         NdxPage* page = nullptr;
         *status = pages.read(path[level].page, &page);
         if (!status->ok()) return -1;
-        if (path[level].index < page->entries.size()) return level;
+        if (path[level].index < page->size()) return level;
     }
     return -1;
 }
@@ -27,22 +27,22 @@ Status NdxTree::remove(const NdxPath& position) {
     NdxPath path = position;
     NdxPage* leaf = nullptr;
     if (Status s = pages_.read(path.back().page, &leaf); !s.ok()) return s;
-    if (path.back().index + 1 == leaf->entries.size()) {
+    if (path.back().index + 1 == leaf->size()) {
         // The removed entry is its leaf's highest; the key above that described it must drop to
         // the entry before it.  Without one the whole subtree empties and is unlinked below.
         NdxPath before = path;
         bool at_start = false;
         if (Status s = step_back(&before, &at_start); !s.ok()) return s;
         if (!at_start) {
-            const NdxEntry* e = nullptr;
+            NdxEntry e;
             if (Status s = entry_at(before, &e); !s.ok()) return s;
-            if (Status s = fix_separator(path, e->key); !s.ok()) return s;
+            if (Status s = fix_separator(path, e.key); !s.ok()) return s;
         }
         if (Status s = pages_.read(path.back().page, &leaf); !s.ok()) return s;
     }
     pages_.modify(leaf);
-    leaf->entries.erase(leaf->entries.begin() + path.back().index);
-    if (leaf->entries.empty() && path.size() > 1) {
+    leaf->erase(path.back().index);
+    if (leaf->empty() && path.size() > 1) {
         if (Status s = unlink(path, path.size() - 1); !s.ok()) return s;
     }
     return collapse_root();
@@ -55,7 +55,7 @@ Status NdxTree::fix_separator(const NdxPath& path, std::string_view new_highest)
     NdxPage* page = nullptr;
     if (Status s = pages_.read(path[level].page, &page); !s.ok()) return s;
     pages_.modify(page);
-    page->entries[path[level].index].key.assign(new_highest);
+    page->set_key(path[level].index, new_highest);
     return Status::success();
 }
 
@@ -70,11 +70,11 @@ Status NdxTree::unlink(NdxPath& path, std::size_t level) {
     if (Status s = pages_.read(path[level - 1].page, &parent); !s.ok()) return s;
     std::uint32_t at = path[level - 1].index;
     pages_.modify(parent);
-    if (at < parent->entries.size()) {
-        parent->entries.erase(parent->entries.begin() + at);
-    } else if (!parent->entries.empty()) {
-        parent->right_child = parent->entries.back().child;
-        parent->entries.pop_back();
+    if (at < parent->size()) {
+        parent->erase(at);
+    } else if (!parent->empty()) {
+        parent->right_child = parent->back().child;
+        parent->truncate(parent->size() - 1);
     } else {
         // A parent with a single child (another writer's file) is now empty too.
         if (level - 1 == 0) {
@@ -86,7 +86,7 @@ Status NdxTree::unlink(NdxPath& path, std::size_t level) {
         }
         return unlink(path, level - 1);
     }
-    if (!parent->entries.empty() || level - 1 == 0) return Status::success();
+    if (!parent->empty() || level - 1 == 0) return Status::success();
     return shore_up(path, level - 1);
 }
 
@@ -112,41 +112,41 @@ Status NdxTree::shore_up(NdxPath& path, std::size_t level) {
     pages_.modify(parent);
     pages_.modify(sibling);
     std::uint32_t only = page->right_child;
-    bool full = sibling->entries.size() >= pages_.header().keys_per_page;
+    bool full = sibling->size() >= pages_.header().keys_per_page;
     if (left) {
-        std::string& between = parent->entries[at - 1].key;  // highest key of the sibling
+        const std::string_view between = parent->key(at - 1);  // highest key of the sibling
         if (full) {
             std::uint32_t moved = sibling->right_child;
-            sibling->right_child = sibling->entries.back().child;
-            std::string sibling_highest = sibling->entries.back().key;
-            sibling->entries.pop_back();
-            page->entries.push_back({moved, 0, between});
-            between = sibling_highest;
+            const NdxEntry sibling_highest = sibling->back();
+            sibling->right_child = sibling_highest.child;
+            page->push_back(moved, 0, between);
+            // The sibling's bytes past its new end still hold the key that moves up.
+            sibling->truncate(sibling->size() - 1);
+            parent->set_key(at - 1, sibling_highest.key);
             return Status::success();
         }
-        sibling->entries.push_back({sibling->right_child, 0, between});
+        sibling->push_back(sibling->right_child, 0, between);
         sibling->right_child = only;
-        if (at < parent->entries.size()) {
-            parent->entries[at].child = sibling->number;
+        if (at < parent->size()) {
+            parent->set_child(at, sibling->number);
         } else {
             parent->right_child = sibling->number;
         }
-        parent->entries.erase(parent->entries.begin() + (at - 1));
+        parent->erase(at - 1);
     } else {
-        std::string& mine = parent->entries[0].key;  // highest key under this page
+        const std::string_view mine = parent->key(0);  // highest key under this page
         if (full) {
-            NdxEntry moved = sibling->entries.front();
-            sibling->entries.erase(sibling->entries.begin());
-            page->entries.push_back({only, 0, mine});
-            page->right_child = moved.child;
-            mine = moved.key;
+            page->push_back(only, 0, mine);
+            page->right_child = sibling->child(0);
+            parent->set_key(0, sibling->key(0));
+            sibling->erase(0);
             return Status::success();
         }
-        sibling->entries.insert(sibling->entries.begin(), {only, 0, mine});
-        parent->entries.erase(parent->entries.begin());
+        sibling->insert(0, only, 0, mine);
+        parent->erase(0);
     }
     pages_.abandon(page);
-    if (!parent->entries.empty() || level - 1 == 0) return Status::success();
+    if (!parent->empty() || level - 1 == 0) return Status::success();
     return shore_up(path, level - 1);
 }
 
@@ -154,7 +154,7 @@ Status NdxTree::collapse_root() {
     for (;;) {
         NdxPage* root = nullptr;
         if (Status s = pages_.read(pages_.header().root, &root); !s.ok()) return s;
-        if (root->leaf || !root->entries.empty()) return Status::success();
+        if (root->leaf || !root->empty()) return Status::success();
         std::uint32_t child = root->right_child;
         pages_.abandon(root);
         pages_.set_root(child);

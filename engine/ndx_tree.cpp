@@ -25,17 +25,21 @@ Status NdxTree::descend(std::uint32_t number, Descent how, std::string_view key,
             return depth_fault(number, "tree deeper than " + std::to_string(kNdxMaxDepth));
         NdxPage* page = nullptr;
         if (Status s = pages_.read(number, &page); !s.ok()) return s;
-        std::uint32_t n = static_cast<std::uint32_t>(page->entries.size());
+        std::uint32_t n = static_cast<std::uint32_t>(page->size());
         std::uint32_t index = n;
         if (how == Descent::leftmost) index = 0;
         if (how == Descent::lower || how == Descent::upper) {
             // Keys within a page are in order (checked when it was read): a binary search.
-            auto it = std::partition_point(page->entries.begin(), page->entries.end(),
-                                           [&](const NdxEntry& e) {
-                                               int c = compare_keys(type, e.key, key);
-                                               return how == Descent::lower ? c < 0 : c <= 0;
-                                           });
-            index = static_cast<std::uint32_t>(it - page->entries.begin());
+            std::uint32_t low = 0;
+            while (low < index) {
+                const std::uint32_t mid = low + (index - low) / 2;
+                const int c = compare_keys(type, page->key(mid), key);
+                if (how == Descent::lower ? c < 0 : c <= 0) {
+                    low = mid + 1;
+                } else {
+                    index = mid;
+                }
+            }
         }
         path->push_back({number, index});
         if (page->leaf) break;
@@ -53,7 +57,7 @@ Status NdxTree::settle(NdxPath* path, bool* at_end) {
     // Moves a leaf position that sits after its leaf's last entry onto the next entry.
     NdxPage* here = nullptr;
     if (Status s = pages_.read(path->back().page, &here); !s.ok()) return s;
-    if (path->back().index < here->entries.size()) {
+    if (path->back().index < here->size()) {
         *at_end = false;
         return Status::success();
     }
@@ -61,7 +65,7 @@ Status NdxTree::settle(NdxPath* path, bool* at_end) {
     for (;;) {
         NdxPage* leaf = nullptr;
         if (Status s = pages_.read(probe.back().page, &leaf); !s.ok()) return s;
-        if (probe.back().index < leaf->entries.size()) break;
+        if (probe.back().index < leaf->size()) break;
         probe.pop_back();
         for (;;) {
             if (probe.empty()) {
@@ -70,7 +74,7 @@ Status NdxTree::settle(NdxPath* path, bool* at_end) {
             }
             NdxPage* page = nullptr;
             if (Status s = pages_.read(probe.back().page, &page); !s.ok()) return s;
-            if (probe.back().index < page->entries.size()) break;
+            if (probe.back().index < page->size()) break;
             probe.pop_back();
         }
         NdxPage* page = nullptr;
@@ -83,12 +87,37 @@ Status NdxTree::settle(NdxPath* path, bool* at_end) {
     return Status::success();
 }
 
+bool NdxTree::next_leaf(NdxPath* path, bool forward) {
+    // The neighbour under the same parent, when it is a leaf with entries that the path does not
+    // hold already; anything else (the parent's edge, an empty leaf, damage) takes the full walk,
+    // which reports what it finds.
+    const std::size_t levels = path->size();
+    if (levels < 2) return false;
+    NdxStep& up = (*path)[levels - 2];
+    NdxPage* parent = nullptr;
+    if (!pages_.read(up.page, &parent).ok() || parent->leaf) return false;
+    if (forward ? up.index >= parent->size() : up.index == 0) return false;
+    const std::uint32_t next = parent->child(forward ? up.index + 1 : up.index - 1);
+    for (const NdxStep& step : *path) {
+        if (step.page == next) return false;
+    }
+    NdxPage* leaf = nullptr;
+    if (!pages_.read(next, &leaf).ok() || !leaf->leaf || leaf->empty()) return false;
+    up.index = forward ? up.index + 1 : up.index - 1;
+    path->back() = {next, forward ? 0 : static_cast<std::uint32_t>(leaf->size() - 1)};
+    return true;
+}
+
 Status NdxTree::step_forward(NdxPath* path, bool* at_end) {
     // Most steps stay in the leaf: no walk and no copy of the path.
     NdxPage* leaf = nullptr;
     if (Status s = pages_.read(path->back().page, &leaf); !s.ok()) return s;
-    if (path->back().index + 1 < leaf->entries.size()) {
+    if (path->back().index + 1 < leaf->size()) {
         ++path->back().index;
+        *at_end = false;
+        return Status::success();
+    }
+    if (next_leaf(path, true)) {
         *at_end = false;
         return Status::success();
     }
@@ -102,6 +131,10 @@ Status NdxTree::step_forward(NdxPath* path, bool* at_end) {
 Status NdxTree::step_back(NdxPath* path, bool* at_start) {
     if (path->back().index > 0) {
         --path->back().index;
+        *at_start = false;
+        return Status::success();
+    }
+    if (next_leaf(path, false)) {
         *at_start = false;
         return Status::success();
     }
@@ -151,9 +184,9 @@ Status NdxTree::find(std::string_view key, std::uint32_t record, bool after, Ndx
     // From the first greater key, step back over the equal keys whose records come later.  New
     // records usually carry the highest number, so an append among duplicates costs one probe.
     if (Status s = find_key(key, true, path, at_end); !s.ok()) return s;
-    auto goes_before = [&](const NdxEntry& e) {
-        bool later = after ? e.record > record : e.record >= record;
-        return later && compare_keys(pages_.key_type(), e.key, key) == 0;
+    auto goes_before = [&](std::uint32_t entry_record, std::string_view entry_key) {
+        bool later = after ? entry_record > record : entry_record >= record;
+        return later && compare_keys(pages_.key_type(), entry_key, key) == 0;
     };
     for (;;) {
         NdxStep& here = path->back();
@@ -161,7 +194,8 @@ Status NdxTree::find(std::string_view key, std::uint32_t record, bool after, Ndx
             // The entry before is in the same leaf: no walk needed.
             NdxPage* leaf = nullptr;
             if (Status s = pages_.read(here.page, &leaf); !s.ok()) return s;
-            if (here.index > leaf->entries.size() || !goes_before(leaf->entries[here.index - 1]))
+            if (here.index > leaf->size() ||
+                !goes_before(leaf->record(here.index - 1), leaf->key(here.index - 1)))
                 break;
             --here.index;
             *at_end = false;
@@ -171,21 +205,21 @@ Status NdxTree::find(std::string_view key, std::uint32_t record, bool after, Ndx
         bool at_start = false;
         if (Status s = step_back(&probe, &at_start); !s.ok()) return s;
         if (at_start) break;
-        const NdxEntry* e = nullptr;
+        NdxEntry e;
         if (Status s = entry_at(probe, &e); !s.ok()) return s;
-        if (!goes_before(*e)) break;
+        if (!goes_before(e.record, e.key)) break;
         *path = std::move(probe);
         *at_end = false;
     }
     return Status::success();
 }
 
-Status NdxTree::entry_at(const NdxPath& path, const NdxEntry** out) {
+Status NdxTree::entry_at(const NdxPath& path, NdxEntry* out) {
     NdxPage* leaf = nullptr;
     if (Status s = pages_.read(path.back().page, &leaf); !s.ok()) return s;
-    if (path.back().index >= leaf->entries.size())
+    if (path.back().index >= leaf->size())
         return Status::error(Code::end_of_index, 0, "position is past the last entry");
-    *out = &leaf->entries[path.back().index];
+    *out = leaf->entry(path.back().index);
     return Status::success();
 }
 

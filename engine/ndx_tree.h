@@ -21,10 +21,6 @@
 
 namespace qb::engine {
 
-struct NdxStep {
-    std::uint32_t page = 0;
-    std::uint32_t index = 0;
-};
 using NdxPath = std::vector<NdxStep>;
 
 class NdxTree {
@@ -42,8 +38,8 @@ class NdxTree {
     // Steps to the next / previous entry.  At the end (start) the path is left unchanged.
     Status step_forward(NdxPath* path, bool* at_end);
     Status step_back(NdxPath* path, bool* at_start);
-    // The entry under a leaf position that is on an entry.
-    Status entry_at(const NdxPath& path, const NdxEntry** out);
+    // The entry under a leaf position that is on an entry (its key valid until the page changes).
+    Status entry_at(const NdxPath& path, NdxEntry* out);
 
     // Inserts before the position found by find(key, record, false).
     Status insert(const NdxPath& position, std::string_view key, std::uint32_t record);
@@ -54,6 +50,9 @@ class NdxTree {
     enum class Descent { lower, upper, leftmost, rightmost };
     Status descend(std::uint32_t page, Descent how, std::string_view key, NdxPath* path);
     Status settle(NdxPath* path, bool* at_end);
+    // Moves a leaf position at its leaf's end (start) onto the neighbouring leaf when the parent
+    // leads there directly; false, nothing changed, when the walk must go further.
+    bool next_leaf(NdxPath* path, bool forward);
     Status split(NdxPath& path, std::size_t level);
     Status fix_separator(const NdxPath& path, std::string_view new_highest);
     Status unlink(NdxPath& path, std::size_t level);

@@ -22,6 +22,14 @@ std::size_t page_at(std::uint32_t page) {
 std::uint32_t root_of(const Image& b) {
     return u32_at(b, ndx::kOffRoot);
 }
+// The second leaf in key order: child 1 of the leftmost interior page above the leaves.
+std::uint32_t second_leaf(const Image& b) {
+    constexpr std::size_t kGroup = 16;  // numeric keys
+    std::uint32_t p = root_of(b);
+    while (u32_at(b, page_at(u32_at(b, page_at(p) + kChild0)) + kChild0) != 0)
+        p = u32_at(b, page_at(p) + kChild0);
+    return u32_at(b, page_at(p) + kChild0 + kGroup);
+}
 
 // A three-level tree of 2000 numeric keys: root -> interior -> leaves.
 Image healthy_index() {
@@ -65,6 +73,14 @@ TEST(NdxDamage, EveryFaultGivesAStatus) {
              std::swap_ranges(b.begin() + page_at(p) + 12, b.begin() + page_at(p) + 20,
                               b.begin() + page_at(p) + 12 + 16 * 3);
          }},
+        {"keys out of order in a leaf reached by a step",
+         [](Image& b) {
+             std::uint32_t p = second_leaf(b);
+             std::swap_ranges(b.begin() + page_at(p) + 12, b.begin() + page_at(p) + 20,
+                              b.begin() + page_at(p) + 12 + 16 * 3);
+         }},
+        {"a child in a leaf reached by a step",
+         [](Image& b) { put_u32(b, page_at(second_leaf(b)) + kChild0 + 16, 2); }},
         {"record number 0 in a leaf",
          [](Image& b) {
              std::uint32_t p = root_of(b);
@@ -94,6 +110,12 @@ TEST(NdxDamage, EveryFaultGivesAStatus) {
         Status s;
         std::size_t steps = 0;
         while ((s = index->next(&rec)).ok()) ASSERT_LT(++steps, 2001u);
+        EXPECT_EQ(s.code, Code::corrupt) << s.message;
+        EXPECT_FALSE(s.message.empty());
+        // The same from the other end.
+        index->last();
+        steps = 0;
+        while ((s = index->prev(&rec)).ok()) ASSERT_LT(++steps, 2001u);
         EXPECT_EQ(s.code, Code::corrupt) << s.message;
         EXPECT_FALSE(s.message.empty());
         // Changes refuse to work on a damaged path rather than making it worse silently.
