@@ -21,7 +21,7 @@ struct sigaction g_handler_before {};
 #if defined(__x86_64__) && defined(__linux__)
 // A copy whose faulting load the handler turns into a return of false: no jump buffer is set up
 // for each of the two or more copies a run through the records makes per record.  Short copies
-// go sixteen bytes at a time (the last sixteen overlapping), long ones as one string move.
+// go thirty-two bytes at a time (the last sixteen overlapping), long ones as one string move.
 extern "C" {
 bool qb_copy_or_fault(void* out, const void* from, std::size_t length);
 extern const char qb_copy_or_fault_failed[];
@@ -42,14 +42,21 @@ qb_copy_or_fault:
     jb 2f
     leaq -16(%rsi,%rdx), %r8
     leaq -16(%rdi,%rdx), %r9
-1:  movdqu (%rsi), %xmm0
+1:  cmpq $32, %rdx
+    jbe 5f
+    movdqu (%rsi), %xmm0
+    movdqu 16(%rsi), %xmm1
     movdqu %xmm0, (%rdi)
-    addq $16, %rsi
-    addq $16, %rdi
-    subq $16, %rdx
-    cmpq $16, %rdx
-    ja 1b
-    movdqu (%r8), %xmm0
+    movdqu %xmm1, 16(%rdi)
+    addq $32, %rsi
+    addq $32, %rdi
+    subq $32, %rdx
+    jmp 1b
+5:  cmpq $16, %rdx
+    jbe 6f
+    movdqu (%rsi), %xmm0
+    movdqu %xmm0, (%rdi)
+6:  movdqu (%r8), %xmm0
     movdqu %xmm0, (%r9)
     movl $1, %eax
     ret

@@ -116,6 +116,27 @@ TEST(PosixFile, MappedReadsSeeEveryChangeToTheFile) {
     }
 }
 
+// Every length a read copies from the mapping (short ones byte by byte, then sixteen and
+// thirty-two at a time, long ones as one move), at the start, across a page and at the end.
+TEST(PosixFile, MappedCopiesOfEveryLengthGiveTheFilesBytes) {
+    testing::TempDir dir;
+    std::unique_ptr<File> file;
+    ASSERT_TRUE(open_posix_file(dir.file("DATA"), true, true, &file).ok());
+    const std::string bytes = pattern(kBig, 'A');
+    write(*file, 0, bytes);
+    ASSERT_EQ(read(*file, 0, 10), bytes.substr(0, 10));  // maps the file
+    ASSERT_TRUE(file->reads_from_memory());
+    for (std::size_t length = 0; length <= 600; ++length) {
+        for (const std::uint64_t offset : {std::uint64_t{0}, std::uint64_t{4093}, kBig - length}) {
+            std::string out(length + 2, '#');
+            ASSERT_TRUE(file->copy_in_memory(offset, out.data() + 1, length));
+            EXPECT_EQ(out, '#' + bytes.substr(offset, length) + '#') << length << " at " << offset;
+        }
+    }
+    std::string past(2, '\0');
+    EXPECT_FALSE(file->copy_in_memory(kBig - 1, past.data(), 2));  // beyond the end
+}
+
 TEST(DbtFile, TextsReadBackAsWrittenThroughTheMappedFile) {
     testing::TempDir dir;
     std::unique_ptr<File> file, second_file;
