@@ -316,6 +316,7 @@ Status DbfFile::load_blocks(std::uint32_t first, std::uint32_t count) {
 
 const std::uint8_t* DbfFile::loaded_record(std::uint32_t rec) const {
     if (rec < 1 || rec > written_count_ || rec > count_) return nullptr;
+    if (window_.empty() && blocks_.empty()) return nullptr;  // a mapped file keeps neither
     const std::uint64_t offset = record_offset(rec);
     if (offset >= window_offset_ && offset - window_offset_ + record_length_ <= window_.size())
         return window_.data() + (offset - window_offset_);
@@ -353,12 +354,11 @@ const std::uint8_t* DbfFile::mapped_record(std::uint32_t rec, bool ahead) {
     if (ahead) newest_copy_ ^= 1;
     MappedCopy& copy = mapped_copies_[ahead ? newest_copy_ : newest_copy_ ^ 1];
     copy.record = 0;
-    copy.bytes.resize(record_length_);
-    std::size_t got = 0;
-    if (!file_->read_at(record_offset(rec), copy.bytes.data(), record_length_, &got).ok() ||
-        got < record_length_) {
+    if (copy.bytes.size() != record_length_) copy.bytes.resize(record_length_);
+    // Not through read_at: a record the mapping cannot give is read by the caller, which says
+    // why when that fails too.
+    if (!file_->copy_in_memory(record_offset(rec), copy.bytes.data(), record_length_))
         return nullptr;
-    }
     if (ahead) copy.record = rec;
     return copy.bytes.data();
 }

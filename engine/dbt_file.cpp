@@ -54,11 +54,31 @@ bool parse_memo_reference(std::string_view reference, std::uint32_t* block) {
     // Blanks (or NULs), the digits, blanks: a run through the records parses one per memo.
     const char* at = reference.data();
     const char* const end = at + reference.size();
-    auto blank = [](char c) { return c == ' ' || c == '\0'; };
+    // Or-ing 0x20 takes a NUL and a blank, and no other byte, to a blank.
+    auto blank = [](char c) { return (static_cast<unsigned char>(c) | 0x20) == ' '; };
+    auto digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+    // The leading blanks eight at a time: or-ing 0x20 into every byte and taking 0x20 away again
+    // leaves zero bytes where they stand.
+    constexpr std::uint64_t kBlanks = 0x2020202020202020;
+    while (std::endian::native == std::endian::little && end - at >= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, at, sizeof word);
+        const std::uint64_t others = (word | kBlanks) ^ kBlanks;
+        if (others != 0) {
+            at += std::countr_zero(others) / 8;  // the first byte is the lowest
+            break;
+        }
+        at += 8;
+    }
     while (at != end && blank(*at)) ++at;
     std::uint64_t value = 0;
-    for (; at != end && *at >= '0' && *at <= '9'; ++at) {
-        value = value * 10 + static_cast<std::uint64_t>(*at - '0');
+    // Nineteen digits cannot overflow the sum; the limit is looked at once after them.
+    const char* const unchecked = at + std::min<std::ptrdiff_t>(end - at, 19);
+    for (; at != unchecked && digit(*at); ++at)
+        value = value * 10 + static_cast<unsigned>(*at - '0');
+    if (value > UINT32_MAX) return false;
+    for (; at != end && digit(*at); ++at) {  // leading zeros beyond nineteen places
+        value = value * 10 + static_cast<unsigned>(*at - '0');
         if (value > UINT32_MAX) return false;
     }
     while (at != end && blank(*at)) ++at;
@@ -117,8 +137,20 @@ Status DbtFile::read(std::string_view reference, MutableBytes buffer, std::size_
     }
     if (block == 0) return Status::success();
     const std::uint64_t start = std::uint64_t{block} * kMemoBlock;
-    Status status = Status::success();
     const std::size_t capacity = buffer.size() - 1;
+    // Most memos end within their first piece, which a mapped file gives without a status.
+    const std::size_t first = std::min(kMemoBlock / 4, capacity + 1);
+    if (file_->copy_in_memory(start, buffer.data(), first)) {
+        const auto* stop = find_end_or_nul(buffer.data(), first);
+        if (stop != buffer.data() + first && *stop == kTextEnd) {
+            const auto n =
+                static_cast<std::size_t>(stop - buffer.data());  // < first <= capacity + 1
+            buffer[n] = 0;
+            *length = n;
+            return Status::success();
+        }
+    }
+    Status status = Status::success();
     // Read straight into the buffer until the end mark, a short piece first and then a block at a
     // time: most memos are a line or two.  One byte more than fits tells a memo that fills the
     // buffer from one that is too long.

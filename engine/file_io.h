@@ -26,6 +26,12 @@ class File {
     virtual int descriptor() const { return -1; }
     // Whether reads are copies from memory (a mapping of the file), without a system call.
     virtual bool reads_from_memory() const { return false; }
+    // Copies the `length` bytes at `offset` from memory (a mapping of the file) when it holds
+    // them all: a read without a status, for runs through the records.  False when it cannot
+    // (out may then hold anything): read_at reads them or says why.
+    virtual bool copy_in_memory(std::uint64_t /*offset*/, void* /*out*/, std::size_t /*length*/) {
+        return false;
+    }
     // A hint that the bytes are read soon: a file that can fetches them into the processor's
     // cache without waiting (nothing is read, nothing fails).
     virtual void prefetch(std::uint64_t /*offset*/, std::size_t /*length*/) {}

@@ -90,6 +90,9 @@ class PosixFile final : public File {
 
     int descriptor() const override { return descriptor_; }
     bool reads_from_memory() const override { return mapped_.mapped(); }
+    bool copy_in_memory(std::uint64_t offset, void* out, std::size_t length) override {
+        return mapped_.copy(descriptor_, offset, out, length);
+    }
     void prefetch(std::uint64_t offset, std::size_t length) override {
         mapped_.prefetch(offset, length);
     }

@@ -14,7 +14,8 @@ namespace qb::expr {
 
 // -1, 0 or 1.  A text compared with a shorter one is first cut to its length unless the
 // comparison is exact.
-inline int compare_texts(std::string_view a, std::string_view b, bool exact) {
+[[gnu::always_inline]] inline int compare_texts(std::string_view a, std::string_view b,
+                                                bool exact) {
     if (!exact && a.size() > b.size()) a = a.substr(0, b.size());
     const std::size_t n = std::min(a.size(), b.size());
     if (n <= 16) {  // the usual field and constant: no call

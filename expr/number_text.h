@@ -2,10 +2,7 @@
 // share, and the reading of a number at the start of a text (VAL, numeric fields).
 #pragma once
 
-#include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,44 +66,6 @@ inline bool read_plain_decimal(std::string_view text, PlainDecimal* out) {
     if (digits == 0 || digits > detail::kFastDigits || (p != end && (*p == 'E' || *p == 'e')))
         return false;
     *out = {mantissa, static_cast<int>(fraction), negative};
-    return true;
-}
-
-// The form a numeric field of `decimals` places is written in ("   -123.45": blanks, a sign,
-// digits, and with places a full stop and exactly that many digits, which end the text), read
-// without searching for the full stop: it stands where the places put it.  What it reads is what
-// read_plain_decimal reads; false for any other form (which read_plain_decimal then reads).
-inline bool read_field_decimal(std::string_view text, int decimals, PlainDecimal* out) {
-    if (decimals < 0 || text.size() <= static_cast<std::size_t>(decimals)) return false;
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    const char* const point = decimals > 0 ? end - decimals - 1 : end;
-    if (decimals > 0 && *point != '.') return false;
-    if (std::endian::native == std::endian::little && text.size() >= 8) {
-        // The leading blanks among the first 8 bytes, counted at once.
-        std::uint64_t first = 0;
-        std::memcpy(&first, p, 8);
-        const std::uint64_t other = first ^ 0x2020202020202020ull;
-        const long blanks = other == 0 ? 8 : std::countr_zero(other) / 8;
-        p += std::min(blanks, point - p);
-    }
-    while (p != point && *p == ' ') ++p;
-    bool negative = false;
-    if (p != point && (*p == '-' || *p == '+')) negative = *p++ == '-';
-    const long digits = (point - p) + decimals;
-    if (digits == 0 || digits > detail::kFastDigits) return false;
-    std::uint64_t mantissa = 0;
-    for (; p != point; ++p) {
-        const auto digit = static_cast<unsigned char>(*p - '0');
-        if (digit > 9) return false;
-        mantissa = mantissa * 10 + digit;
-    }
-    for (int place = 1; place <= decimals; ++place) {
-        const auto digit = static_cast<unsigned char>(point[place] - '0');
-        if (digit > 9) return false;
-        mantissa = mantissa * 10 + digit;
-    }
-    *out = {mantissa, decimals, negative};
     return true;
 }
 

@@ -312,19 +312,12 @@ double truth(bool holds) {
 inline int PreparedFormula::read_number(const Step& s, const Fields& fields, double* value) {
     const std::string_view raw = fields.text(s);
     switch (s.type) {
-        case 'N': {
-            if (PlainDecimal d; read_field_decimal(raw, s.decimals, &d)) {
-                const double magnitude =
-                    static_cast<double>(d.mantissa) / detail::kExactTens[d.fraction];
-                *value = d.negative ? -magnitude : magnitude;
-                return 0;
-            }
+        case 'N':
             if (const std::optional<double> n = leading_number(raw)) {
                 *value = *n;
                 return 0;
             }
             return eval_error::kOverflow;
-        }
         case 'D':
             *value = day_number_from_text(raw);
             return 0;
@@ -363,8 +356,7 @@ inline int PreparedFormula::compare_field(const Instruction& in, const Fields& f
     const ScaledConstant& c = scaled_[static_cast<std::size_t>(in.target)];
     const std::string_view raw = fields.text(s);
     PlainDecimal d;
-    if ((read_field_decimal(raw, s.decimals, &d) || read_plain_decimal(raw, &d)) &&
-        (c.usable >> d.fraction & 1u) != 0) {
+    if (read_plain_decimal(raw, &d) && (c.usable >> d.fraction & 1u) != 0) {
         const auto magnitude = static_cast<std::int64_t>(d.mantissa);
         const std::int64_t value = d.negative ? -magnitude : magnitude;
         const std::int64_t nearest = c.nearest[d.fraction];
@@ -398,17 +390,15 @@ int PreparedFormula::execute(const FormulaEnvironment& env) const {
     for (std::size_t pc = 0; pc < end; ++pc) {
         const Instruction& in = program[pc];
         Slot& out = slots[in.out];
-        const Slot& a = slots[in.a];
-        const Slot& b = slots[in.b];
         switch (in.code) {
             case Code::skip_unless_true:  // .AND.: a false first operand decides
-                if (a.number == 0) {
+                if (slots[in.a].number == 0) {
                     out.number = 0;
                     pc = static_cast<std::size_t>(in.target) - 1;
                 }
                 break;
             case Code::skip_if_true:  // .OR.: a true first operand decides
-                if (a.number != 0) {
+                if (slots[in.a].number != 0) {
                     out.number = 1;
                     pc = static_cast<std::size_t>(in.target) - 1;
                 }
@@ -428,13 +418,14 @@ int PreparedFormula::execute(const FormulaEnvironment& env) const {
                 if (const int error =
                         read_number(steps_[static_cast<std::size_t>(in.a)], fields, &value))
                     return error;
-                out.number = truth(holds_for(in.signs, compare_numbers(value, b.number)));
+                out.number = truth(holds_for(in.signs, compare_numbers(value, slots[in.b].number)));
                 if (in.then_test) take_test(&pc, out.number);
                 break;
             }
             case Code::scaled_field_compare: {
                 int sign = 0;
-                if (const int error = compare_field(in, fields, b.number, &sign)) return error;
+                if (const int error = compare_field(in, fields, slots[in.b].number, &sign))
+                    return error;
                 out.number = truth(holds_for(in.signs, sign));
                 if (in.then_test) take_test(&pc, out.number);
                 break;
@@ -443,87 +434,95 @@ int PreparedFormula::execute(const FormulaEnvironment& env) const {
                 out.number = truth(holds_for(
                     in.signs,
                     compare_texts(read_text(in.a, steps_[static_cast<std::size_t>(in.a)], fields),
-                                  b.text, exact)));
+                                  slots[in.b].text, exact)));
                 if (in.then_test) take_test(&pc, out.number);
                 break;
             case Code::logical_not:
-                out.number = truth(a.number == 0);
+                out.number = truth(slots[in.a].number == 0);
                 break;
             case Code::negate:
-                out.number = -a.number;
+                out.number = -slots[in.a].number;
                 break;
             case Code::logical_or:
-                out.number = truth(a.number != 0 || b.number != 0);
+                out.number = truth(slots[in.a].number != 0 || slots[in.b].number != 0);
                 break;
             case Code::logical_and:
-                out.number = truth(a.number != 0 && b.number != 0);
+                out.number = truth(slots[in.a].number != 0 && slots[in.b].number != 0);
                 break;
             case Code::found_in:
-                out.number = truth(b.text.find(a.text) != std::string_view::npos);
+                out.number =
+                    truth(slots[in.b].text.find(slots[in.a].text) != std::string_view::npos);
                 break;
             case Code::number_greater:
-                out.number = truth(a.number > b.number);
+                out.number = truth(slots[in.a].number > slots[in.b].number);
                 break;
             case Code::number_less:
-                out.number = truth(a.number < b.number);
+                out.number = truth(slots[in.a].number < slots[in.b].number);
                 break;
             case Code::number_equal:
-                out.number = truth(!(a.number < b.number) && !(a.number > b.number));
+                out.number = truth(!(slots[in.a].number < slots[in.b].number) &&
+                                   !(slots[in.a].number > slots[in.b].number));
                 break;
             case Code::number_not_equal:
-                out.number = truth(a.number < b.number || a.number > b.number);
+                out.number = truth(slots[in.a].number < slots[in.b].number ||
+                                   slots[in.a].number > slots[in.b].number);
                 break;
             case Code::number_greater_equal:
-                out.number = truth(!(a.number < b.number));
+                out.number = truth(!(slots[in.a].number < slots[in.b].number));
                 break;
             case Code::number_less_equal:
-                out.number = truth(!(a.number > b.number));
+                out.number = truth(!(slots[in.a].number > slots[in.b].number));
                 break;
             case Code::text_greater:
-                out.number = truth(compare_texts(a.text, b.text, exact) > 0);
+                out.number = truth(compare_texts(slots[in.a].text, slots[in.b].text, exact) > 0);
                 break;
             case Code::text_less:
-                out.number = truth(compare_texts(a.text, b.text, exact) < 0);
+                out.number = truth(compare_texts(slots[in.a].text, slots[in.b].text, exact) < 0);
                 break;
             case Code::text_equal:
-                out.number = truth(compare_texts(a.text, b.text, exact) == 0);
+                out.number = truth(compare_texts(slots[in.a].text, slots[in.b].text, exact) == 0);
                 break;
             case Code::text_not_equal:
-                out.number = truth(compare_texts(a.text, b.text, exact) != 0);
+                out.number = truth(compare_texts(slots[in.a].text, slots[in.b].text, exact) != 0);
                 break;
             case Code::text_greater_equal:
-                out.number = truth(compare_texts(a.text, b.text, exact) >= 0);
+                out.number = truth(compare_texts(slots[in.a].text, slots[in.b].text, exact) >= 0);
                 break;
             case Code::text_less_equal:
-                out.number = truth(compare_texts(a.text, b.text, exact) <= 0);
+                out.number = truth(compare_texts(slots[in.a].text, slots[in.b].text, exact) <= 0);
                 break;
             case Code::join:
             case Code::join_trimmed: {  // - moves the first text's trailing blanks to the end
                 std::string& joined = scratch_[static_cast<std::size_t>(in.out)];
-                std::string_view left = a.text;
+                std::string_view left = slots[in.a].text;
                 if (in.code == Code::join_trimmed)
                     while (!left.empty() && static_cast<unsigned char>(left.back()) <= 32)
                         left.remove_suffix(1);
                 joined.assign(left);
-                joined.append(b.text.substr(0, kMaxText - joined.size()));
+                joined.append(slots[in.b].text.substr(0, kMaxText - joined.size()));
                 out.text = joined;
                 break;
             }
             case Code::add:
-                if (const int error = checked(a.number + b.number, &out.number)) return error;
+                if (const int error = checked(slots[in.a].number + slots[in.b].number, &out.number))
+                    return error;
                 break;
             case Code::subtract:
-                if (const int error = checked(a.number - b.number, &out.number)) return error;
+                if (const int error = checked(slots[in.a].number - slots[in.b].number, &out.number))
+                    return error;
                 break;
             case Code::multiply:
-                if (const int error = checked(a.number * b.number, &out.number)) return error;
+                if (const int error = checked(slots[in.a].number * slots[in.b].number, &out.number))
+                    return error;
                 break;
             case Code::divide:
-                if (b.number == 0) return eval_error::kIllegalArguments;
-                if (const int error = checked(a.number / b.number, &out.number)) return error;
+                if (slots[in.b].number == 0) return eval_error::kIllegalArguments;
+                if (const int error = checked(slots[in.a].number / slots[in.b].number, &out.number))
+                    return error;
                 break;
             case Code::power:
-                if (const int error = checked(std::pow(a.number, b.number), &out.number))
+                if (const int error =
+                        checked(std::pow(slots[in.a].number, slots[in.b].number), &out.number))
                     return error;
                 break;
         }

@@ -32,18 +32,19 @@ void pass_on_ending_signals() {
     sigaction(SIGHUP, &action, nullptr);
 }
 
-// The first program, with default handling of the signals the launcher ignores or passes on.
-// posix_spawn starts it without copying the launcher's memory (the child shares it until the
-// exec), and tells an exec that failed as its result.
-int start_program(const std::string& path, pid_t* child) {
+// The first program, with default handling of the signals the launcher ignores or passes on
+// and the signal mask `mask`.  posix_spawn starts it without copying the launcher's memory (the
+// child shares it until the exec), and tells an exec that failed as its result.
+int start_program(const std::string& path, const sigset_t& mask, pid_t* child) {
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
+    posix_spawnattr_setsigmask(&attributes, &mask);
     sigset_t defaults;
     sigemptyset(&defaults);
     for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP})
         sigaddset(&defaults, signal_number);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     std::string name = std::filesystem::path(path).filename().string();
     char* arguments[] = {name.data(), nullptr};
     const int failure = posix_spawn(child, path.c_str(), nullptr, &attributes, arguments, environ);
@@ -96,8 +97,20 @@ bool run_chain(const std::string& first_program, ChainEnd* end, std::string* err
     std::signal(SIGINT, SIG_IGN);
     std::signal(SIGQUIT, SIG_IGN);
     std::fflush(nullptr);
+    // An end request from the start on waits until the program is known and then goes to it:
+    // the launcher may run again only after the program has got far (posix_spawn holds it until
+    // the exec), and a request meanwhile must not end the launcher and leave the program running.
+    sigset_t ending, previous;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGTERM);
+    sigaddset(&ending, SIGHUP);
+    sigprocmask(SIG_BLOCK, &ending, &previous);
+    pass_on_ending_signals();
     pid_t child = 0;
-    if (const int failure = start_program(first_program, &child); failure != 0) {
+    const int failure = start_program(first_program, previous, &child);
+    if (failure == 0) g_child = child;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    if (failure != 0) {
         // Told as a start that ended at once with 127, the way a shell tells it.
         std::fprintf(stderr, "quillbase: cannot start %s: %s\n", first_program.c_str(),
                      std::strerror(failure));
@@ -108,8 +121,6 @@ bool run_chain(const std::string& first_program, ChainEnd* end, std::string* err
         end->program = process_name(getpid());
         return true;
     }
-    g_child = child;
-    pass_on_ending_signals();
     siginfo_t info{};
     if (!wait_for_end(child, &info)) {
         *error = std::string("lost the program process: ") + std::strerror(errno);

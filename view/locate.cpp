@@ -137,6 +137,9 @@ void locate_run(ViewSession& v, bool from_first) {
     const std::vector<SearchedField> searched = searched_fields(v, texts, l.fields);
     std::vector<std::string> stored;
     std::vector<std::string_view> views;
+    // Views of the record buffer are made once: the buffer stays where it is during the run.
+    const bool viewed = !calculated && db::view_field_values(&views);
+    std::uint32_t tested = 0;
     v.order.quiet = true;
     progress("Locate");
     l.mode = false;
@@ -155,7 +158,7 @@ void locate_run(ViewSession& v, bool from_first) {
         v.record = platform::session().database.current_record;
         // The stored values straight from the record buffer, unless calculated fields are
         // searched too.
-        if (calculated || !db::view_field_values(&views)) {
+        if (!viewed) {
             values_of_record(v, calculated, &stored);
             views.assign(stored.begin(), stored.end());
         }
@@ -164,7 +167,9 @@ void locate_run(ViewSession& v, bool from_first) {
             l.mode = true;
             break;
         }
-        if (run_stopped(v)) {
+        // A key is looked for after the first record and then every sixteenth: microseconds
+        // apart, and no call into the console for each record.
+        if (tested++ % 16 == 0 && run_stopped(v)) {
             ui::low_buzz();
             take_current_record(v, v.order.deleted);
             break;

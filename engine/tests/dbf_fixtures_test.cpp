@@ -207,6 +207,9 @@ TEST(DbtFile, MemoReferencesAreBlanksDigitsBlanks) {
         {"4294967295", true, 4294967295u},
         {"4294967296", false, 0},
         {"99999999999999999999", false, 0},
+        {"000000000000000000000042", true, 42},  // leading zeros past nineteen places
+        {"00000000000000000000004294967296", false, 0},
+        {"1000000000000000000", false, 0},  // nineteen digits, too large for a block
         {"     1 2  ", false, 0},
         {"     12a  ", false, 0},
         {"    -12   ", false, 0},

@@ -13,6 +13,7 @@
 #include "expr/function_table.h"
 #include "expr/opcodes.h"
 #include "expr/prepared_formula.h"
+#include "expr/tests/image_environment.h"
 #include "fuzz_record.h"
 
 namespace {
@@ -68,5 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char type = 0;
     if (prepared.test(record.env, &holds, &type) != want.error || type != want.type) std::abort();
     if (want.type == 'L' && holds != (want.number != 0)) std::abort();
+
+    // The same record as a record image, cut short where the mode says: fields read in place.
+    static qb::expr::testing::ImageEnvironment image;
+    image.lay_out(record.fields);
+    const std::string whole =
+        qb::expr::testing::ImageEnvironment::packed(record.fields, record.values);
+    image.record = whole.substr(0, mode & 32 ? whole.size() / 2 + (mode >> 6) : whole.size());
+    const qb::expr::PreparedFormula in_place(code, image, options);
+    const qb::expr::EvalResult want_in_place = qb::expr::evaluate_formula(code, image, options);
+    in_place.evaluate(image, got);
+    if (!same(got, want_in_place)) std::abort();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "expr/formula_errors.h"
 #include "expr/prepared_formula.h"
 #include "formula_fixture.h"
+#include "image_environment.h"
 
 namespace qb::expr::testing {
 namespace {
@@ -264,33 +265,14 @@ TEST_F(PreparedFormulaTest, MeetsTheRecordsErrorsWhereTheEvaluatorDoes) {
     }
 }
 
-// The fields as a program's record buffer holds them: one text, each field at its place.
-class ImageEnvironment : public TableEnvironment {
-  public:
-    std::string record;
-    std::vector<std::uint16_t> offsets;
-    std::string_view field_text(int number) const override { return record_image().field(number); }
-    RecordImage record_image() const override {
-        return {record.data(), record.size(), offsets.data()};
-    }
-};
-
 // Fields read from the record image in place: the evaluator's results, over whole records and
 // records cut short within a field and before it.
 TEST_F(PreparedFormulaTest, ReadsARecordImageAsTheEvaluatorReadsItsFields) {
     ImageEnvironment image;
-    image.fields = fields_;
-    image.offsets.assign(fields_.size() + 2, 0);
-    for (std::size_t i = 0; i < fields_.size(); ++i)
-        image.offsets[i + 2] = static_cast<std::uint16_t>(image.offsets[i + 1] + fields_[i].width);
+    image.lay_out(fields_);
     std::vector<std::string> records;
     for (const std::vector<std::string>& values : records_) {
-        std::string record;
-        for (std::size_t i = 0; i < fields_.size(); ++i) {
-            std::string text = values[i];
-            text.resize(fields_[i].width, ' ');
-            record += text;
-        }
+        const std::string record = ImageEnvironment::packed(fields_, values);
         for (const std::size_t size :
              {record.size(), std::size_t{14}, std::size_t{10}, std::size_t{3}, std::size_t{0}})
             records.push_back(record.substr(0, size));
