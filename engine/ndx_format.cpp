@@ -57,6 +57,29 @@ Status check_layout(Bytes page, NdxHeader* h) {
     return Status::success();
 }
 
+std::uint64_t big_endian_word(const char* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    return word;
+}
+
+// The order of n bytes as unsigned bytes, eight at a time: keys of one page mostly differ in
+// their first eight bytes, which this tells without a call.
+int compare_bytes(const char* a, const char* b, std::size_t n) {
+    for (; n >= 8; a += 8, b += 8, n -= 8) {
+        const std::uint64_t x = big_endian_word(a);
+        const std::uint64_t y = big_endian_word(b);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    for (; n > 0; ++a, ++b, --n) {
+        const auto x = static_cast<unsigned char>(*a);
+        const auto y = static_cast<unsigned char>(*b);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::uint16_t ndx_group_length(std::uint16_t key_length) {
@@ -231,8 +254,8 @@ Status check_page_order(const NdxPage& page, KeyType type) {
     for (std::size_t i = 1; i < n; ++i) {
         const std::string_view a = page.key(i - 1);
         const std::string_view b = page.key(i);
-        // Character keys (most indexes) as bytes of one length, without the general compare.
-        const int c = type == KeyType::character ? std::memcmp(a.data(), b.data(), a.size())
+        // Character keys (most indexes) are bytes of one length.
+        const int c = type == KeyType::character ? compare_bytes(a.data(), b.data(), a.size())
                                                  : compare_keys(type, a, b);
         if (c > 0 || (c == 0 && page.leaf && page.record(i - 1) >= page.record(i)))
             return Status::error(Code::corrupt, kDetailIndexOrder,
@@ -246,8 +269,7 @@ Status check_page_order(const NdxPage& page, KeyType type) {
 int compare_keys(KeyType type, std::string_view a, std::string_view b) {
     if (type == KeyType::character) {
         std::size_t n = std::min(a.size(), b.size());
-        int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);
-        if (c != 0) return c < 0 ? -1 : 1;
+        if (int c = compare_bytes(a.data(), b.data(), n); c != 0) return c;
         return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
     }
     double x = key_number(a);
