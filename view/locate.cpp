@@ -7,6 +7,7 @@
 
 #include "db/file_manager.h"
 #include "db/index_keys.h"
+#include "db/range_selection.h"
 #include "db/record_buffer.h"
 #include "db/record_image.h"
 #include "db/record_order.h"
@@ -140,6 +141,7 @@ void locate_run(ViewSession& v, bool from_first) {
     // Views of the record buffer are made once: the buffer stays where it is during the run.
     const bool viewed = !calculated && db::view_field_values(&views);
     std::uint32_t tested = 0;
+    bool keys_coming = false;
     v.order.quiet = true;
     progress("Locate");
     l.mode = false;
@@ -167,9 +169,11 @@ void locate_run(ViewSession& v, bool from_first) {
             l.mode = true;
             break;
         }
-        // A key is looked for after the first record and then every sixteenth: microseconds
-        // apart, and no call into the console for each record.
-        if (tested++ % 16 == 0 && run_stopped(v)) {
+        // A key is looked for at the first record and then every few (microseconds apart);
+        // while keys are coming in, at every record, so that keys typed ahead are taken one a
+        // record, as they always were.
+        if (tested++ % db::kKeyCheckStep == 0 || keys_coming) keys_coming = ui::key_waiting();
+        if (keys_coming && run_stopped(v)) {
             ui::low_buzz();
             take_current_record(v, v.order.deleted);
             break;
