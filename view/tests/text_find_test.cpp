@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+
+#include "records/cp437_text.h"
 
 namespace qb::view {
 namespace {
@@ -54,6 +57,42 @@ TEST(TextFind, FindsTheFirstPlaceInEitherCase) {
     for (const Case& c : cases) {
         EXPECT_EQ(find_upper(c.value, c.upper_text, c.from), c.expected)
             << '"' << c.value << "\" / \"" << c.upper_text << "\" from " << c.from;
+    }
+}
+
+// Every length of value up to 100 and every start, against a plain search of the upper-cased
+// value: the places at the first and last byte and on each side of the 16-byte pieces, and
+// none that runs past the value's end.
+TEST(TextFind, FindsWhatAPlainSearchFindsAtEveryLengthAndStart) {
+    auto plain = [](std::string value, const std::string& upper_text, std::size_t from) {
+        for (char& c : value) c = upper(c);
+        if (upper_text.empty() || from > value.size()) return std::string_view::npos;
+        return value.find(upper_text, from);
+    };
+    for (const std::string text : {"Q", "QU", "NOTE", "A0000035X"}) {
+        for (std::size_t length = 0; length <= 100; ++length) {
+            for (const std::size_t at :
+                 {std::size_t{0}, length / 3, length - std::min(length, text.size() / 2)}) {
+                std::string value(length, 'x');
+                for (std::size_t i = 0; i < length; i += 7) value[i] = 'q';  // false starts
+                if (at + text.size() <= length) value.replace(at, text.size(), text);
+                if (length > 0) value[length / 2] = 'n';
+                for (std::size_t from = 0; from <= length; ++from) {
+                    ASSERT_EQ(find_upper(value, text, from), plain(value, text, from))
+                        << '"' << value << "\" / \"" << text << "\" from " << from;
+                }
+            }
+        }
+        // A value that ends with the text's first k characters, the rest after it in memory: a
+        // place that only fits with the bytes past the value is no place.
+        for (std::size_t k = 1; k < text.size(); ++k) {
+            for (std::size_t length = k; length <= 100; ++length) {
+                const std::string held = std::string(length - k, 'x') + text;
+                const std::string_view value = std::string_view(held).substr(0, length);
+                EXPECT_EQ(find_upper(value, text, 0), std::string_view::npos)
+                    << length << " bytes, " << k << " of \"" << text << '"';
+            }
+        }
     }
 }
 
