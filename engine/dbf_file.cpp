@@ -495,14 +495,6 @@ bool DbfFile::read_record_in_memory(std::uint32_t rec, MutableBytes image, bool*
     return true;
 }
 
-void DbfFile::copy_out(std::uint32_t rec, const std::uint8_t* record, MutableBytes image,
-                       bool* deleted, bool* odd_flag) {
-    last_read_ = rec;
-    std::memcpy(image.data(), record + 1, image_length_);
-    *deleted = record[0] == kDeleted;
-    *odd_flag = record[0] != kDeleted && record[0] != kLive;
-}
-
 Status DbfFile::read_record(std::uint32_t rec, MutableBytes image, bool* deleted) {
     // Most reads find the record in memory: that case first, without the checks that build a
     // status on the way.

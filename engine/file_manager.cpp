@@ -89,12 +89,6 @@ void FileManager::shutdown() {
     std::memcpy(table_->magic, kResidentMagic, sizeof kResidentMagic);
 }
 
-std::uint16_t FileManager::begin(FmOp op) {
-    op_ = op;
-    table_->last = ResidentError{};
-    return kFmOk;
-}
-
 std::uint16_t FileManager::fail(const Status& status, std::uint16_t fm_status, int file_kind) {
     ErrorPlace place = error_place(status.detail);
     table_->last.status = fm_status;
@@ -116,12 +110,6 @@ std::uint16_t FileManager::fail_status(const Status& status, int file_kind) {
     if (status.code == Code::not_found) fm_status = kFmNoEntry;
     if (status.code == Code::end_of_index) fm_status = kFmAtEnd;
     return fail(status, fm_status, file_kind);
-}
-
-std::uint16_t FileManager::warn(std::uint16_t detail) {
-    table_->last.detail = detail;
-    if (detail != 0) table_->last.aux = static_cast<std::uint16_t>(op_);
-    return kFmOk;
 }
 
 std::uint16_t FileManager::usage(std::uint16_t detail, int file_kind) {

@@ -28,6 +28,7 @@
 
 #include "engine/dbf_file.h"
 #include "engine/dbt_file.h"
+#include "engine/detail_codes.h"
 #include "engine/far_memory_access.h"
 #include "engine/fm_status.h"
 #include "engine/ndx_file.h"
@@ -102,7 +103,26 @@ class FileManager {
     std::uint16_t record_count(int file, std::uint16_t* count);
     std::uint16_t read_field_table(int file, std::uint16_t segment, std::uint16_t* record_length,
                                    std::uint16_t* field_count);
-    std::uint16_t read_record(int file, std::uint16_t rec, std::uint16_t* deleted);
+    // A scan in record order reads nearly every record from the data file's window: that case
+    // inline, without a status; anything else read_any_record.
+    std::uint16_t read_record(int file, std::uint16_t rec, std::uint16_t* deleted) {
+        if (file >= 0 && file < kDataFiles && data_[file]) {
+            DbfFile& data = *data_[file];
+            if (const std::uint8_t* record = data.window_record(rec); record != nullptr) {
+                const MutableBytes block = far_.block(table_->data[file].segment);
+                if (block.size() >= data.image_length()) {
+                    bool is_deleted = false, odd_flag = false;
+                    data.read_window_record(rec, record, block, &is_deleted, &odd_flag);
+                    begin(FmOp::read_record);
+                    *deleted = is_deleted ? 1 : 0;
+                    note_read(file, rec);
+                    return warn(odd_flag ? kDetailOddFlag : 0);
+                }
+            }
+        }
+        return read_any_record(file, rec, deleted);
+    }
+    std::uint16_t read_any_record(int file, std::uint16_t rec, std::uint16_t* deleted);
     std::uint16_t set_key_buffer(int slot, std::uint16_t segment);
     std::uint16_t delete_record(int file, std::uint16_t rec);
     std::uint16_t undelete_record(int file, std::uint16_t rec);
@@ -153,10 +173,18 @@ class FileManager {
     void note_read(int file, std::uint32_t rec) {
         if (stepped_slot_ >= 0 && rec == stepped_record_) read_ahead_file_[stepped_slot_] = file;
     }
-    std::uint16_t begin(FmOp op);
+    std::uint16_t begin(FmOp op) {
+        op_ = op;
+        table_->last = ResidentError{};
+        return kFmOk;
+    }
     std::uint16_t fail(const Status& status, std::uint16_t fm_status, int file_kind);
     std::uint16_t fail_status(const Status& status, int file_kind);
-    std::uint16_t warn(std::uint16_t detail);
+    std::uint16_t warn(std::uint16_t detail) {
+        table_->last.detail = detail;
+        if (detail != 0) table_->last.aux = static_cast<std::uint16_t>(op_);
+        return kFmOk;
+    }
     std::uint16_t usage(std::uint16_t detail, int file_kind);
 
     Status attach_data(int file, DbfFile** out);

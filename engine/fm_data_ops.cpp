@@ -91,7 +91,7 @@ Status FileManager::record_buffer(int file, DbfFile* dbf, MutableBytes* out) {
     return Status::success();
 }
 
-std::uint16_t FileManager::read_record(int file, std::uint16_t rec, std::uint16_t* deleted) {
+std::uint16_t FileManager::read_any_record(int file, std::uint16_t rec, std::uint16_t* deleted) {
     begin(FmOp::read_record);
     // A search reads every record through here: an attached file, its bound buffer and a record
     // in memory take no status at all.  Anything else goes the way below, which says what failed.
