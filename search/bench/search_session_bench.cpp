@@ -2,9 +2,9 @@
 // in BIG.DBF and in a SQLite file), one run of ours is `quillbase` from its start through the
 // search menu, a one-time search, the run and the main menu showing the list, then Quit; one run of
 // sqlite3 is `sqlite3 FILE "SELECT count(*) FROM t WHERE ..."`.  Both are timed alternately, the
-// median of the runs printed.  Two searches: an equation and a table of three rows.  Ours runs
-// from an installed copy of the programs, as sqlite3 does; the build folder's own files are timed
-// beside it ("as built").
+// median of the runs printed, and the median of the rounds' ratios (ours over sqlite3 in each
+// round). Two searches: an equation and a table of three rows.  Ours runs from an installed copy of
+// the programs, as sqlite3 does; the build folder's own files are timed beside it ("as built").
 //
 //   build/bench/search_session_bench [runs]      (default 11)
 #include <sqlite3.h>
@@ -222,13 +222,18 @@ int main(int argc, char** argv) {
         const unsigned counted =
             static_cast<unsigned>(std::atoi(read_text(root / "theirs.out").c_str()));
         if (found != counted) all_match = false;
+        // Each round's two sides ran one right after the other: the median of their ratios is
+        // the figure that the machine's changes of speed during the run move least.
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < our_wall.size(); ++i)
+            ratios.push_back(our_wall[i] / their_wall[i]);
         std::printf(
             "%-24s ours %6.1f ms (CPU %5.1f, as built %5.1f)   sqlite3 %6.1f ms (CPU %5.1f)   "
-            "found %u, sqlite3 %u%s\n",
+            "ratio %.2f   found %u, sqlite3 %u%s\n",
             c.what, qb::testing::summary(our_wall).median, qb::testing::summary(our_cpu).median,
             qb::testing::summary(built_wall).median, qb::testing::summary(their_wall).median,
-            qb::testing::summary(their_cpu).median, found, counted,
-            found == counted ? "" : "  MISMATCH");
+            qb::testing::summary(their_cpu).median, qb::testing::summary(ratios).median, found,
+            counted, found == counted ? "" : "  MISMATCH");
     }
     if (std::getenv("QB_KEEP_BENCH") == nullptr)
         fs::remove_all(root);

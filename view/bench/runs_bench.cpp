@@ -7,7 +7,10 @@
 //   locate        a Locate from the first to the last record without a match over A, B, C and
 //                 the memo texts, against sqlite3 running
 //                 SELECT count(*) ... WHERE a LIKE '%x%' OR b LIKE ... OR m LIKE ... over the same
-//                 rows (the sqlite3 process as a whole, at its best settings: tests/bench_runs.h)
+//                 rows (the sqlite3 process as a whole, at its best settings: tests/bench_runs.h);
+//                 "locate paired" is the median of rounds that run the session alone, the
+//                 Locate and sqlite3 one right after the other, each round's extra time over
+//                 sqlite3's
 //   replace       a Replace run without verification over the 10 000 records whose B holds the
 //                 text, with the commits after each save and with --defer-commits
 // Goals: a browse page under 2 ms; Locate no slower than sqlite3's whole query.
@@ -38,6 +41,7 @@ using namespace qb::view::testing;
 constexpr int kRecords = 65535;
 constexpr int kMatches = 10000;  // records whose B holds "MATCH"
 constexpr int kRuns = 3;
+constexpr int kPairedRounds = 11;
 
 std::string value(const char* field, int i) {
     char text[32];
@@ -145,12 +149,14 @@ Session& prepared(Session& s) {
     return s;
 }
 
+constexpr const char* kLocateQuery =
+    "SELECT count(*) FROM t WHERE a LIKE '%QQQQ%' OR b LIKE '%QQQQ%' OR c LIKE '%QQQQ%' OR "
+    "m LIKE '%QQQQ%';";
+
 // sqlite3's whole process over the same rows, at its best settings (tests/bench_runs.h); its count
 // goes into *count, -1 when sqlite3 failed.
 double sqlite_run(const fs::path& folder, long* count) {
-    const std::string query =
-        "SELECT count(*) FROM t WHERE a LIKE '%QQQQ%' OR b LIKE '%QQQQ%' OR c LIKE '%QQQQ%' OR "
-        "m LIKE '%QQQQ%';";
+    const std::string query = kLocateQuery;
     std::vector<double> times;
     *count = -1;
     for (int r = 0; r < kRuns; ++r) {
@@ -200,6 +206,23 @@ int main(int argc, char** argv) {
     const double no_memo = run(s, "VIBLQQQQ<Enter><Space><Down><Space><Down><Space><F10><Enter>");
     std::printf("%-16s %9.3f ms for %d records, A B C only\n", "locate", (no_memo - base) * 1000.0,
                 kRecords);
+    // Rounds of the session alone, the Locate and sqlite3's query one right after the other, so
+    // that both sides meet the machine's changes of speed alike: the median of the rounds' ratios.
+    std::vector<double> ratios;
+    for (int r = 0; r < kPairedRounds; ++r) {
+        std::vector<double> alone, with, theirs;
+        qb::testing::timed_run(s, "VIB", &alone);
+        qb::testing::timed_run(s, "VIBLQQQQ<Enter>" + fields + "<Enter>", &with);
+        if (qb::testing::timed_sqlite_query(s.data_dir() / "bench.db", kLocateQuery, {},
+                                            s.data_dir() / "sqlite.txt", &theirs) != 0) {
+            return 1;
+        }
+        ratios.push_back((with.back() - alone.back()) / theirs.back());
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("%-16s %9.2f median of %d rounds of ours / sqlite3 (%.2f to %.2f)\n",
+                "locate paired", ratios[ratios.size() / 2], kPairedRounds, ratios.front(),
+                ratios.back());
     if (locate_only) return 0;
 
     // Replace: each run changes the file, so every run starts from a fresh copy.
