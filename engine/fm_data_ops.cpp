@@ -93,8 +93,9 @@ Status FileManager::record_buffer(int file, DbfFile* dbf, MutableBytes* out) {
 
 std::uint16_t FileManager::read_any_record(int file, std::uint16_t rec, std::uint16_t* deleted) {
     begin(FmOp::read_record);
-    // A search reads every record through here: an attached file, its bound buffer and a record
-    // in memory take no status at all.  Anything else goes the way below, which says what failed.
+    // A run in index order reads every record through here: an attached file, its bound buffer
+    // and a record in memory take no status at all.  Anything else goes the way below, which
+    // says what failed.
     if (file >= 0 && file < kDataFiles && data_[file]) {
         DbfFile& data = *data_[file];
         const MutableBytes block = far_.block(table_->data[file].segment);
