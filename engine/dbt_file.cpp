@@ -138,31 +138,20 @@ Status DbtFile::read(std::string_view reference, MutableBytes buffer, std::size_
     if (block == 0) return Status::success();
     const std::uint64_t start = std::uint64_t{block} * kMemoBlock;
     const std::size_t capacity = buffer.size() - 1;
-    // Most memos end within their first piece, which a mapped file gives without a status.
-    const std::size_t first = std::min(kMemoBlock / 4, capacity + 1);
-    if (file_->copy_in_memory(start, buffer.data(), first)) {
-        const auto* stop = find_end_or_nul(buffer.data(), first);
-        if (stop != buffer.data() + first && *stop == kTextEnd) {
-            const auto n =
-                static_cast<std::size_t>(stop - buffer.data());  // < first <= capacity + 1
-            buffer[n] = 0;
-            *length = n;
-            return Status::success();
-        }
-    }
-    Status status = Status::success();
     // Read straight into the buffer until the end mark, a short piece first and then a block at a
     // time: most memos are a line or two.  One byte more than fits tells a memo that fills the
     // buffer from one that is too long.
     std::size_t got = 0;
     std::size_t n = capacity + 1;  // stays so when no end mark is found within the buffer
-    bool nul_free = false;         // no NUL before n: known when the first piece held the end
     while (got < capacity + 1) {
         const std::size_t want =
             std::min(got == 0 ? kMemoBlock / 4 : kMemoBlock, capacity + 1 - got);
         std::size_t chunk = 0;
-        status = file_->read_at(start + got, buffer.data() + got, want, &chunk);
-        if (!status.ok()) {
+        // A mapped file gives the piece without a status: a run reads a memo for each record.
+        if (file_->copy_in_memory(start + got, buffer.data() + got, want)) {
+            chunk = want;
+        } else if (Status status = file_->read_at(start + got, buffer.data() + got, want, &chunk);
+                   !status.ok()) {
             buffer[0] = 0;
             return status;
         }
@@ -172,12 +161,13 @@ Status DbtFile::read(std::string_view reference, MutableBytes buffer, std::size_
                                  start);
         }
         const auto* from = buffer.data() + got;
-        if (got == 0) {
+        if (got == 0) {  // most memos end in their first piece, with no NUL before the mark
             const auto* stop = find_end_or_nul(from, chunk);
             if (stop != from + chunk && *stop == kTextEnd) {
-                n = static_cast<std::size_t>(stop - from);
-                nul_free = true;
-                break;
+                n = static_cast<std::size_t>(stop - from);  // < chunk <= capacity + 1
+                buffer[n] = 0;
+                *length = n;
+                return Status::success();
             }
         }
         const auto* end = find_byte(from, chunk, kTextEnd);
@@ -198,7 +188,7 @@ Status DbtFile::read(std::string_view reference, MutableBytes buffer, std::size_
                                "memo longer than the memo buffer; cut", start);
     }
     // A NUL inside the text would end it early in the buffer: that is where it ends for us too.
-    if (!nul_free) n = static_cast<std::size_t>(find_byte(buffer.data(), n, 0) - buffer.data());
+    n = static_cast<std::size_t>(find_byte(buffer.data(), n, 0) - buffer.data());
     buffer[n] = 0;
     *length = n;
     return result;
