@@ -315,11 +315,9 @@ Status DbfFile::load_blocks(std::uint32_t first, std::uint32_t count) {
 }
 
 const std::uint8_t* DbfFile::loaded_record(std::uint32_t rec) const {
-    if (rec < 1 || rec > written_count_ || rec > count_) return nullptr;
-    if (window_.empty() && blocks_.empty()) return nullptr;  // a mapped file keeps neither
+    if (const std::uint8_t* record = window_record(rec); record != nullptr) return record;
+    if (blocks_.empty() || rec < 1 || rec > written_count_ || rec > count_) return nullptr;
     const std::uint64_t offset = record_offset(rec);
-    if (offset >= window_offset_ && offset - window_offset_ + record_length_ <= window_.size())
-        return window_.data() + (offset - window_offset_);
     const auto number = static_cast<std::size_t>(offset / kBlockBytes);
     const std::size_t within = offset % kBlockBytes;
     if (number >= blocks_.size() || !blocks_[number] ||

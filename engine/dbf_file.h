@@ -76,8 +76,8 @@ class DbfFile {
     bool read_record_in_memory(std::uint32_t rec, MutableBytes image, bool* deleted,
                                bool* odd_flag);
     // Its commonest case, inline: the record (flag byte first) when the window a scan in record
-    // order reads from holds it, nullptr otherwise; read_window_record copies it as
-    // read_record_in_memory would.
+    // order reads from holds it, nullptr otherwise; copy_out copies it as read_record_in_memory
+    // would.
     const std::uint8_t* window_record(std::uint32_t rec) const {
         if (window_.empty() || rec < 1 || rec > written_count_ || rec > count_) return nullptr;
         const std::uint64_t offset = record_offset(rec);
@@ -85,9 +85,13 @@ class DbfFile {
             return nullptr;
         return window_.data() + (offset - window_offset_);
     }
-    void read_window_record(std::uint32_t rec, const std::uint8_t* record, MutableBytes image,
-                            bool* deleted, bool* odd_flag) {
-        copy_out(rec, record, image, deleted, odd_flag);
+    // A read record's fields into image, and what its flag byte says; rec is the last read.
+    void copy_out(std::uint32_t rec, const std::uint8_t* record, MutableBytes image, bool* deleted,
+                  bool* odd_flag) {
+        last_read_ = rec;
+        std::memcpy(image.data(), record + 1, image_length_);
+        *deleted = record[0] == dbf::kDeleted;
+        *odd_flag = record[0] != dbf::kDeleted && record[0] != dbf::kLive;
     }
     Status write_record(std::uint32_t rec, Bytes image);
     Status append_record(Bytes image, std::uint32_t* rec);
@@ -147,14 +151,6 @@ class DbfFile {
     Status load_blocks(std::uint32_t first, std::uint32_t count);
     // Fills the window with the records from rec on (forward) or up to rec (back).
     Status read_window(std::uint32_t rec, bool forward, const std::uint8_t** out);
-    // A read record's fields into image, and what its flag byte says; rec is the last read.
-    void copy_out(std::uint32_t rec, const std::uint8_t* record, MutableBytes image, bool* deleted,
-                  bool* odd_flag) {
-        last_read_ = rec;
-        std::memcpy(image.data(), record + 1, image_length_);
-        *deleted = record[0] == dbf::kDeleted;
-        *odd_flag = record[0] != dbf::kDeleted && record[0] != dbf::kLive;
-    }
     // Writes through to the file and keeps the cached blocks equal to it.
     Status write_through(std::uint64_t offset, const std::uint8_t* bytes, std::size_t length);
     std::uint8_t* appended_record(std::uint32_t rec) {

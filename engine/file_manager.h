@@ -112,7 +112,7 @@ class FileManager {
                 const MutableBytes block = far_.block(table_->data[file].segment);
                 if (block.size() >= data.image_length()) {
                     bool is_deleted = false, odd_flag = false;
-                    data.read_window_record(rec, record, block, &is_deleted, &odd_flag);
+                    data.copy_out(rec, record, block, &is_deleted, &odd_flag);
                     begin(FmOp::read_record);
                     *deleted = is_deleted ? 1 : 0;
                     note_read(file, rec);
