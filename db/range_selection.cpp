@@ -412,7 +412,7 @@ bool range_warning(const RangeState& range) {
 
 void position_range(RangeState& range) {
     range.visited = 0;
-    range.keys_coming = false;
+    range.keys = RunKeys{};
     range.end_reached = false;
     switch (range.access) {
         case Access::search_list: {
@@ -468,15 +468,15 @@ bool select_range(RangeState& range) {
     }
 }
 
+bool RunKeys::key_waiting() {
+    if (records_++ % kKeyCheckStep == 0 || coming_) coming_ = ui::key_waiting();
+    return coming_;
+}
+
 int next_in_range(RangeState& range) {
     DatabaseState& database = platform::session().database;
     for (;;) {
-        // Esc is looked for every few records (microseconds apart); while keys are coming in, at
-        // every record, so that keys typed ahead are taken one a record, as they always were.
-        if (range.visited % kKeyCheckStep == 0 || range.keys_coming) {
-            range.keys_coming = ui::key_waiting();
-            if (range.keys_coming && ui::read_key() == std::string(1, keys::kEscape)) return 1;
-        }
+        if (range.keys.key_waiting() && ui::read_key() == std::string(1, keys::kEscape)) return 1;
         if (range.end_reached) return 1;
         ++range.visited;
         std::uint16_t record = 0;

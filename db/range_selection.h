@@ -17,6 +17,22 @@
 
 namespace qb::db {
 
+// How many records a run steps between looks at the keyboard (Esc, Space).
+inline constexpr std::uint32_t kKeyCheckStep = 16;
+
+// The keyboard as a run through the records looks at it: at the first record and every
+// kKeyCheckStep after (microseconds apart), and at each record while keys are coming in, so that
+// keys typed ahead are taken one a record.
+class RunKeys {
+  public:
+    // Whether a key is waiting, asked only when due; call once per record.
+    bool key_waiting();
+
+  private:
+    std::uint32_t records_ = 0;
+    bool coming_ = false;  // a key was waiting when last asked
+};
+
 struct RangeState {
     Access access = Access::record_number;
     int direction = 1;       // +1 forward, -1 reverse
@@ -27,7 +43,7 @@ struct RangeState {
     bool inverted = false;           // the primary index's key uses INVERT
     bool end_reached = false;        // the record just delivered was the range's last
     std::uint32_t visited = 0;       // records delivered (and skipped) so far
-    bool keys_coming = false;        // a key was waiting when last looked for
+    RunKeys keys;                    // the run's looks for Esc
     int field_cursor = 0;            // 0 mode, 1 direction, 2 start, 3 end
 
     // Position while stepping.
@@ -41,9 +57,6 @@ struct RangeState {
 // before its first record), false on Esc.  F9 changes the primary index and starts the screen
 // afresh.  The main-menu key leaves for the main menu.
 bool select_range(RangeState& range);
-
-// How many records next_in_range steps between looks at the keyboard for Esc.
-inline constexpr std::uint32_t kKeyCheckStep = 16;
 
 // Delivers the next record of the range into the record buffer and sets
 // session().database.current_record.  0 when a record was delivered; nonzero when the range is

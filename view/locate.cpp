@@ -140,8 +140,7 @@ void locate_run(ViewSession& v, bool from_first) {
     std::vector<std::string_view> views;
     // Views of the record buffer are made once: the buffer stays where it is during the run.
     const bool viewed = !calculated && db::view_field_values(&views);
-    std::uint32_t tested = 0;
-    bool keys_coming = false;
+    db::RunKeys keys;
     v.order.quiet = true;
     progress("Locate");
     l.mode = false;
@@ -169,11 +168,7 @@ void locate_run(ViewSession& v, bool from_first) {
             l.mode = true;
             break;
         }
-        // A key is looked for at the first record and then every few (microseconds apart);
-        // while keys are coming in, at every record, so that keys typed ahead are taken one a
-        // record, as they always were.
-        if (tested++ % db::kKeyCheckStep == 0 || keys_coming) keys_coming = ui::key_waiting();
-        if (keys_coming && run_stopped(v)) {
+        if (keys.key_waiting() && run_stopped(v)) {
             ui::low_buzz();
             take_current_record(v, v.order.deleted);
             break;
